@@ -1,0 +1,204 @@
+// The command-line driver: read the three input lists, make the one request, write the report.
+//
+// The driver is the one gate for outside input: it refuses anything the engine's
+// contract excludes (see read_input) with one line on the error stream and status 2.
+#include "cli/driver.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <istream>
+#include <new>
+#include <ostream>
+#include <sstream>
+
+#include "cli/big_stack.h"
+#include "engine/engine.h"
+
+namespace {
+
+constexpr int exit_ok = 0;
+constexpr int exit_error = 2;
+constexpr std::size_t shown_bytes = 40;
+
+bool is_space(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Reads the next white-space-separated word; false at the end of the input.
+bool next_word(std::streambuf& in, std::string& word) {
+  word.clear();
+  int c = in.sgetc();
+  while (c != EOF && is_space(c)) c = in.snextc();
+  while (c != EOF && !is_space(c)) {
+    word.push_back(static_cast<char>(c));
+    c = in.snextc();
+  }
+  return !word.empty();
+}
+
+// A word as it may appear in an error line: quoted, cut short, control bytes escaped.
+std::string shown(const std::string& word) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < word.size() && i < shown_bytes; ++i) {
+    unsigned char c = static_cast<unsigned char>(word[i]);
+    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
+      static const char hex[] = "0123456789abcdef";
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (word.size() > shown_bytes) out += "...";
+  return out + "\"";
+}
+
+// An optional sign and decimal digits, within 32 bits.
+std::optional<std::int32_t> parse_line(const std::string& word, bool& too_big) {
+  too_big = false;
+  bool negative = word[0] == '-';
+  std::size_t i = negative || word[0] == '+' ? 1 : 0;
+  if (i == word.size()) return std::nullopt;
+  for (std::size_t j = i; j < word.size(); ++j)
+    if (word[j] < '0' || word[j] > '9') return std::nullopt;
+  std::int64_t value = 0;
+  const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
+  for (; i < word.size(); ++i) {
+    value = value * 10 + (word[i] - '0');
+    if (value > limit) {
+      too_big = true;
+      return std::nullopt;
+    }
+  }
+  return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+bool read_forest(std::streambuf& in, const char* name, forest& f, std::string& error) {
+  std::string word;
+  while (next_word(in, word)) {
+    if (word == ".") return true;
+    f.push_back(word);
+  }
+  error = "input ends inside the " + std::string(name) + " forest after " +
+          std::to_string(f.size()) + " tokens (no \".\")";
+  return false;
+}
+
+bool read_lines(std::streambuf& in, ints& lines, std::string& error) {
+  std::string word;
+  while (next_word(in, word)) {
+    bool too_big;
+    std::optional<std::int32_t> v = parse_line(word, too_big);
+    if (!v) {
+      error = "line list word " + std::to_string(lines.size() + 1) + " (" + shown(word) +
+              (too_big ? ") does not fit in 32 bits" : ") is not an integer");
+      return false;
+    }
+    if (*v == -1) return true;
+    lines.push_back(*v);
+  }
+  error = "input ends inside the line list after " + std::to_string(lines.size()) +
+          " lines (no -1)";
+  return false;
+}
+
+bool check_forest(const forest& f, const char* name, std::string& error) {
+  std::int64_t at = malformed_at(f);
+  if (at == no_pos) return true;
+  if (at == static_cast<std::int64_t>(f.size()))
+    error = std::string(name) + " forest is not well formed: it ends with a node left open";
+  else
+    error = std::string(name) + " forest is not well formed: token " + std::to_string(at + 1) +
+            " (" + shown(f[at]) + ") closes a node that was never opened";
+  return false;
+}
+
+void write_ops(std::ostringstream& out, const std::vector<ty>& ops, const char* tag,
+               const char* differ) {
+  for (const ty& op : ops) {
+    out << tag << op.label;
+    if (op.line1 != op.line2)
+      out << differ << op.line1 << " and " << op.line2 << ".\n";
+    else
+      out << " on " << op.line1 << ".\n";
+  }
+}
+
+// Generous for the deepest recursion the input allows: one request level per node.
+std::size_t stack_for(const input& in) {
+  constexpr std::size_t base = std::size_t{64} << 20;
+  constexpr std::size_t per_token = 2048;
+  return base + (in.src.size() + in.dst.size()) * per_token;
+}
+
+}  // namespace
+
+std::optional<input> read_input(std::istream& is, std::string& error) {
+  input in;
+  std::streambuf& sb = *is.rdbuf();
+  if (!read_forest(sb, "source", in.src, error) || !read_forest(sb, "target", in.dst, error) ||
+      !read_lines(sb, in.lines, error))
+    return std::nullopt;
+  if (in.src.empty()) {
+    error = "the source forest is empty";
+    return std::nullopt;
+  }
+  if (!check_forest(in.src, "source", error) || !check_forest(in.dst, "target", error))
+    return std::nullopt;
+  if (in.lines.size() != in.src.size()) {
+    error = "the line list has " + std::to_string(in.lines.size()) +
+            " entries but the source forest has " + std::to_string(in.src.size()) + " tokens";
+    return std::nullopt;
+  }
+  return in;
+}
+
+std::string report(const var& v) {
+  std::ostringstream out;
+  out << "Edit Cost is: " << v.cost << "\n";
+  if (!v.ins.empty()) {
+    out << "The Insert operations are : \n";
+    write_ops(out, v.ins, "Ins- ", " between ");
+  }
+  if (!v.mod.empty()) {
+    out << "\nThe Modify operations are : \n";
+    write_ops(out, v.mod, "Mod- ", " on ");
+  }
+  if (!v.del.empty()) {
+    out << "\nThe Delete operations are : \n";
+    write_ops(out, v.del, "Del- ", " on ");
+  }
+  return out.str();
+}
+
+int run(std::istream& is, std::ostream& out, std::ostream& err) {
+  std::string error, text;
+  try {
+    std::optional<input> in = read_input(is, error);
+    if (in) {
+      bool out_of_memory = false;
+      bool started = run_with_stack(stack_for(*in), [&] {
+        try {
+          text = report(solve(in->src, in->lines, in->dst));
+        } catch (const std::bad_alloc&) {
+          out_of_memory = true;
+        }
+      });
+      if (!started || out_of_memory) error = "out of memory";
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  if (!error.empty()) {
+    err << "mathdiff: error: " << error << "\n";
+    return exit_error;
+  }
+  out << text;
+  out.flush();
+  if (!out) {
+    err << "mathdiff: error: cannot write the report\n";
+    return exit_error;
+  }
+  return exit_ok;
+}

@@ -1,0 +1,145 @@
+// End-to-end tests of the driver: whole reports from whole inputs, and bad input.
+#include "cli/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+struct outcome {
+  int status;
+  std::string out, err;
+};
+
+outcome run_on(const std::string& input) {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  int status = run(in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(Driver, WorkedCases) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(MATHDIFF_CASES)) {
+    if (entry.path().extension() != ".in") continue;
+    std::filesystem::path want = entry.path();
+    want.replace_extension(".out");
+    outcome got = run_on(slurp(entry.path()));
+    EXPECT_EQ(got.status, 0) << entry.path();
+    EXPECT_EQ(got.out, slurp(want)) << entry.path();
+    EXPECT_EQ(got.err, "") << entry.path();
+    ++seen;
+  }
+  EXPECT_GT(seen, 0) << "no cases found in " << MATHDIFF_CASES;
+}
+
+TEST(Driver, Reports) {
+  struct Case {
+    const char* name;
+    const char* input;
+    const char* report;
+  };
+  const Case cases[] = {
+      {"modify", "x @ . y @ . 5 5 -1",
+       "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 5.\n"},
+      {"equal", "x @ . x @ . 5 6 -1", "Edit Cost is: 0\n"},
+      {"delete", "x @ . . 5 6 -1",
+       "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
+      {"insert", "x @ . x @ y @ . 5 6 -1",
+       "Edit Cost is: 1\nThe Insert operations are : \nIns- y between 0 and 6.\n"},
+      {"cost 1.5", "b @ . a @ <msup> @ . 1 1 -1",
+       "Edit Cost is: 1.5\nThe Insert operations are : \nIns- <msup> between 0 and 1.\n\n"
+       "The Modify operations are : \nMod- b to a on 1.\n"},
+      {"cost one third", "<mfrac> <mfrac> x @ @ @ . <mfrac> <mfrac> y @ @ @ . 1 1 1 1 1 1 -1",
+       "Edit Cost is: 0.333333\n\nThe Modify operations are : \nMod- x to y on 1.\n"},
+      {"words after -1 unread", "x @ . x @ . 5 6 -1 junk . @", "Edit Cost is: 0\n"},
+      {"-1 written with zeros", "x @ . . 5 6 -0001", "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
+      {"signs and leading zeros", "x @ . . +05 007 -1",
+       "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 7.\n"},
+      {"32-bit limits", "x @ . . -2147483648 2147483647 -1",
+       "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on -2147483648 and "
+       "2147483647.\n"},
+  };
+  for (const Case& c : cases) {
+    outcome got = run_on(c.input);
+    EXPECT_EQ(got.status, 0) << c.name;
+    EXPECT_EQ(got.out, c.report) << c.name;
+  }
+}
+
+TEST(Driver, BadInputIsRefused) {
+  struct Case {
+    const char* name;
+    const char* input;
+    const char* error;  // the rest of the error line
+  };
+  const Case cases[] = {
+      {"empty input", "", "input ends inside the source forest after 0 tokens (no \".\")"},
+      {"no target end", "x @ . y @", "input ends inside the target forest after 2 tokens (no \".\")"},
+      {"no -1", "x @ . . 5 6", "input ends inside the line list after 2 lines (no -1)"},
+      {"not an integer", "x @ . . 5 6a -1", "line list word 2 (\"6a\") is not an integer"},
+      {"a sign alone", "x @ . . - -1", "line list word 1 (\"-\") is not an integer"},
+      {"too big", "x @ . . 5 2147483648 -1", "line list word 2 (\"2147483648\") does not fit in 32 bits"},
+      {"too small", "x @ . . -2147483649 5 -1", "line list word 1 (\"-2147483649\") does not fit in 32 bits"},
+      {"empty source", ". x @ . -1", "the source forest is empty"},
+      {"too few lines", "x @ . . 5 -1", "the line list has 1 entries but the source forest has 2 tokens"},
+      {"too many lines", "x @ . . 5 5 5 -1", "the line list has 3 entries but the source forest has 2 tokens"},
+      {"source open", "x @ y . . 1 1 1 -1", "source forest is not well formed: it ends with a node left open"},
+      {"target closes nothing", "x @ . @x y . 1 1 -1",
+       "target forest is not well formed: token 1 (\"@x\") closes a node that was never opened"},
+  };
+  for (const Case& c : cases) {
+    outcome got = run_on(c.input);
+    EXPECT_EQ(got.status, 2) << c.name;
+    EXPECT_EQ(got.out, "") << c.name;
+    EXPECT_EQ(got.err, std::string("mathdiff: error: ") + c.error + "\n") << c.name;
+  }
+}
+
+std::string leaves(int n, int first_line) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += "x @ ";
+  s += ". . ";
+  for (int i = 0; i < 2 * n; ++i) s += std::to_string(first_line + i) + " ";
+  return s + "-1";
+}
+
+std::size_t count_of(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Driver, LongScriptsAreNotMistakenForUnavailable) {
+  // 10,000 deletes: more than the count once used to mark a missing candidate.
+  outcome got = run_on(leaves(10000, 1));
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out.rfind("Edit Cost is: 10000\n", 0), 0u);
+  EXPECT_EQ(count_of(got.out, "Del- x on "), 10000u);
+}
+
+TEST(Driver, DeepRequestsDoNotExhaustTheStack) {
+  outcome wide = run_on(leaves(100000, 1));
+  EXPECT_EQ(wide.status, 0);
+  EXPECT_EQ(count_of(wide.out, "Del- x on "), 100000u);
+
+  // 1,000 nested rows against a copy whose innermost leaf differs.
+  std::string src, dst, lines;
+  for (int i = 0; i < 1000; ++i) src += "<mrow> ", dst += "<mrow> ";
+  src += "x @ ", dst += "y @ ";
+  for (int i = 0; i < 1000; ++i) src += "@ ", dst += "@ ";
+  for (int i = 0; i < 2002; ++i) lines += "7 ";
+  outcome deep = run_on(src + ". " + dst + ". " + lines + "-1");
+  EXPECT_EQ(deep.status, 0);
+  EXPECT_EQ(deep.out, "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 7.\n");
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The fast engine: the same requests in the same order as the reference, on
+// hash-consed forests, with shared results and a memo table indexed by forest ids.
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/fast_forest.h"
+#include "engine/fast_script.h"
+
+namespace fast {
+
+namespace {
+
+constexpr std::int32_t empty_target_depth = 0;
+constexpr std::int32_t no_line = -1;
+
+// A candidate before it is chosen: its parts, so that only the winner is built.
+struct candidate {
+  std::int32_t count = unavailable_count;
+  double cost = 0.0;
+  script base;       // the recursive result the candidate extends (pairing: left parts)
+  script kids;       // pairing only: the children's result
+  bool has_op = false;
+  op extra{};        // the candidate's own operation
+};
+
+class engine {
+ public:
+  explicit engine(forests& f) : f_(f) {}
+
+  script dist(id s, id d, std::int32_t lo, std::int32_t hi);
+  std::vector<ty> flatten(seq list, bool modify);
+
+ private:
+  candidate match(id s, id d);
+  std::int32_t lineno(id s, std::uint32_t index, const script& partial);
+  script build_pairing(const candidate& p);
+  std::uint32_t& slot(id s, id dplain);
+
+  forests& f_;
+  scripts ops_;
+  std::vector<std::vector<std::uint32_t>> memo_;  // [source][target plain] -> result + 1
+  std::vector<script> results_;
+  ints window_;
+  std::vector<std::int32_t> removed_;
+  std::vector<std::pair<std::int32_t, std::uint32_t>> budget_;
+};
+
+std::uint32_t& engine::slot(id s, id dplain) {
+  if (memo_.size() <= s) memo_.resize(s + 1);
+  std::vector<std::uint32_t>& row = memo_[s];
+  if (row.size() <= dplain) row.resize(dplain + 1);
+  return row[dplain];
+}
+
+script engine::dist(id s, id d, std::int32_t lo, std::int32_t hi) {
+  const id dplain = f_.dst(d).plain;
+  if (f_.src(s).plain == dplain) return script{};
+  if (std::uint32_t r = slot(s, dplain)) return results_[r - 1];
+
+  // Pair, then insert, then delete: the order decides which request is stored first.
+  candidate p;
+  if (s != empty && d != empty) p = match(s, d);
+
+  candidate ins;
+  std::int32_t depth = empty_target_depth;
+  if (d != empty) {
+    const dst_forest root = f_.dst(d);
+    depth = root.depth;
+    ins.base = dist(s, f_.dst_after_insert(d), lo, hi);
+    std::int32_t line1 = lo;
+    if (s != empty) {
+      std::int32_t e = lineno(s, f_.dst(root.left).tokens, ins.base);
+      if (e != no_line) line1 = e;
+    }
+    ins.count = ins.base.count + 1;
+    ins.cost = add_cost(ins.base.cost, weight(depth));
+    ins.extra = op{line1, hi, f_.ptree(root.tree).label, 0};
+  }
+
+  candidate del;
+  if (s != empty) {
+    const src_forest sf = f_.src(s);
+    const src_tree root = f_.stree(sf.tree);
+    del.base = dist(f_.src_reduced(s), d, root.label_line, sf.last_line);
+    del.count = del.base.count + 1;
+    del.cost = add_cost(del.base.cost, weight(depth));
+    del.extra = op{root.label_line, sf.last_line, root.label, 0};
+  }
+
+  script best;
+  if (ins.count <= p.count && ins.count <= del.count) {
+    best = ins.base;
+    best.ins = ops_.join(best.ins, ops_.single(ins.extra));
+    best.count = ins.count, best.cost = ins.cost;
+  } else if (del.count <= ins.count && del.count <= p.count) {
+    best = del.base;
+    best.del = ops_.join(best.del, ops_.single(del.extra));
+    best.count = del.count, best.cost = del.cost;
+  } else {
+    best = build_pairing(p);
+  }
+  results_.push_back(best);
+  slot(s, dplain) = static_cast<std::uint32_t>(results_.size());
+  return best;
+}
+
+candidate engine::match(id s, id d) {
+  const src_forest sf = f_.src(s);
+  const src_tree sroot = f_.stree(sf.tree);
+  const dst_forest df = f_.dst(d);
+  const id dlabel = f_.ptree(df.tree).label;
+  const std::int32_t rootline = sroot.label_line;
+
+  candidate p;
+  p.has_op = sroot.label != dlabel;
+  p.extra = op{rootline, sf.last_line, sroot.label, dlabel};
+  id kids = f_.dst_paired_kids(d);
+  // Left parts before children: the order decides which request is stored first.
+  p.base = dist(sf.left, df.left, sf.first_line, rootline);
+  p.kids = dist(sroot.kids, kids, rootline, sf.last_line);
+  p.count = p.base.count;
+  p.cost = p.base.cost;
+  if (p.has_op) {
+    p.count += 1;
+    p.cost = add_cost(p.cost, weight(df.depth));
+  }
+  p.count += p.kids.count;
+  p.cost = add_cost(p.cost, static_cast<long double>(p.kids.cost));
+  return p;
+}
+
+script engine::build_pairing(const candidate& p) {
+  script r;
+  r.count = p.count;
+  r.cost = p.cost;
+  r.mod = p.base.mod;
+  if (p.has_op) r.mod = ops_.join(r.mod, ops_.single(p.extra));
+  r.mod = ops_.join(r.mod, p.kids.mod);
+  r.ins = ops_.join(p.base.ins, p.kids.ins);
+  r.del = ops_.join(p.base.del, p.kids.del);
+  return r;
+}
+
+// The reference replays every insert and delete on a copy of all the lines. Only
+// the entry at index is wanted, so this works on the shortest prefix that decides
+// it: deletes remove at most one entry each, and an insert that lands past the
+// prefix cannot move anything inside it. Deletes of different values commute, so
+// they are applied as "skip the first k occurrences of v" while reading.
+std::int32_t engine::lineno(id s, std::uint32_t index, const script& partial) {
+  removed_.clear();
+  ops_.each(partial.del, [&](const op& o) {
+    if (o.line1 == 0) return;
+    removed_.push_back(o.line1);
+    removed_.push_back(o.line2);
+  });
+  const std::size_t keep = std::size_t{index} + 1 + removed_.size();
+  window_.clear();
+  f_.src_lines(s, keep, window_);
+  if (window_.size() < keep) window_.push_back(no_line);
+
+  ops_.each(partial.ins, [&](const op& o) {
+    if (o.line1 == 0) return;
+    auto at = std::find_if(window_.begin(), window_.end(),
+                           [&](std::int32_t v) { return v < o.line1; });
+    if (at == window_.end()) return;
+    window_.insert(at, {o.line1, o.line2});
+    if (window_.size() > keep) window_.resize(keep);
+  });
+
+  if (removed_.empty()) return index < window_.size() ? window_[index] : no_line;
+  std::sort(removed_.begin(), removed_.end());
+  budget_.clear();
+  for (std::int32_t v : removed_) {
+    if (budget_.empty() || budget_.back().first != v)
+      budget_.push_back({v, 1});
+    else
+      ++budget_.back().second;
+  }
+  std::size_t seen = 0;
+  for (std::int32_t v : window_) {
+    auto it = std::lower_bound(budget_.begin(), budget_.end(), std::pair{v, 0u},
+                               [](const auto& x, const auto& y) { return x.first < y.first; });
+    if (it != budget_.end() && it->first == v && it->second > 0) {
+      --it->second;
+      continue;
+    }
+    if (seen++ == index) return v;
+  }
+  return no_line;
+}
+
+std::vector<ty> engine::flatten(seq list, bool modify) {
+  std::vector<ty> out;
+  ops_.each(list, [&](const op& o) {
+    std::string label = f_.token(o.a);
+    if (modify) label += " to " + f_.token(o.b);
+    out.push_back(ty{o.line1, o.line2, std::move(label)});
+  });
+  return out;
+}
+
+}  // namespace
+
+}  // namespace fast
+
+var solve(const forest& src, const ints& srclines, const forest& dst) {
+  fast::forests f;
+  fast::id s = f.source(src, srclines);
+  fast::id d = f.target(dst);
+  fast::engine e(f);
+  fast::script r = e.dist(s, d, 0, srclines.back());
+  var v;
+  v.cost = r.cost;
+  v.count = r.count;
+  v.ins = e.flatten(r.ins, false);
+  v.del = e.flatten(r.del, false);
+  v.mod = e.flatten(r.mod, true);
+  return v;
+}

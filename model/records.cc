@@ -1,0 +1,34 @@
+// Edit records: construction, weights and the choice among candidates.
+#include "model/records.h"
+
+var unavailable() {
+  var v;
+  v.count = unavailable_count;
+  return v;
+}
+
+long double weight(std::int32_t depth) { return 1.0L / (static_cast<long double>(depth) + 1.0L); }
+
+double add_cost(double cost, long double w) {
+  return static_cast<double>(static_cast<long double>(cost) + w);
+}
+
+var min(var x, var y, var z) {
+  if (y.count <= x.count && y.count <= z.count) return y;
+  if (z.count <= y.count && z.count <= x.count) return z;
+  return x;
+}
+
+void add_op(var& v, std::vector<ty> var::*list, ty op, std::int32_t depth) {
+  (v.*list).push_back(std::move(op));
+  v.count += 1;
+  v.cost = add_cost(v.cost, weight(depth));
+}
+
+void append(var& head, const var& tail) {
+  head.mod.insert(head.mod.end(), tail.mod.begin(), tail.mod.end());
+  head.ins.insert(head.ins.end(), tail.ins.begin(), tail.ins.end());
+  head.del.insert(head.del.end(), tail.del.begin(), tail.del.end());
+  head.count += tail.count;
+  head.cost = add_cost(head.cost, static_cast<long double>(tail.cost));
+}

@@ -1,0 +1,55 @@
+// Edit records: one operation, one script, one memo entry, and the choice among candidates.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+/// One edit operation: what is inserted, deleted or relabelled, and its source lines.
+struct ty {
+  std::int32_t line1 = 0;
+  std::int32_t line2 = 0;
+  std::string label;
+};
+
+/// One edit script: its weighted cost, its number of operations and the three lists.
+struct var {
+  double cost = 0.0;
+  std::int32_t count = 0;
+  std::vector<ty> ins;
+  std::vector<ty> del;
+  std::vector<ty> mod;
+};
+
+/// One stored memo entry: the chosen result and the key it was computed for.
+struct cost1 {
+  var res;
+  std::vector<std::string> src;
+  std::vector<std::string> dst;
+  std::vector<std::int32_t> srclines;
+};
+
+/// The count of a candidate that does not exist. No script reaches it, so min never
+/// prefers it to a real script, however long.
+constexpr std::int32_t unavailable_count = std::numeric_limits<std::int32_t>::max();
+
+/// An unavailable candidate: cost 0, no operations, count unavailable_count.
+var unavailable();
+
+/// Weight of an operation charged to a target position of depth d: 1/(d+1).
+long double weight(std::int32_t depth);
+
+/// cost + w, formed in extended precision and rounded to double once.
+double add_cost(double cost, long double w);
+
+/// Returns a copy of whichever of x, y, z has the smallest count;
+/// ties go to y, then z, then x. cost is never looked at.
+var min(var x, var y, var z);
+
+/// Appends op to list and charges it: count + 1, cost + 1/(depth+1).
+void add_op(var& v, std::vector<ty> var::*list, ty op, std::int32_t depth);
+
+/// Appends the operations of tail after those of head (mod, then ins, then del)
+/// and adds its count and cost.
+void append(var& head, const var& tail);
