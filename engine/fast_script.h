@@ -24,6 +24,7 @@ struct script {
   double cost = 0.0;
   std::int32_t count = 0;
   seq ins = 0, del = 0, mod = 0;
+  std::uint32_t live_ins = 0;  // inserts whose line1 is not 0: the ones a line estimate replays
 };
 
 /// The arena that owns every operation and join of one request.
@@ -35,6 +36,13 @@ class scripts {
   seq single(const op& o);
   /// x followed by y.
   seq join(seq x, seq y);
+
+  /// True when s is prefix followed by more operations; rest is then set to those.
+  bool extends(seq s, seq prefix, seq& rest) const {
+    if (s == 0 || (s & leaf_bit) || joins_[s].first != prefix) return false;
+    rest = joins_[s].second;
+    return true;
+  }
 
   /// Calls fn on every operation of s, in list order.
   template <class Fn>

@@ -21,6 +21,7 @@ struct candidate {
   script kids;       // pairing only: the children's result
   bool has_op = false;
   op extra{};        // the candidate's own operation
+  std::uint32_t at = 0;  // insert only: the target position of the inserted root
 };
 
 class engine {
@@ -41,6 +42,14 @@ class engine {
   std::vector<std::vector<std::uint32_t>> memo_;  // [source][target plain] -> result + 1
   std::vector<script> results_;
   ints window_;
+  // The lines of a source forest with the inserts of the list ins replayed.
+  struct replay {
+    seq ins = 0;
+    ints lines;
+  };
+  const ints& inserted(id s, seq ins);
+
+  std::vector<replay> replayed_;  // per source forest: the last replay made for it
   std::vector<std::int32_t> removed_;
   std::vector<std::pair<std::int32_t, std::uint32_t>> budget_;
 };
@@ -67,14 +76,11 @@ script engine::dist(id s, id d, std::int32_t lo, std::int32_t hi) {
     const dst_forest root = f_.dst(d);
     depth = root.depth;
     ins.base = dist(s, f_.dst_after_insert(d), lo, hi);
-    std::int32_t line1 = lo;
-    if (s != empty) {
-      std::int32_t e = lineno(s, f_.dst(root.left).tokens, ins.base);
-      if (e != no_line) line1 = e;
-    }
     ins.count = ins.base.count + 1;
     ins.cost = add_cost(ins.base.cost, weight(depth));
-    ins.extra = op{line1, hi, f_.ptree(root.tree).label, 0};
+    // line1 is filled in only if the insert wins: the choice never looks at it.
+    ins.extra = op{lo, hi, f_.ptree(root.tree).label, 0};
+    ins.at = f_.dst(root.left).tokens;
   }
 
   candidate del;
@@ -89,8 +95,13 @@ script engine::dist(id s, id d, std::int32_t lo, std::int32_t hi) {
 
   script best;
   if (ins.count <= p.count && ins.count <= del.count) {
+    if (s != empty) {
+      std::int32_t e = lineno(s, ins.at, ins.base);
+      if (e != no_line) ins.extra.line1 = e;
+    }
     best = ins.base;
     best.ins = ops_.join(best.ins, ops_.single(ins.extra));
+    best.live_ins += ins.extra.line1 != 0;
     best.count = ins.count, best.cost = ins.cost;
   } else if (del.count <= ins.count && del.count <= p.count) {
     best = del.base;
@@ -137,37 +148,29 @@ script engine::build_pairing(const candidate& p) {
   if (p.has_op) r.mod = ops_.join(r.mod, ops_.single(p.extra));
   r.mod = ops_.join(r.mod, p.kids.mod);
   r.ins = ops_.join(p.base.ins, p.kids.ins);
+  r.live_ins = p.base.live_ins + p.kids.live_ins;
   r.del = ops_.join(p.base.del, p.kids.del);
   return r;
 }
 
-// The reference replays every insert and delete on a copy of all the lines. Only
-// the entry at index is wanted, so this works on the shortest prefix that decides
-// it: deletes remove at most one entry each, and an insert that lands past the
-// prefix cannot move anything inside it. Deletes of different values commute, so
-// they are applied as "skip the first k occurrences of v" while reading.
+// The reference replays every insert and delete on a fresh copy of the lines.
+// Here the lines with the inserts replayed are kept per source forest: the next
+// estimate for the same source usually extends the same insert list by one
+// operation, so only that one is replayed. Deletes of different values commute,
+// so they are applied as "skip the first k occurrences of v" while reading.
 std::int32_t engine::lineno(id s, std::uint32_t index, const script& partial) {
+  const std::size_t tokens = f_.src(s).tokens;
+  // Deletes only shrink the list: an index past every possible entry finds nothing.
+  if (index >= tokens + 1 + 2 * std::size_t{partial.live_ins}) return no_line;
+  const ints& lines = inserted(s, partial.ins);
+
   removed_.clear();
   ops_.each(partial.del, [&](const op& o) {
     if (o.line1 == 0) return;
     removed_.push_back(o.line1);
     removed_.push_back(o.line2);
   });
-  const std::size_t keep = std::size_t{index} + 1 + removed_.size();
-  window_.clear();
-  f_.src_lines(s, keep, window_);
-  if (window_.size() < keep) window_.push_back(no_line);
-
-  ops_.each(partial.ins, [&](const op& o) {
-    if (o.line1 == 0) return;
-    auto at = std::find_if(window_.begin(), window_.end(),
-                           [&](std::int32_t v) { return v < o.line1; });
-    if (at == window_.end()) return;
-    window_.insert(at, {o.line1, o.line2});
-    if (window_.size() > keep) window_.resize(keep);
-  });
-
-  if (removed_.empty()) return index < window_.size() ? window_[index] : no_line;
+  if (removed_.empty()) return index < lines.size() ? lines[index] : no_line;
   std::sort(removed_.begin(), removed_.end());
   budget_.clear();
   for (std::int32_t v : removed_) {
@@ -177,7 +180,7 @@ std::int32_t engine::lineno(id s, std::uint32_t index, const script& partial) {
       ++budget_.back().second;
   }
   std::size_t seen = 0;
-  for (std::int32_t v : window_) {
+  for (std::int32_t v : lines) {
     auto it = std::lower_bound(budget_.begin(), budget_.end(), std::pair{v, 0u},
                                [](const auto& x, const auto& y) { return x.first < y.first; });
     if (it != budget_.end() && it->first == v && it->second > 0) {
@@ -187,6 +190,27 @@ std::int32_t engine::lineno(id s, std::uint32_t index, const script& partial) {
     if (seen++ == index) return v;
   }
   return no_line;
+}
+
+const ints& engine::inserted(id s, seq ins) {
+  if (replayed_.size() <= s) replayed_.resize(s + 1);
+  replay& r = replayed_[s];
+  if (r.ins == ins && !r.lines.empty()) return r.lines;
+  seq todo = ins;
+  if (r.lines.empty() || !ops_.extends(ins, r.ins, todo)) {
+    r.lines.clear();
+    f_.src_lines(s, f_.src(s).tokens, r.lines);
+    r.lines.push_back(no_line);
+    todo = ins;
+  }
+  ops_.each(todo, [&](const op& o) {
+    if (o.line1 == 0) return;
+    auto at = std::find_if(r.lines.begin(), r.lines.end(),
+                           [&](std::int32_t v) { return v < o.line1; });
+    if (at != r.lines.end()) r.lines.insert(at, {o.line1, o.line2});
+  });
+  r.ins = ins;
+  return r.lines;
 }
 
 std::vector<ty> engine::flatten(seq list, bool modify) {
