@@ -126,9 +126,15 @@ void write_ops(std::ostringstream& out, const std::vector<ty>& ops, const char* 
 }
 
 // Generous for the deepest recursion the input allows: one request level per node.
+// Address-sanitized builds have much larger frames.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t frame_scale = 8;
+#else
+constexpr std::size_t frame_scale = 1;
+#endif
 std::size_t stack_for(const input& in) {
   constexpr std::size_t base = std::size_t{64} << 20;
-  constexpr std::size_t per_token = 2048;
+  constexpr std::size_t per_token = 2048 * frame_scale;
   return base + (in.src.size() + in.dst.size()) * per_token;
 }
 

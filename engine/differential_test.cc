@@ -44,7 +44,7 @@ forest edit(std::mt19937& rng, const forest& src) {
 
 ints gen_lines(std::mt19937& rng, std::size_t n) {
   ints lines(n);
-  switch (rng() % 4) {
+  switch (rng() % 5) {
     case 0:  // non-decreasing, as from a document
       for (std::size_t i = 0; i < n; ++i) lines[i] = (i ? lines[i - 1] : 1) + rng() % 2;
       break;
@@ -54,8 +54,14 @@ ints gen_lines(std::mt19937& rng, std::size_t n) {
     case 2:  // unsorted, with zero and negatives
       for (auto& l : lines) l = static_cast<std::int32_t>(rng() % 9) - 3;
       break;
-    default:  // unsorted, few values
+    case 3:  // unsorted, few values
       for (auto& l : lines) l = 1 + rng() % 4;
+      break;
+    default:  // far apart, up to the 32-bit limits
+      for (auto& l : lines) {
+        const std::int32_t far[] = {INT32_MIN, INT32_MAX, -1000000, 1000000, 0, 7};
+        l = rng() % 2 ? far[rng() % std::size(far)] : static_cast<std::int32_t>(rng());
+      }
   }
   return lines;
 }
@@ -108,7 +114,7 @@ std::string describe(const forest& src, const ints& lines, const forest& dst) {
 }
 
 TEST(Differential, FastEngineMatchesReferenceAndIsMinimal) {
-  for (std::uint32_t seed = 1; seed <= 3000; ++seed) {
+  for (std::uint32_t seed = 1; seed <= 4000; ++seed) {
     std::mt19937 rng(seed);
     forest src = gen_forest(rng, 1 + rng() % 7);
     forest dst = rng() % 3 ? edit(rng, src) : gen_forest(rng, rng() % 7);

@@ -4,6 +4,7 @@
 
 #include "engine/engine.h"
 #include "engine/fast_forest.h"
+#include "engine/fast_lineno.h"
 #include "engine/fast_script.h"
 
 namespace fast {
@@ -11,7 +12,7 @@ namespace fast {
 namespace {
 
 constexpr std::int32_t empty_target_depth = 0;
-constexpr std::int32_t no_line = -1;
+constexpr std::int32_t no_line = -1;  // the estimate found no line
 
 // A candidate before it is chosen: its parts, so that only the winner is built.
 struct candidate {
@@ -30,10 +31,10 @@ class engine {
 
   script dist(id s, id d, std::int32_t lo, std::int32_t hi);
   std::vector<ty> flatten(seq list, bool modify);
+  std::size_t entries() const { return results_.size(); }
 
  private:
   candidate match(id s, id d);
-  std::int32_t lineno(id s, std::uint32_t index, const script& partial);
   script build_pairing(const candidate& p);
   std::uint32_t& slot(id s, id dplain);
 
@@ -41,17 +42,7 @@ class engine {
   scripts ops_;
   std::vector<std::vector<std::uint32_t>> memo_;  // [source][target plain] -> result + 1
   std::vector<script> results_;
-  ints window_;
-  // The lines of a source forest with the inserts of the list ins replayed.
-  struct replay {
-    seq ins = 0;
-    ints lines;
-  };
-  const ints& inserted(id s, seq ins);
-
-  std::vector<replay> replayed_;  // per source forest: the last replay made for it
-  std::vector<std::int32_t> removed_;
-  std::vector<std::pair<std::int32_t, std::uint32_t>> budget_;
+  line_estimate lines_{f_, ops_};
 };
 
 std::uint32_t& engine::slot(id s, id dplain) {
@@ -96,7 +87,7 @@ script engine::dist(id s, id d, std::int32_t lo, std::int32_t hi) {
   script best;
   if (ins.count <= p.count && ins.count <= del.count) {
     if (s != empty) {
-      std::int32_t e = lineno(s, ins.at, ins.base);
+      std::int32_t e = lines_.at(s, ins.at, ins.base);
       if (e != no_line) ins.extra.line1 = e;
     }
     best = ins.base;
@@ -153,66 +144,6 @@ script engine::build_pairing(const candidate& p) {
   return r;
 }
 
-// The reference replays every insert and delete on a fresh copy of the lines.
-// Here the lines with the inserts replayed are kept per source forest: the next
-// estimate for the same source usually extends the same insert list by one
-// operation, so only that one is replayed. Deletes of different values commute,
-// so they are applied as "skip the first k occurrences of v" while reading.
-std::int32_t engine::lineno(id s, std::uint32_t index, const script& partial) {
-  const std::size_t tokens = f_.src(s).tokens;
-  // Deletes only shrink the list: an index past every possible entry finds nothing.
-  if (index >= tokens + 1 + 2 * std::size_t{partial.live_ins}) return no_line;
-  const ints& lines = inserted(s, partial.ins);
-
-  removed_.clear();
-  ops_.each(partial.del, [&](const op& o) {
-    if (o.line1 == 0) return;
-    removed_.push_back(o.line1);
-    removed_.push_back(o.line2);
-  });
-  if (removed_.empty()) return index < lines.size() ? lines[index] : no_line;
-  std::sort(removed_.begin(), removed_.end());
-  budget_.clear();
-  for (std::int32_t v : removed_) {
-    if (budget_.empty() || budget_.back().first != v)
-      budget_.push_back({v, 1});
-    else
-      ++budget_.back().second;
-  }
-  std::size_t seen = 0;
-  for (std::int32_t v : lines) {
-    auto it = std::lower_bound(budget_.begin(), budget_.end(), std::pair{v, 0u},
-                               [](const auto& x, const auto& y) { return x.first < y.first; });
-    if (it != budget_.end() && it->first == v && it->second > 0) {
-      --it->second;
-      continue;
-    }
-    if (seen++ == index) return v;
-  }
-  return no_line;
-}
-
-const ints& engine::inserted(id s, seq ins) {
-  if (replayed_.size() <= s) replayed_.resize(s + 1);
-  replay& r = replayed_[s];
-  if (r.ins == ins && !r.lines.empty()) return r.lines;
-  seq todo = ins;
-  if (r.lines.empty() || !ops_.extends(ins, r.ins, todo)) {
-    r.lines.clear();
-    f_.src_lines(s, f_.src(s).tokens, r.lines);
-    r.lines.push_back(no_line);
-    todo = ins;
-  }
-  ops_.each(todo, [&](const op& o) {
-    if (o.line1 == 0) return;
-    auto at = std::find_if(r.lines.begin(), r.lines.end(),
-                           [&](std::int32_t v) { return v < o.line1; });
-    if (at != r.lines.end()) r.lines.insert(at, {o.line1, o.line2});
-  });
-  r.ins = ins;
-  return r.lines;
-}
-
 std::vector<ty> engine::flatten(seq list, bool modify) {
   std::vector<ty> out;
   ops_.each(list, [&](const op& o) {
@@ -227,12 +158,13 @@ std::vector<ty> engine::flatten(seq list, bool modify) {
 
 }  // namespace fast
 
-var solve(const forest& src, const ints& srclines, const forest& dst) {
+var solve(const forest& src, const ints& srclines, const forest& dst, std::size_t* entries) {
   fast::forests f;
   fast::id s = f.source(src, srclines);
   fast::id d = f.target(dst);
   fast::engine e(f);
   fast::script r = e.dist(s, d, 0, srclines.back());
+  if (entries) *entries = e.entries();
   var v;
   v.cost = r.cost;
   v.count = r.count;
