@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -128,14 +129,23 @@ void write_ops(std::ostringstream& out, const std::vector<ty>& ops, const char* 
 // Generous for the deepest recursion the input allows: one request level per node.
 // Address-sanitized builds have much larger frames.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t frame_scale = 8;
+constexpr std::size_t frame_scale = 4;
 #else
 constexpr std::size_t frame_scale = 1;
 #endif
-std::size_t stack_for(const input& in) {
-  constexpr std::size_t base = std::size_t{64} << 20;
-  constexpr std::size_t per_token = 2048 * frame_scale;
-  return base + (in.src.size() + in.dst.size()) * per_token;
+constexpr std::size_t per_token = 2048 * frame_scale;
+// Small requests run on the caller's stack (at least the usual 8 MB); larger ones on
+// a thread of their own with room for the deepest recursion.
+constexpr std::size_t inline_stack = (std::size_t{1} << 20) * frame_scale;
+constexpr std::size_t thread_base = std::size_t{64} << 20;
+
+bool run_engine(const input& in, const std::function<void()>& fn) {
+  std::size_t need = (in.src.size() + in.dst.size()) * per_token;
+  if (need <= inline_stack) {
+    fn();
+    return true;
+  }
+  return run_with_stack(thread_base + need, fn);
 }
 
 }  // namespace
@@ -184,7 +194,7 @@ int run(std::istream& is, std::ostream& out, std::ostream& err) {
     std::optional<input> in = read_input(is, error);
     if (in) {
       bool out_of_memory = false;
-      bool started = run_with_stack(stack_for(*in), [&] {
+      bool started = run_engine(*in, [&] {
         try {
           text = report(solve(in->src, in->lines, in->dst));
         } catch (const std::bad_alloc&) {

@@ -64,6 +64,7 @@ TEST(Driver, Reports) {
       {"-1 written with zeros", "x @ . . 5 6 -0001", "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
       {"signs and leading zeros", "x @ . . +05 007 -1",
        "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 7.\n"},
+      {"-1 written as -01", "x @ . . 5 6 -01", "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
       {"32-bit limits", "x @ . . -2147483648 2147483647 -1",
        "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on -2147483648 and "
        "2147483647.\n"},
@@ -73,6 +74,21 @@ TEST(Driver, Reports) {
     EXPECT_EQ(got.status, 0) << c.name;
     EXPECT_EQ(got.out, c.report) << c.name;
   }
+}
+
+TEST(Driver, SeparatorsAndRawBytes) {
+  const std::string modify = "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 5.\n";
+  EXPECT_EQ(run_on("x @ .\r\ny @ .\r\n5 5 -1\r\n").out, modify);
+  EXPECT_EQ(run_on("x\t@\n.\vy\f@\r. 5 5 -1").out, modify);
+  // Tokens are bytes: NUL and invalid UTF-8 are kept and echoed as they are.
+  std::string odd("x\0\xff", 3), other("\xc3\x28", 2);
+  outcome got = run_on(odd + " @ . " + other + " @ . 2 3 -1");
+  EXPECT_EQ(got.status, 0);
+  EXPECT_EQ(got.out, "Edit Cost is: 1\n\nThe Modify operations are : \nMod- " + odd + " to " +
+                         other + " on 2 and 3.\n");
+  std::string huge(1 << 20, 'q');
+  got = run_on(huge + " @ . . 1 1 -1");
+  EXPECT_EQ(got.out, "Edit Cost is: 1\n\nThe Delete operations are : \nDel- " + huge + " on 1.\n");
 }
 
 TEST(Driver, BadInputIsRefused) {
@@ -127,9 +143,10 @@ TEST(Driver, LongScriptsAreNotMistakenForUnavailable) {
 }
 
 TEST(Driver, DeepRequestsDoNotExhaustTheStack) {
-  outcome wide = run_on(leaves(100000, 1));
+  // A million tokens against an empty target: half a million requests deep.
+  outcome wide = run_on(leaves(500000, 1));
   EXPECT_EQ(wide.status, 0);
-  EXPECT_EQ(count_of(wide.out, "Del- x on "), 100000u);
+  EXPECT_EQ(count_of(wide.out, "Del- x on "), 500000u);
 
   // 1,000 nested rows against a copy whose innermost leaf differs.
   std::string src, dst, lines;
