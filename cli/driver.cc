@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr int exit_ok = 0;
-constexpr int exit_error = 2;
 constexpr std::size_t shown_bytes = 40;
 
 bool is_space(int c) {
@@ -188,24 +186,21 @@ std::string report(const var& v) {
   return out.str();
 }
 
-int run(std::istream& is, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  try {
-    std::optional<input> in = read_input(is, error);
-    if (in) {
-      bool out_of_memory = false;
-      bool started = run_engine(*in, [&] {
-        try {
-          text = report(solve(in->src, in->lines, in->dst));
-        } catch (const std::bad_alloc&) {
-          out_of_memory = true;
-        }
-      });
-      if (!started || out_of_memory) error = "out of memory";
+std::optional<var> compare(const input& in) {
+  std::optional<var> result;
+  bool started = run_engine(in, [&] {
+    try {
+      result = solve(in.src, in.lines, in.dst);
+    } catch (const std::bad_alloc&) {
+      result.reset();
     }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
+  });
+  if (!started) result.reset();
+  return result;
+}
+
+int finish(const std::string& text, const std::string& error, std::ostream& out,
+           std::ostream& err) {
   if (!error.empty()) {
     err << "mathdiff: error: " << error << "\n";
     return exit_error;
@@ -217,4 +212,19 @@ int run(std::istream& is, std::ostream& out, std::ostream& err) {
     return exit_error;
   }
   return exit_ok;
+}
+
+int run(std::istream& is, std::ostream& out, std::ostream& err, format how) {
+  std::string error, text;
+  try {
+    if (std::optional<input> in = read_input(is, error)) {
+      if (std::optional<var> v = compare(*in))
+        text = how(*v);
+      else
+        error = "out of memory";
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  return finish(text, error, out, err);
 }

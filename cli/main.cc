@@ -1,9 +1,9 @@
 // Program entry point.
 #include <iostream>
 
-#include "cli/driver.h"
+#include "cli/program.h"
 
-int main() {
+int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return run(std::cin, std::cout, std::cerr);
+  return program(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);
 }

@@ -1,0 +1,127 @@
+// The command line: token lists on standard input, or two MathML files.
+#include "cli/program.h"
+
+#include <istream>
+#include <new>
+#include <optional>
+#include <ostream>
+
+#include "cli/driver.h"
+#include "cli/json.h"
+#include "mathml/convert.h"
+
+#ifndef MATHDIFF_VERSION
+#define MATHDIFF_VERSION "unknown"
+#endif
+
+namespace {
+
+const char usage[] =
+    "usage: mathdiff [--json]                  token lists on standard input\n"
+    "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
+    "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
+    "       mathdiff --help | --version\n";
+
+const char help[] =
+    "Compares two MathML expressions and reports how to turn the first (SOURCE) into\n"
+    "the second (TARGET): the depth-weighted cost, then the insert, modify and delete\n"
+    "operations with the lines of SOURCE they concern.\n"
+    "\n"
+    "Files ending in .html or .htm are read as HTML pages, any other as XML (MathML\n"
+    "or XHTML). Without files, standard input holds the source tokens ended by \".\",\n"
+    "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
+    "\n"
+    "  --json     write the result as one JSON object\n"
+    "  --tokens   write the token lists the two files are compared as\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n"
+    "\n"
+    "Exit status: 0 on success, 2 on a usage error or bad input.\n";
+
+struct options {
+  bool json = false, tokens = false, help = false, version = false;
+  std::vector<std::string> files;
+};
+
+std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
+  options o;
+  bool only_files = false;
+  for (const std::string& a : args) {
+    if (only_files || a.empty() || a[0] != '-' || a == "-") {
+      o.files.push_back(a);
+    } else if (a == "--") {
+      only_files = true;
+    } else if (a == "--json") {
+      o.json = true;
+    } else if (a == "--tokens") {
+      o.tokens = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else {
+      problem = "unknown option " + a;
+      return std::nullopt;
+    }
+  }
+  if (o.help || o.version) return o;
+  if (!o.files.empty() && o.files.size() != 2)
+    problem = "give two files, SOURCE and TARGET, or none";
+  else if (o.tokens && o.files.empty())
+    problem = "--tokens needs SOURCE and TARGET";
+  else if (o.tokens && o.json)
+    problem = "--tokens and --json cannot be combined";
+  if (!problem.empty()) return std::nullopt;
+  return o;
+}
+
+std::string joined(const forest& words, const char* end) {
+  std::string out;
+  for (const std::string& w : words) out += w + " ";
+  return out + end + "\n";
+}
+
+std::string tokens_text(const mathml::expression& src, const mathml::expression& dst) {
+  forest lines;
+  for (std::int32_t l : src.lines) lines.push_back(std::to_string(l));
+  return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
+}
+
+int compare_files(const options& o, std::ostream& out, std::ostream& err) {
+  std::string error, text;
+  try {
+    std::optional<mathml::expression> src = mathml::convert_file(o.files[0], error);
+    std::optional<mathml::expression> dst;
+    if (src) dst = mathml::convert_file(o.files[1], error);
+    if (dst && o.tokens) {
+      text = tokens_text(*src, *dst);
+    } else if (dst && src->tokens.empty()) {
+      error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
+    } else if (dst) {
+      input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
+      if (std::optional<var> v = compare(in))
+        text = o.json ? json_report(*v) : report(*v);
+      else
+        error = "out of memory";
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  return finish(text, error, out, err);
+}
+
+}  // namespace
+
+int program(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+            std::ostream& err) {
+  std::string problem;
+  std::optional<options> o = parse(args, problem);
+  if (!o) {
+    err << "mathdiff: error: " << problem << "\n" << usage;
+    return exit_error;
+  }
+  if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
+  if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
+  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report);
+  return compare_files(*o, out, err);
+}

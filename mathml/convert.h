@@ -1,0 +1,45 @@
+// The MathML front end: the first <math> element of a document as a token forest
+// with one source line per token.
+//
+//   - the <math> root is dropped; its children form the forest;
+//   - every other element becomes "<" + local name in lower case + ">", its
+//     children, then the closer "@";
+//   - the token elements mi, mn, mo, mtext and ms become one leaf: their whole text
+//     content with all white space removed (an empty one gives its own tag), then
+//     "@"; a lone "." is written "\." and a text starting with "@" gets a leading "\";
+//   - semantics is replaced by its first child that is not annotation or
+//     annotation-xml; the annotations are dropped with their content;
+//   - attributes, comments and processing instructions are ignored;
+//   - a label takes the line on which its start tag begins, a closer the line on
+//     which its element ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/forest.h"
+
+namespace mathml {
+
+/// How a document is parsed: XML (MathML, XHTML) or HTML (bare "&" is literal).
+enum class syntax { xml, html };
+
+/// A converted expression: tokens and, per token, its line in the document.
+struct expression {
+  forest tokens;
+  ints lines;
+  std::int32_t math_line = 0;  // where the <math> start tag begins
+};
+
+/// HTML for names ending in .html or .htm (any case), XML otherwise.
+syntax syntax_for(std::string_view path);
+
+/// Converts the first <math> element of text. On failure returns nothing and sets
+/// error to "LINE: what".
+std::optional<expression> convert(std::string_view text, syntax kind, std::string& error);
+
+/// Reads path and converts it; error is then "PATH:LINE: what".
+std::optional<expression> convert_file(const std::string& path, std::string& error);
+
+}  // namespace mathml
