@@ -66,7 +66,8 @@ def main():
     rng = random.Random(seed)
     src = ["<mrow>", []]
     while size(src) * 2 < want:
-        src[1].append(tree(rng, rng.randint(5, 60), 1))
+        room = want // 2 - size(src)
+        src[1].append(tree(rng, min(room, rng.randint(5, max(60, want // 6))), 1))
     dst = copy.deepcopy(src)
     for _ in range(3):
         edit(rng, dst)

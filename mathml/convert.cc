@@ -271,9 +271,12 @@ void on_entity_decl(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, 
 void on_error(void* ctx, xmlErrorPtr e) {
   builder::first_error& first = of(ctx).error;
   if (!first.message.empty() || e->level < XML_ERR_ERROR) return;
-  first.message = e->message ? e->message : "parse error";
-  while (!first.message.empty() && (first.message.back() == '\n' || first.message.back() == ' '))
-    first.message.pop_back();
+  // One line: libxml2 puts details such as the offending bytes on lines of their own.
+  std::string text = e->message ? e->message : "parse error";
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  first.message = text;
   first.line = e->line;
 }
 

@@ -127,6 +127,8 @@ TEST(Convert, Errors) {
        "2: Opening and ending tag mismatch: mi line 2 and mo"},
       {"unknown entity", "<math><mi>&nosuchthing;</mi></math>", "1: Entity 'nosuchthing' not defined"},
       {"bare & in XML", "<math><mi>a & b</mi></math>", "1: xmlParseEntityRef: no name"},
+      {"not UTF-8, in one line", "<math>\n<mi>\xf8\xf8</mi></math>",
+       "2: Input is not proper UTF-8, indicate encoding ! Bytes: 0xF8 0xF8 0x3C 0x2F"},
   };
   for (const Case& c : cases) {
     std::string error;
