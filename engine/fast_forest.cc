@@ -121,61 +121,49 @@ id forests::target(const forest& tokens) {
   return with_depth(top, 0);
 }
 
-// Concatenations rebuild b's trees on top of a, from the longest prefix of b
-// already joined to a; every prefix built is remembered.
-id forests::src_concat(id a, id b) {
+// Rebuilds the trees of forest b one by one on top of base, from the longest prefix
+// of b already built (memo maps {key, prefix of b} to its result); every prefix built
+// is remembered. left_of walks b's snoc list, add puts one of b's trees on a forest.
+namespace {
+
+template <class Left, class Add>
+id rebuild(cons_map<2>& memo, id key, id base, id b, Left left_of, Add add) {
   std::vector<id> todo;
-  id done = a;
-  for (id f = b; f != empty; f = srcs_[f].left) {
-    auto it = src_concats_.find({a, f});
-    if (it != src_concats_.end()) {
+  id done = base;
+  for (id f = b; f != empty; f = left_of(f)) {
+    auto it = memo.find({key, f});
+    if (it != memo.end()) {
       done = it->second;
       break;
     }
     todo.push_back(f);
   }
   for (auto it = todo.rbegin(); it != todo.rend(); ++it) {
-    done = src_cons(done, srcs_[*it].tree);
-    src_concats_.emplace(std::array<std::uint32_t, 2>{a, *it}, done);
+    done = add(done, *it);
+    memo.emplace(std::array<std::uint32_t, 2>{key, *it}, done);
   }
   return done;
+}
+
+}  // namespace
+
+id forests::src_concat(id a, id b) {
+  return rebuild(
+      src_concats_, a, a, b, [&](id f) { return srcs_[f].left; },
+      [&](id done, id f) { return src_cons(done, srcs_[f].tree); });
 }
 
 id forests::dst_concat(id a, id b) {
-  std::vector<id> todo;
-  id done = a;
-  for (id f = b; f != empty; f = dsts_[f].left) {
-    auto it = dst_concats_.find({a, f});
-    if (it != dst_concats_.end()) {
-      done = it->second;
-      break;
-    }
-    todo.push_back(f);
-  }
-  for (auto it = todo.rbegin(); it != todo.rend(); ++it) {
-    done = dst_cons(done, dsts_[*it].tree, dsts_[*it].depth);
-    dst_concats_.emplace(std::array<std::uint32_t, 2>{a, *it}, done);
-  }
-  return done;
+  return rebuild(
+      dst_concats_, a, a, b, [&](id f) { return dsts_[f].left; },
+      [&](id done, id f) { return dst_cons(done, dsts_[f].tree, dsts_[f].depth); });
 }
 
 id forests::with_depth(id plain, std::int32_t depth) {
-  std::uint32_t d = static_cast<std::uint32_t>(depth);
-  std::vector<id> todo;
-  id done = empty;
-  for (id f = plain; f != empty; f = plains_[f].left) {
-    auto it = depth_ids_.find({f, d});
-    if (it != depth_ids_.end()) {
-      done = it->second;
-      break;
-    }
-    todo.push_back(f);
-  }
-  for (auto it = todo.rbegin(); it != todo.rend(); ++it) {
-    done = dst_cons(done, plains_[*it].tree, depth);
-    depth_ids_.emplace(std::array<std::uint32_t, 2>{*it, d}, done);
-  }
-  return done;
+  return rebuild(
+      depth_ids_, static_cast<std::uint32_t>(depth), empty, plain,
+      [&](id f) { return plains_[f].left; },
+      [&](id done, id f) { return dst_cons(done, plains_[f].tree, depth); });
 }
 
 id forests::script_rule(layout kind, id g, std::int32_t depth) {
