@@ -11,6 +11,7 @@
 #include <new>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "cli/big_stack.h"
 #include "engine/engine.h"
@@ -189,9 +190,13 @@ std::string report(const var& v) {
 std::optional<var> compare(const input& in) {
   std::optional<var> result;
   bool started = run_engine(in, [&] {
+    // Exceptions must not leave the engine's thread; running out of memory (or of
+    // room in a container) is the only way the engine can fail.
     try {
       result = solve(in.src, in.lines, in.dst);
     } catch (const std::bad_alloc&) {
+      result.reset();
+    } catch (const std::length_error&) {
       result.reset();
     }
   });

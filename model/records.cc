@@ -7,12 +7,6 @@ var unavailable() {
   return v;
 }
 
-long double weight(std::int32_t depth) { return 1.0L / (static_cast<long double>(depth) + 1.0L); }
-
-double add_cost(double cost, long double w) {
-  return static_cast<double>(static_cast<long double>(cost) + w);
-}
-
 var min(var x, var y, var z) {
   if (y.count <= x.count && y.count <= z.count) return y;
   if (z.count <= y.count && z.count <= x.count) return z;

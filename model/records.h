@@ -38,10 +38,14 @@ constexpr std::int32_t unavailable_count = std::numeric_limits<std::int32_t>::ma
 var unavailable();
 
 /// Weight of an operation charged to a target position of depth d: 1/(d+1).
-long double weight(std::int32_t depth);
+inline long double weight(std::int32_t depth) {
+  return 1.0L / (static_cast<long double>(depth) + 1.0L);
+}
 
 /// cost + w, formed in extended precision and rounded to double once.
-double add_cost(double cost, long double w);
+inline double add_cost(double cost, long double w) {
+  return static_cast<double>(static_cast<long double>(cost) + w);
+}
 
 /// Returns a copy of whichever of x, y, z has the smallest count;
 /// ties go to y, then z, then x. cost is never looked at.
