@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 #include "cli/big_stack.h"
+#include "cli/memory_limit.h"
 #include "engine/engine.h"
 
 namespace {
@@ -193,7 +194,7 @@ std::optional<var> compare(const input& in) {
     // Exceptions must not leave the engine's thread; running out of memory (or of
     // room in a container) is the only way the engine can fail.
     try {
-      result = solve(in.src, in.lines, in.dst);
+      result = solve(in.src, in.lines, in.dst, nullptr, memory_limit());
     } catch (const std::bad_alloc&) {
       result.reset();
     } catch (const std::length_error&) {

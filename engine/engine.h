@@ -30,7 +30,9 @@ std::int32_t lineno(ints lines, std::int32_t index, var partial);
 
 /// The fast engine: the same script as dist(src, srclines, dst, all zero depths, 0,
 /// last line) with an empty csto. src must be non-empty and both forests well formed.
-/// Throws std::bad_alloc when memory runs out. If entries is given, it receives the
+/// Throws std::bad_alloc when memory runs out, and also, when memory_limit is not 0,
+/// once the process's peak resident memory passes memory_limit bytes (so that the
+/// system does not kill the process first). If entries is given, it receives the
 /// number of results stored.
 var solve(const forest& src, const ints& srclines, const forest& dst,
-          std::size_t* entries = nullptr);
+          std::size_t* entries = nullptr, std::size_t memory_limit = 0);

@@ -136,3 +136,20 @@ TEST_F(Engine, Lineno) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Solve, StopsAtTheMemoryLimit) {
+  // Two unrelated forests of 300 leaves: about 90,000 stored results.
+  forest src, dst;
+  for (int i = 0; i < 300; ++i) {
+    std::string n = std::to_string(i);
+    src.insert(src.end(), {std::string("a").append(n), "@"});
+    dst.insert(dst.end(), {std::string("b").append(n), "@"});
+  }
+  ints lines(src.size(), 1);
+  EXPECT_THROW(solve(src, lines, dst, nullptr, 1), std::bad_alloc);
+  EXPECT_EQ(solve(src, lines, dst).count, 300);
+}
+
+}  // namespace

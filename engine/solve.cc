@@ -1,6 +1,9 @@
 // The fast engine: the same requests in the same order as the reference, on
 // hash-consed forests, with shared results and a memo table indexed by forest ids.
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <new>
 
 #include "engine/engine.h"
 #include "engine/fast_forest.h"
@@ -25,9 +28,16 @@ struct candidate {
   std::uint32_t at = 0;  // insert only: the target position of the inserted root
 };
 
+// Peak resident memory of the process, in bytes.
+std::size_t peak_resident() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
+}
+
 class engine {
  public:
-  explicit engine(forests& f) : f_(f) {}
+  engine(forests& f, std::size_t memory_limit) : f_(f), memory_limit_(memory_limit) {}
 
   script dist(id s, id d, std::int32_t lo, std::int32_t hi);
   std::vector<ty> flatten(seq list, bool modify);
@@ -39,6 +49,7 @@ class engine {
   std::uint32_t& slot(id s, id dplain);
 
   forests& f_;
+  std::size_t memory_limit_;
   scripts ops_;
   std::vector<std::vector<std::uint32_t>> memo_;  // [source][target plain] -> result + 1
   std::vector<script> results_;
@@ -103,6 +114,10 @@ script engine::dist(id s, id d, std::int32_t lo, std::int32_t hi) {
   }
   results_.push_back(best);
   slot(s, dplain) = static_cast<std::uint32_t>(results_.size());
+  // Between two checks memory grows by a few megabytes at most.
+  constexpr std::size_t check_every = 1 << 16;
+  if (memory_limit_ && results_.size() % check_every == 0 && peak_resident() > memory_limit_)
+    throw std::bad_alloc();
   return best;
 }
 
@@ -158,11 +173,12 @@ std::vector<ty> engine::flatten(seq list, bool modify) {
 
 }  // namespace fast
 
-var solve(const forest& src, const ints& srclines, const forest& dst, std::size_t* entries) {
+var solve(const forest& src, const ints& srclines, const forest& dst, std::size_t* entries,
+          std::size_t memory_limit) {
   fast::forests f;
   fast::id s = f.source(src, srclines);
   fast::id d = f.target(dst);
-  fast::engine e(f);
+  fast::engine e(f, memory_limit);
   fast::script r = e.dist(s, d, 0, srclines.back());
   if (entries) *entries = e.entries();
   var v;

@@ -276,6 +276,9 @@ void on_error(void* ctx, xmlErrorPtr e) {
   for (char& c : text)
     if (c == '\n' || c == '\r') c = ' ';
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  // libxml2 names its own option here, which means nothing to a user.
+  if (std::size_t hint = text.find(" use XML_PARSE_HUGE option"); hint != std::string::npos)
+    text = "elements nest too deeply (" + text.substr(0, hint) + " levels)";
   first.message = text;
   first.line = e->line;
 }
@@ -310,7 +313,9 @@ bool parse_xml(std::string_view text, builder& b) {
   c->sax = &sax;
   c->userData = &b;
   b.ctxt = c;
-  xmlCtxtUseOptions(c, XML_PARSE_NOENT | XML_PARSE_NONET);
+  // Deep formulas are real: allow libxml2's larger nesting limit. Entities expand
+  // only from the built-in table, so the limits this lifts guard nothing here.
+  xmlCtxtUseOptions(c, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE);
   xmlSetStructuredErrorFunc(&b, on_error);
   xmlParseDocument(c);
   xmlSetStructuredErrorFunc(nullptr, nullptr);
