@@ -98,6 +98,7 @@ TEST_F(Program, FileErrors) {
       {"no math element", nomath, nomath + ":2: no <math> element"},
       {"empty source", empty, empty + ":2: the <math> element is empty"},
       {"missing file", missing, missing + ":0: cannot read: No such file or directory"},
+      {"a directory", dir_.string(), dir_.string() + ":0: cannot read: Is a directory"},
   };
   for (const Case& c : cases) {
     outcome got = call({c.source, good});
