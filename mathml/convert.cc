@@ -39,17 +39,23 @@ bool is_unicode_space(char32_t c) {
          c == 0x202f || c == 0x205f || c == 0x3000;
 }
 
-// Drops white space from UTF-8 text (libxml2 hands text over as valid UTF-8).
+// The code point of the UTF-8 sequence at text[i]; i moves past it. The text comes
+// from libxml2 or the entity table, so it is valid UTF-8.
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  unsigned char b = static_cast<unsigned char>(text[i]);
+  std::size_t len = std::min<std::size_t>(b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4,
+                                          text.size() - i);
+  char32_t c = len == 1 ? b : b & (0x3f >> (len - 1));
+  for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (text[i + k] & 0x3f);
+  i += len;
+  return c;
+}
+
 std::string without_space(const std::string& text) {
   std::string out;
   for (std::size_t i = 0; i < text.size();) {
-    unsigned char b = static_cast<unsigned char>(text[i]);
-    std::size_t len = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-    len = std::min(len, text.size() - i);
-    char32_t c = len == 1 ? b : b & (0x3f >> (len - 1));
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (text[i + k] & 0x3f);
-    if (!is_unicode_space(c)) out.append(text, i, len);
-    i += len;
+    std::size_t start = i;
+    if (!is_unicode_space(next_code_point(text, i))) out.append(text, start, i - start);
   }
   return out;
 }
@@ -61,17 +67,12 @@ std::string leaf_label(const std::string& text, const std::string& tag) {
   return t;
 }
 
-void append_code_points(std::string& out, const char* utf8) {
-  std::string_view v(utf8);
-  for (std::size_t i = 0; i < v.size();) {
-    unsigned char b = static_cast<unsigned char>(v[i]);
-    std::size_t len = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
-    char32_t c = len == 1 ? b : b & (0x3f >> (len - 1));
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (v[i + k] & 0x3f);
+// Appends utf8 as numeric character references, which every parser reads the same.
+void append_code_points(std::string& out, std::string_view utf8) {
+  for (std::size_t i = 0; i < utf8.size();) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "&#x%X;", static_cast<unsigned>(c));
+    std::snprintf(buf, sizeof buf, "&#x%X;", static_cast<unsigned>(next_code_point(utf8, i)));
     out += buf;
-    i += len;
   }
 }
 
