@@ -4,8 +4,6 @@
 // contract excludes (see read_input) with one line on the error stream and status 2.
 #include "cli/driver.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <istream>
 #include <new>
