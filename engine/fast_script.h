@@ -62,10 +62,6 @@ class scripts {
     }
   }
 
-  std::size_t bytes() const {
-    return ops_.capacity() * sizeof(op) + joins_.capacity() * sizeof(joins_[0]);
-  }
-
  private:
   std::vector<op> ops_;
   std::vector<std::pair<seq, seq>> joins_;
