@@ -5,13 +5,6 @@ namespace fast {
 
 namespace {
 
-layout layout_of_label(const std::string& t) {
-  if (t == "<mfrac>") return layout::fraction;
-  if (t == "<msub>" || t == "<msup>") return layout::script;
-  if (t == "<msubsup>") return layout::subsup;
-  return layout::none;
-}
-
 template <std::size_t N, class Table, class Make>
 id cons(cons_map<N>& ids, Table& table, const std::array<std::uint32_t, N>& k, Make make) {
   auto [it, fresh] = ids.try_emplace(k, static_cast<id>(table.size()));
@@ -34,7 +27,7 @@ id forests::intern(const std::string& token) {
   auto [it, fresh] = token_ids_.try_emplace(token, static_cast<id>(names_.size()));
   if (fresh) {
     names_.push_back(token);
-    layouts_.push_back(layout_of_label(token));
+    layouts_.push_back(::layout_of(token));
   }
   return it->second;
 }

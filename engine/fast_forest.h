@@ -23,9 +23,6 @@ namespace fast {
 using id = std::uint32_t;
 constexpr id empty = 0;
 
-/// What a layout tag does to the depths of its children.
-enum class layout : std::uint8_t { none, fraction, script, subsup };
-
 struct plain_tree {
   id label, kids, closer;  // token, plain forest, token
 };

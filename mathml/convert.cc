@@ -285,7 +285,7 @@ void on_error(void* ctx, xmlErrorPtr e) {
   first.line = e->line;
 }
 
-// Keeps the parser's own handler so that freeing the context frees that one.
+// Puts the parser's own handler back so that freeing the context frees that one.
 struct context_deleter {
   xmlSAXHandlerPtr own;
   void operator()(xmlParserCtxtPtr c) const {
@@ -297,52 +297,57 @@ struct context_deleter {
 
 void ignore_error(void*, xmlErrorPtr) {}
 
+// Points the context at a handler whose text events feed b; returns the context's
+// own handler, which freeing the context must see again.
+xmlSAXHandlerPtr attach(xmlParserCtxtPtr c, xmlSAXHandler& sax, builder& b) {
+  sax.characters = on_text;
+  sax.cdataBlock = on_text;
+  sax.ignorableWhitespace = on_text;
+  xmlSAXHandlerPtr own = c->sax;
+  c->sax = &sax;
+  c->userData = &b;
+  b.ctxt = c;
+  return own;
+}
+
+// Runs parse with error reports going to report (with user data user) only.
+template <class Parse>
+void with_errors(void* user, xmlStructuredErrorFunc report, Parse parse) {
+  xmlSetStructuredErrorFunc(user, report);
+  parse();
+  xmlSetStructuredErrorFunc(nullptr, nullptr);
+}
+
 bool parse_xml(std::string_view text, builder& b) {
   xmlParserCtxtPtr c = xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
   if (!c) return false;
-  std::unique_ptr<xmlParserCtxt, context_deleter> ctxt(c, {c->sax});
   xmlSAXHandler sax{};
   sax.initialized = XML_SAX2_MAGIC;
   sax.startElementNs = on_start_ns;
   sax.endElementNs = on_end_ns;
-  sax.characters = on_text;
-  sax.cdataBlock = on_text;
-  sax.ignorableWhitespace = on_text;
   sax.getEntity = on_entity;
   sax.resolveEntity = on_resolve;
   sax.entityDecl = on_entity_decl;
   sax.serror = on_error;
-  c->sax = &sax;
-  c->userData = &b;
-  b.ctxt = c;
+  std::unique_ptr<xmlParserCtxt, context_deleter> ctxt(c, {attach(c, sax, b)});
   // Deep formulas are real: allow libxml2's larger nesting limit. Entities expand
   // only from the built-in table, so the limits this lifts guard nothing here.
   xmlCtxtUseOptions(c, XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE);
-  xmlSetStructuredErrorFunc(&b, on_error);
-  xmlParseDocument(c);
-  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  with_errors(&b, on_error, [&] { xmlParseDocument(c); });
   return true;
 }
 
 bool parse_html(std::string_view text, builder& b) {
   htmlParserCtxtPtr c = htmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size()));
   if (!c) return false;
-  std::unique_ptr<xmlParserCtxt, context_deleter> ctxt(c, {c->sax});
   htmlSAXHandler sax{};
   sax.startElement = on_start;
   sax.endElement = on_end;
-  sax.characters = on_text;
-  sax.cdataBlock = on_text;
-  sax.ignorableWhitespace = on_text;
-  c->sax = &sax;
-  c->userData = &b;
-  b.ctxt = c;
+  std::unique_ptr<xmlParserCtxt, context_deleter> ctxt(c, {attach(c, sax, b)});
   htmlCtxtUseOptions(c, HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
   // UTF-8 unless the page itself declares otherwise.
   xmlSwitchEncoding(c, XML_CHAR_ENCODING_UTF8);
-  xmlSetStructuredErrorFunc(nullptr, ignore_error);
-  htmlParseDocument(c);
-  xmlSetStructuredErrorFunc(nullptr, nullptr);
+  with_errors(nullptr, ignore_error, [&] { htmlParseDocument(c); });
   return true;
 }
 

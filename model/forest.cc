@@ -22,25 +22,34 @@ std::int32_t last2(forest f) {
   return form(std::move(f));
 }
 
-bool deepens(const std::string& label) {
-  return label == "<mfrac>" || label == "<msub>" || label == "<msup>" || label == "<msubsup>";
+layout layout_of(const std::string& label) {
+  if (label == "<mfrac>") return layout::fraction;
+  if (label == "<msub>" || label == "<msup>") return layout::script;
+  if (label == "<msubsup>") return layout::subsup;
+  return layout::none;
 }
 
-std::int32_t child_depth(const std::string& t, std::int32_t d) { return deepens(t) ? d + 1 : d; }
+std::int32_t child_depth(const std::string& t, std::int32_t d) {
+  return layout_of(t) == layout::none ? d : d + 1;
+}
 
 void fraction_rule(const std::string& t, std::int32_t r, std::int32_t l, ints& depths) {
-  if (t != "<mfrac>") return;
+  if (layout_of(t) != layout::fraction) return;
   for (std::size_t i = r + 1; i + 1 < depths.size(); ++i) depths[i] = l;
 }
 
 void script_rule(const std::string& t, const forest& g, std::int32_t l, ints& depths) {
   std::int32_t start;
-  if (t == "<msub>" || t == "<msup>")
-    start = form(g);
-  else if (t == "<msubsup>")
-    start = last2(g);
-  else
-    return;
+  switch (layout_of(t)) {
+    case layout::script:
+      start = form(g);
+      break;
+    case layout::subsup:
+      start = last2(g);
+      break;
+    default:
+      return;
+  }
   if (start == no_pos) start = 0;
   for (std::size_t i = start; i < depths.size(); ++i) depths[i] = l;
 }

@@ -21,8 +21,11 @@ std::int32_t form(forest f);
 /// Position of the root label of the second tree from the right, or no_pos.
 std::int32_t last2(forest f);
 
-/// The layout tags that push their children one level deeper.
-bool deepens(const std::string& label);
+/// What a label does to the depths of its children: a fraction deepens its whole
+/// interior, a sub- or superscript its last child, a sub-superscript its last two.
+/// Tags match only as whole tokens.
+enum class layout : std::uint8_t { none, fraction, script, subsup };
+layout layout_of(const std::string& label);
 
 /// Depth of the children of a root labelled t at depth d: d+1 under a layout tag, else d.
 std::int32_t child_depth(const std::string& t, std::int32_t d);
