@@ -22,6 +22,24 @@ struct var {
   std::vector<ty> mod;
 };
 
+/// Where one operation, or one pair of nodes kept, sits in the two whole forests:
+/// the token index of the node's label in the top-level source and target forests
+/// (-1 where a side does not apply), and the target depth its weight was taken from.
+struct anchor {
+  std::int32_t src = -1;
+  std::int32_t dst = -1;
+  std::int32_t depth = 0;
+};
+
+/// A script with every operation anchored: ins[i] belongs to script.ins[i], del[i] to
+/// script.del[i], mod[i] to script.mod[i]. matches holds every pair of nodes kept
+/// (unchanged or modified) in source token order, so that deletes, inserts and
+/// matches together are the whole mapping.
+struct anchored {
+  var script;
+  std::vector<anchor> ins, del, mod, matches;
+};
+
 /// One stored memo entry: the chosen result and the key it was computed for.
 struct cost1 {
   var res;
