@@ -4,29 +4,9 @@
 #include <charconv>
 #include <cstdio>
 
-namespace {
+#include "model/utf8.h"
 
-// Length of the valid UTF-8 sequence at s[i], or 0 when the byte there starts none.
-std::size_t utf8_length(const std::string& s, std::size_t i) {
-  auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  auto cont = [&](std::size_t k) { return k < s.size() && (at(k) & 0xc0) == 0x80; };
-  unsigned char b = at(i);
-  if (b < 0x80) return 1;
-  if (b >= 0xc2 && b <= 0xdf) return cont(i + 1) ? 2 : 0;
-  if (b >= 0xe0 && b <= 0xef) {
-    if (!cont(i + 1) || !cont(i + 2)) return 0;
-    if (b == 0xe0 && at(i + 1) < 0xa0) return 0;   // overlong
-    if (b == 0xed && at(i + 1) >= 0xa0) return 0;  // surrogate
-    return 3;
-  }
-  if (b >= 0xf0 && b <= 0xf4) {
-    if (!cont(i + 1) || !cont(i + 2) || !cont(i + 3)) return 0;
-    if (b == 0xf0 && at(i + 1) < 0x90) return 0;   // overlong
-    if (b == 0xf4 && at(i + 1) >= 0x90) return 0;  // past U+10FFFF
-    return 4;
-  }
-  return 0;
-}
+namespace {
 
 void add_ops(std::string& out, const char* name, const std::vector<ty>& ops, bool modify) {
   out += "  \"";
@@ -54,7 +34,7 @@ std::string json_string(const std::string& s) {
   char buf[8];
   for (std::size_t i = 0; i < s.size();) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t len = utf8_length(s, i);
+    std::size_t len = utf8::length_at(s, i);
     if (len == 0) {
       std::snprintf(buf, sizeof buf, "\\u%04x", c);
       out += buf;
