@@ -186,13 +186,15 @@ std::string report(const var& v) {
   return out.str();
 }
 
-std::optional<var> compare(const input& in) {
+std::optional<var> compare(const input& in) { return compare(in, memory_limit()); }
+
+std::optional<var> compare(const input& in, std::size_t memory) {
   std::optional<var> result;
   bool started = run_engine(in, [&] {
     // Exceptions must not leave the engine's thread; running out of memory (or of
     // room in a container) is the only way the engine can fail.
     try {
-      result = solve(in.src, in.lines, in.dst, nullptr, memory_limit());
+      result = solve(in.src, in.lines, in.dst, nullptr, memory);
     } catch (const std::bad_alloc&) {
       result.reset();
     } catch (const std::length_error&) {

@@ -1,6 +1,7 @@
 // The command-line driver: read the three input lists, make the one request, write the report.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -29,7 +30,10 @@ constexpr int exit_error = 2;
 using format = std::string (*)(const var&);
 
 /// The script for a checked input, computed on a stack deep enough for it; nothing
-/// when memory runs out.
+/// when memory runs out or passes memory bytes (0: no cap of its own).
+std::optional<var> compare(const input& in, std::size_t memory);
+
+/// compare with most of the memory the process can have (memory_limit()).
 std::optional<var> compare(const input& in);
 
 /// Writes text to out and returns 0; or, when error is set or out fails, writes one

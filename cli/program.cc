@@ -1,12 +1,20 @@
 // The command line: token lists on standard input, or two MathML files.
 #include "cli/program.h"
 
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
 #include <istream>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
+#include "cli/batch.h"
+#include "cli/documents.h"
 #include "cli/driver.h"
+#include "cli/formulas.h"
 #include "cli/json.h"
 #include "mathml/convert.h"
 
@@ -20,6 +28,9 @@ const char usage[] =
     "usage: mathdiff [--json]                  token lists on standard input\n"
     "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
     "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
+    "       mathdiff [--json] --all OLD NEW    every <math> element of two documents\n"
+    "       mathdiff [--json] --nth N[,M] SOURCE TARGET   formula N (and M) instead\n"
+    "       mathdiff --batch [-j N] [FILE|-]   JSON Lines of pairs in, of results out\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -32,21 +43,78 @@ const char help[] =
     "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
     "\n"
     "  --json     write the result as one JSON object\n"
+    "  --all      compare every formula of OLD with every formula of NEW: pair them by\n"
+    "             id, then by a diff over whole formulas; report each changed, added\n"
+    "             and removed formula (numbered from 0) and count the unchanged ones\n"
+    "  --nth N[,M]  compare formula N of SOURCE with formula M (default N) of TARGET\n"
+    "  --batch    read JSON Lines from FILE or standard input, each an object with an\n"
+    "             \"id\" and \"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\"\n"
+    "             texts or \"tokens\"; write per line the --json object with \"id\", or\n"
+    "             \"id\" and \"error\"; exit status 1 when any pair failed\n"
+    "  -j N, --jobs N  compare N pairs at once in --batch (default: one per core)\n"
     "  --tokens   write the token lists the two files are compared as\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
-    "Exit status: 0 on success, 2 on a usage error or bad input.\n";
+    "Exit status: 0 on success, 2 on a usage error or bad input; --batch: 1 when\n"
+    "some pair failed.\n";
 
 struct options {
   bool json = false, tokens = false, help = false, version = false;
+  bool all = false, batch = false;
+  std::optional<std::pair<std::size_t, std::size_t>> nth;
+  unsigned jobs = 0;
   std::vector<std::string> files;
 };
+
+std::optional<std::size_t> number(const std::string& s) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoul(s);
+}
+
+// The value of an option given as "--name=VALUE", "-jVALUE" or "--name VALUE".
+bool option_value(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+                  std::string& value) {
+  const std::string& a = args[i];
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0) {
+    value = a.substr(name.size() + (a[name.size()] == '=' && name.size() > 2));
+    return true;
+  }
+  if (a != name) return false;
+  if (i + 1 < args.size()) value = args[++i];
+  return true;
+}
+
+// The options --all, --nth, --batch and -j; false when args[i] is none of them.
+bool parse_many(const std::vector<std::string>& args, std::size_t& i, options& o,
+                std::string& problem) {
+  std::string v;
+  if (args[i] == "--all") {
+    o.all = true;
+  } else if (args[i] == "--batch") {
+    o.batch = true;
+  } else if (option_value(args, i, "--nth", v)) {
+    std::size_t comma = v.find(',');
+    std::optional<std::size_t> n = number(v.substr(0, comma)),
+                               m = comma == std::string::npos ? n : number(v.substr(comma + 1));
+    if (!n || !m) problem = "--nth needs N or N,M (formula numbers from 0)";
+    else o.nth = {{*n, *m}};
+  } else if (option_value(args, i, "--jobs", v) || option_value(args, i, "-j", v)) {
+    std::optional<std::size_t> n = number(v);
+    if (!n || *n == 0 || *n > 4096) problem = "-j needs a number of threads from 1 to 4096";
+    else o.jobs = static_cast<unsigned>(*n);
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
   options o;
   bool only_files = false;
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (only_files || a.empty() || a[0] != '-' || a == "-") {
       o.files.push_back(a);
     } else if (a == "--") {
@@ -59,13 +127,25 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (parse_many(args, i, o, problem)) {
+      if (!problem.empty()) return std::nullopt;
     } else {
       problem = "unknown option " + a;
       return std::nullopt;
     }
   }
   if (o.help || o.version) return o;
-  if (!o.files.empty() && o.files.size() != 2)
+  if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth))
+    problem = "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth";
+  else if (o.jobs && !o.batch)
+    problem = "-j works with --batch only";
+  else if (o.batch)
+    ;
+  else if ((o.all || o.nth) && o.files.size() != 2)
+    problem = std::string(o.all ? "--all" : "--nth") + " needs two files";
+  else if (o.all && (o.nth || o.tokens))
+    problem = "--all cannot be combined with --nth or --tokens";
+  else if (!o.files.empty() && o.files.size() != 2)
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
     problem = "--tokens needs SOURCE and TARGET";
@@ -87,12 +167,59 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
+// The whole text of a file; error "PATH:0: cannot read: why".
+std::optional<std::string> read_file(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    mathml::convert_file(path, error);  // words the failure as the single-pair command
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+std::optional<mathml::expression> nth_formula(const std::string& path, std::size_t n,
+                                              std::string& error) {
+  std::optional<std::string> text = read_file(path, error);
+  if (!text) return std::nullopt;
+  std::optional<std::vector<formula_entry>> f =
+      formulas_of(*text, mathml::syntax_for(path), error);
+  if (!f) {
+    error = path + ":" + error;
+    return std::nullopt;
+  }
+  if (n >= f->size()) {
+    error = path + ": there is no formula " + std::to_string(n) + " (formulas are numbered from 0; it holds " +
+            std::to_string(f->size()) + ")";
+    return std::nullopt;
+  }
+  return std::move((*f)[n].expr);
+}
+
+// When a file holds several formulas and only the first was compared, one line says so.
+void note_several(const options& o, std::ostream& err) {
+  std::string said;
+  for (const std::string& path : o.files) {
+    std::string ignored;
+    std::optional<std::string> text = read_file(path, ignored);
+    std::size_t n = text ? count_formulas(*text) : 0;
+    if (n > 1) said += (said.empty() ? "" : " and ") + path + " holds " + std::to_string(n);
+  }
+  if (!said.empty())
+    err << "mathdiff: note: " << said << " formulas; the first was compared (--all compares "
+        << "every one, --nth N picks one)\n";
+}
+
 int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   std::string error, text;
   try {
-    std::optional<mathml::expression> src = mathml::convert_file(o.files[0], error);
+    std::optional<mathml::expression> src =
+        o.nth ? nth_formula(o.files[0], o.nth->first, error) : mathml::convert_file(o.files[0], error);
     std::optional<mathml::expression> dst;
-    if (src) dst = mathml::convert_file(o.files[1], error);
+    if (src)
+      dst = o.nth ? nth_formula(o.files[1], o.nth->second, error)
+                  : mathml::convert_file(o.files[1], error);
     if (dst && o.tokens) {
       text = tokens_text(*src, *dst);
     } else if (dst && src->tokens.empty()) {
@@ -107,7 +234,46 @@ int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
+  int status = finish(text, error, out, err);
+  if (status == exit_ok && !o.nth) note_several(o, err);
+  return status;
+}
+
+int compare_all(const options& o, std::ostream& out, std::ostream& err) {
+  std::string error, text;
+  std::optional<document_text> docs[2];
+  for (int k = 0; k < 2 && error.empty(); ++k)
+    if (std::optional<std::string> t = read_file(o.files[k], error))
+      docs[k] = document_text{o.files[k], std::move(*t)};
+  if (error.empty())
+    if (std::optional<documents_report> r = compare_documents(docs[0], docs[1], o.json, error))
+      text = std::move(r->text);
   return finish(text, error, out, err);
+}
+
+int batch(const options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+  batch_options b;
+  b.jobs = o.jobs;
+  b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
+  std::ifstream file;
+  std::istream* from = &in;
+  if (!o.files.empty() && o.files[0] != "-") {
+    file.open(o.files[0], std::ios::binary);
+    if (!file) {
+      std::string error;
+      mathml::convert_file(o.files[0], error);  // words the failure as for any file
+      return finish("", error, out, err);
+    }
+    from = &file;
+    if (b.progress) b.expected = count_lines(o.files[0]);
+  }
+  std::size_t failed = run_batch(*from, out, err, b);
+  if (!out) return finish("", "cannot write the results", out, err);
+  if (failed) {
+    err << "mathdiff: " << failed << (failed == 1 ? " pair" : " pairs") << " failed\n";
+    return 1;
+  }
+  return exit_ok;
 }
 
 }  // namespace
@@ -122,6 +288,8 @@ int program(const std::vector<std::string>& args, std::istream& in, std::ostream
   }
   if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
   if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
+  if (o->batch) return batch(*o, in, out, err);
   if (o->files.empty()) return run(in, out, err, o->json ? json_report : report);
+  if (o->all) return compare_all(*o, out, err);
   return compare_files(*o, out, err);
 }

@@ -1,0 +1,78 @@
+// One comparison from any of the forms a pair arrives in.
+#include "cli/pair.h"
+
+#include <new>
+#include <sstream>
+
+#include "cli/driver.h"
+#include "cli/memory_limit.h"
+#include "mathml/convert.h"
+
+namespace {
+
+outcome run_checked(input& in, std::size_t memory) {
+  outcome o;
+  o.script = compare(in, memory ? memory : memory_limit());
+  if (!o.script) o.error = "out of memory";
+  return o;
+}
+
+// Both sides converted (or the first error), then compared.
+template <class Convert>
+outcome compare_converted(Convert convert, const std::string& source_name, std::size_t memory) {
+  outcome o;
+  try {
+    std::optional<mathml::expression> src = convert(0, o.error), dst;
+    if (src) dst = convert(1, o.error);
+    if (!dst) return o;
+    if (src->tokens.empty()) {
+      o.error = source_name + ":" + std::to_string(src->math_line) +
+                ": the <math> element is empty";
+      return o;
+    }
+    input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
+    return run_checked(in, memory);
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, "out of memory"};
+  }
+}
+
+}  // namespace
+
+outcome compare_tokens(const std::string& text, std::size_t memory) {
+  outcome o;
+  try {
+    std::istringstream is(text);
+    std::optional<input> in = read_input(is, o.error);
+    if (!in) return o;
+    return run_checked(*in, memory);
+  } catch (const std::bad_alloc&) {
+    return {std::nullopt, "out of memory"};
+  }
+}
+
+outcome compare_texts(std::string_view source, std::string_view target, bool html,
+                      std::size_t memory) {
+  mathml::syntax kind = html ? mathml::syntax::html : mathml::syntax::xml;
+  return compare_converted(
+      [&](int side, std::string& error) {
+        std::optional<mathml::expression> e = mathml::convert(side ? target : source, kind, error);
+        if (!e) error = (side ? "target:" : "source:") + error;
+        return e;
+      },
+      "source", memory);
+}
+
+outcome compare_paths(const std::string& source, const std::string& target, std::size_t memory) {
+  return compare_converted(
+      [&](int side, std::string& error) {
+        return mathml::convert_file(side ? target : source, error);
+      },
+      source, memory);
+}
+
+void prepare_threads() {
+  std::string ignored;
+  mathml::convert("<math/>", mathml::syntax::xml, ignored);
+  mathml::convert("<math></math>", mathml::syntax::html, ignored);
+}
