@@ -69,23 +69,31 @@ std::vector<int> pair_formulas(const formulas& x, const formulas& y) {
     src_of[it->second] = static_cast<int>(i);
     taken[i] = 1;
   }
-  std::vector<int> a, b;
+  std::vector<int> a, b;  // the formulas left unpaired by id
   for (std::size_t i = 0; i < x.size(); ++i)
     if (!taken[i]) a.push_back(static_cast<int>(i));
   for (std::size_t j = 0; j < y.size(); ++j)
     if (src_of[j] < 0) b.push_back(static_cast<int>(j));
-  std::vector<int> matched(y.size(), -1);
-  align(x, y, a, b, matched);
-  // Between two matched formulas, the unmatched ones on both sides pair in order.
-  std::vector<int> pos_in_a(x.size(), -1);
-  for (std::size_t k = 0; k < a.size(); ++k) pos_in_a[a[k]] = static_cast<int>(k);
-  std::size_t i = 0, j = 0;
-  for (std::size_t jb = 0; jb <= b.size(); ++jb) {
-    if (jb < b.size() && matched[b[jb]] < 0) continue;
-    std::size_t ia = jb < b.size() ? static_cast<std::size_t>(pos_in_a[matched[b[jb]]]) : a.size();
-    for (; i < ia && j < jb; ++i, ++j) src_of[b[j]] = a[i];
-    if (jb < b.size()) src_of[b[jb]] = matched[b[jb]];
-    i = ia + 1, j = jb + 1;
+  align(x, y, a, b, src_of);
+  // Between two paired formulas (in order on both sides), the unpaired ones on both
+  // sides pair in order as changed formulas.
+  for (std::size_t i = 0; i < x.size(); ++i) taken[i] = 0;
+  for (int i : src_of)
+    if (i >= 0) taken[i] = 1;
+  int last_src = -1, last_dst = -1;
+  for (int j = 0; j <= static_cast<int>(y.size()); ++j) {
+    bool end = j == static_cast<int>(y.size());
+    if (!end && (src_of[j] < 0 || src_of[j] < last_src)) continue;
+    int upto = end ? static_cast<int>(x.size()) : src_of[j];
+    int i = last_src + 1;
+    for (int k = last_dst + 1; k < j; ++k) {
+      if (src_of[k] >= 0) continue;
+      while (i < upto && taken[i]) ++i;
+      if (i == upto) break;
+      src_of[k] = i;
+      taken[i++] = 1;
+    }
+    last_src = upto, last_dst = j;
   }
   return src_of;
 }
