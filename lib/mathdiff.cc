@@ -1,0 +1,60 @@
+// mathdiff as a library, on top of the command line's comparisons.
+#include "mathdiff/mathdiff.h"
+
+#include <mutex>
+
+#include "cli/batch.h"
+#include "cli/driver.h"
+#include "cli/json.h"
+#include "cli/pair.h"
+
+namespace mathdiff {
+
+namespace {
+
+// The parser library is set up once, before any comparison.
+void prepare() {
+  static std::once_flag once;
+  std::call_once(once, prepare_threads);
+}
+
+result from(outcome o) {
+  result r;
+  if (!o.script) {
+    r.error = o.error;
+    return r;
+  }
+  r.cost = o.script->cost;
+  r.count = o.script->count;
+  r.text = report(*o.script);
+  r.json = json_report(*o.script);
+  return r;
+}
+
+}  // namespace
+
+result diff(const std::string& source, const std::string& target, const options& o) {
+  prepare();
+  return from(compare_texts(source, target, o.html, o.max_memory));
+}
+
+result diff_files(const std::string& source_path, const std::string& target_path,
+                  const options& o) {
+  prepare();
+  return from(compare_paths(source_path, target_path, o.max_memory));
+}
+
+result diff_tokens(const std::string& tokens, const options& o) {
+  return from(compare_tokens(tokens, o.max_memory));
+}
+
+std::string batch_line(const std::string& line, std::size_t number, const options& o,
+                       bool* ok) {
+  prepare();
+  bool good;
+  std::string record = batch_record(line, number, o.max_memory, good);
+  if (ok) *ok = good;
+  return record;
+}
+
+}  // namespace mathdiff
