@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/engine.h"
+#include "engine/reference.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ TEST(Differential, FastEngineMatchesReferenceAndIsMinimal) {
 
     csto.clear();
     var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());
-    var got = solve(src, lines, dst);
+    var got = solve(src, lines, dst, 0, lines.back()).script;
     ASSERT_EQ(want.count, got.count) << where;
     ASSERT_EQ(want.cost, got.cost) << where;
     expect_same(want.ins, got.ins, "ins", where);
