@@ -16,8 +16,7 @@
 
 /// The output line (without line end) for input line number (from 1); ok is false
 /// for an error record. A line that is no object with an "id" gets "id" null and an
-/// error naming its number. memory caps the comparison (0: most of what the process
-/// can have).
+/// error naming its number. memory caps the comparison (0: no cap).
 std::string batch_record(const std::string& line, std::size_t number, std::size_t memory,
                          bool& ok);
 
@@ -26,7 +25,7 @@ std::string one_line(const std::string& json);
 
 struct batch_options {
   unsigned jobs = 0;         // threads; 0: one per core
-  std::size_t memory = 0;    // cap per comparison; 0: most of what the process can have
+  std::size_t memory = 0;    // cap per comparison; 0: none
   bool progress = false;     // draw a progress line on the progress stream
   std::size_t expected = 0;  // number of input lines when known (for the time left)
 };

@@ -161,7 +161,6 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
       return std::tie(std::get<0>(p), std::get<1>(p)) < std::tie(std::get<0>(q), std::get<1>(q));
     });
 
-    std::size_t cap = memory ? memory : memory_limit();
     std::string& out = r.text;
     if (json) out = "[";
     for (const auto& [key, tie, e] : order) {
@@ -172,13 +171,14 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
       if (s && d) {
         ++r.changed;
         input in{s->tokens, d->tokens, s->lines};
-        std::optional<var> v = compare(in, cap);
+        std::string why;
+        std::optional<anchored> v = compare(in, why, memory, false);
         if (!v) {
           error = place("formula", e.src, s->math_line) + " -> " +
-                  place("formula", e.dst, d->math_line) + ": out of memory";
+                  place("formula", e.dst, d->math_line) + ": " + why;
           return std::nullopt;
         }
-        body = json ? json_report(*v) : report(*v);
+        body = json ? json_report(v->script) : report(v->script);
       } else {
         ++(s ? r.removed : r.added);
       }

@@ -26,6 +26,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/memory_limit.h"
+
 /// One version of a document: the name it is reported by (its syntax is chosen from
 /// it as for files) and its text.
 struct document_text {
@@ -43,8 +45,8 @@ struct documents_report {
 /// absent (a document added or deleted: all its formulas added or removed). On an
 /// unreadable document or a comparison out of memory returns nothing and sets error
 /// to one line ("NAME:LINE: what", without "mathdiff: error: "). memory caps each
-/// comparison (0: most of what the process can have).
+/// comparison (0: no cap).
 std::optional<documents_report> compare_documents(const std::optional<document_text>& old_doc,
                                                   const std::optional<document_text>& new_doc,
                                                   bool json, std::string& error,
-                                                  std::size_t memory = 0);
+                                                  std::size_t memory = memory_limit());

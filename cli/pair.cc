@@ -5,15 +5,13 @@
 #include <sstream>
 
 #include "cli/driver.h"
-#include "cli/memory_limit.h"
 #include "mathml/convert.h"
 
 namespace {
 
 outcome run_checked(input& in, std::size_t memory) {
   outcome o;
-  o.script = compare(in, memory ? memory : memory_limit());
-  if (!o.script) o.error = "out of memory";
+  o.script = compare(in, o.error, memory, false);
   return o;
 }
 

@@ -16,6 +16,7 @@
 #include "cli/driver.h"
 #include "cli/formulas.h"
 #include "cli/json.h"
+#include "cli/memory_limit.h"
 #include "mathml/convert.h"
 
 #ifndef MATHDIFF_VERSION
@@ -53,6 +54,10 @@ const char help[] =
     "             \"id\" and \"error\"; exit status 1 when any pair failed\n"
     "  -j N, --jobs N  compare N pairs at once in --batch (default: one per core)\n"
     "  --tokens   write the token lists the two files are compared as\n"
+    "  --max-memory SIZE\n"
+    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
+    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
+    "             no limit)\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -65,6 +70,8 @@ struct options {
   std::optional<std::pair<std::size_t, std::size_t>> nth;
   unsigned jobs = 0;
   std::vector<std::string> files;
+  std::size_t max_memory = 0;
+  bool memory_given = false;
 };
 
 std::optional<std::size_t> number(const std::string& s) {
@@ -117,6 +124,24 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     const std::string& a = args[i];
     if (only_files || a.empty() || a[0] != '-' || a == "-") {
       o.files.push_back(a);
+    } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
+      std::string value;
+      if (a == "--max-memory") {
+        if (i + 1 == args.size()) {
+          problem = "--max-memory needs a SIZE";
+          return std::nullopt;
+        }
+        value = args[++i];
+      } else {
+        value = a.substr(std::string("--max-memory=").size());
+      }
+      std::optional<std::size_t> size = parse_size(value);
+      if (!size) {
+        problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
+        return std::nullopt;
+      }
+      o.max_memory = *size;
+      o.memory_given = true;
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
@@ -226,10 +251,8 @@ int compare_files(const options& o, std::ostream& out, std::ostream& err) {
       error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
     } else if (dst) {
       input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-      if (std::optional<var> v = compare(in))
-        text = o.json ? json_report(*v) : report(*v);
-      else
-        error = "out of memory";
+      if (std::optional<anchored> v = compare(in, error, o.max_memory))
+        text = o.json ? json_report(v->script) : report(v->script);
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
@@ -246,7 +269,8 @@ int compare_all(const options& o, std::ostream& out, std::ostream& err) {
     if (std::optional<std::string> t = read_file(o.files[k], error))
       docs[k] = document_text{o.files[k], std::move(*t)};
   if (error.empty())
-    if (std::optional<documents_report> r = compare_documents(docs[0], docs[1], o.json, error))
+    if (std::optional<documents_report> r =
+            compare_documents(docs[0], docs[1], o.json, error, o.max_memory))
       text = std::move(r->text);
   return finish(text, error, out, err);
 }
@@ -254,6 +278,7 @@ int compare_all(const options& o, std::ostream& out, std::ostream& err) {
 int batch(const options& o, std::istream& in, std::ostream& out, std::ostream& err) {
   batch_options b;
   b.jobs = o.jobs;
+  b.memory = o.max_memory;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   std::ifstream file;
   std::istream* from = &in;
@@ -286,10 +311,11 @@ int program(const std::vector<std::string>& args, std::istream& in, std::ostream
     err << "mathdiff: error: " << problem << "\n" << usage;
     return exit_error;
   }
+  if (!o->memory_given) o->max_memory = memory_limit();
   if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
   if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
   if (o->batch) return batch(*o, in, out, err);
-  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report);
+  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report, o->max_memory);
   if (o->all) return compare_all(*o, out, err);
   return compare_files(*o, out, err);
 }

@@ -6,6 +6,7 @@
 #include "cli/batch.h"
 #include "cli/driver.h"
 #include "cli/json.h"
+#include "cli/memory_limit.h"
 #include "cli/pair.h"
 
 namespace mathdiff {
@@ -18,16 +19,21 @@ void prepare() {
   std::call_once(once, prepare_threads);
 }
 
+std::size_t cap(const options& o) {
+  return o.max_memory == default_memory ? memory_limit() : o.max_memory;
+}
+
 result from(outcome o) {
   result r;
   if (!o.script) {
     r.error = o.error;
     return r;
   }
-  r.cost = o.script->cost;
-  r.count = o.script->count;
-  r.text = report(*o.script);
-  r.json = json_report(*o.script);
+  const var& v = o.script->script;
+  r.cost = v.cost;
+  r.count = v.count;
+  r.text = report(v);
+  r.json = json_report(v);
   return r;
 }
 
@@ -35,24 +41,24 @@ result from(outcome o) {
 
 result diff(const std::string& source, const std::string& target, const options& o) {
   prepare();
-  return from(compare_texts(source, target, o.html, o.max_memory));
+  return from(compare_texts(source, target, o.html, cap(o)));
 }
 
 result diff_files(const std::string& source_path, const std::string& target_path,
                   const options& o) {
   prepare();
-  return from(compare_paths(source_path, target_path, o.max_memory));
+  return from(compare_paths(source_path, target_path, cap(o)));
 }
 
 result diff_tokens(const std::string& tokens, const options& o) {
-  return from(compare_tokens(tokens, o.max_memory));
+  return from(compare_tokens(tokens, cap(o)));
 }
 
 std::string batch_line(const std::string& line, std::size_t number, const options& o,
                        bool* ok) {
   prepare();
   bool good;
-  std::string record = batch_record(line, number, o.max_memory, good);
+  std::string record = batch_record(line, number, cap(o), good);
   if (ok) *ok = good;
   return record;
 }

@@ -72,6 +72,11 @@ void parallel(std::size_t n, unsigned jobs, Fn fn) {
   for (std::thread& t : threads) t.join();
 }
 
+// None: the program's default budget; 0: no limit.
+std::size_t bytes(const std::optional<std::size_t>& max_memory) {
+  return max_memory ? *max_memory : mathdiff::default_memory;
+}
+
 std::string token_text(const py::args& args) {
   if (args.size() == 1) return args[0].cast<std::string>();
   if (args.size() != 3) throw error("diff_tokens takes one text or three lists");
@@ -92,38 +97,38 @@ PYBIND11_MODULE(mathdiff, m) {
 
   m.def(
       "diff",
-      [](py::handle a, py::handle b, bool html, std::size_t max_memory) {
+      [](py::handle a, py::handle b, bool html, std::optional<std::size_t> max_memory) {
         pair p = to_pair(a, b);
         mathdiff::result r;
         {
           py::gil_scoped_release unlocked;
-          r = run(p, {max_memory, html});
+          r = run(p, {bytes(max_memory), html});
         }
         return checked(r);
       },
       py::arg("source"), py::arg("target"), py::kw_only(), py::arg("html") = false,
-      py::arg("max_memory") = 0,
+      py::arg("max_memory") = py::none(),
       "Compares the first <math> of two MathML texts or two files; returns the --json\n"
       "object as a dict. Raises mathdiff.Error with the program's message.");
 
   m.def(
       "diff_tokens",
-      [](py::args args, std::size_t max_memory) {
+      [](py::args args, std::optional<std::size_t> max_memory) {
         std::string text = token_text(args);
         mathdiff::result r;
         {
           py::gil_scoped_release unlocked;
-          r = mathdiff::diff_tokens(text, {max_memory, false});
+          r = mathdiff::diff_tokens(text, {bytes(max_memory), false});
         }
         return checked(r);
       },
-      py::kw_only(), py::arg("max_memory") = 0,
+      py::kw_only(), py::arg("max_memory") = py::none(),
       "diff_tokens(text) with the three lists as on standard input, or\n"
       "diff_tokens(source_tokens, target_tokens, source_lines).");
 
   m.def(
       "diff_many",
-      [](py::iterable pairs, unsigned jobs, bool html, std::size_t max_memory) {
+      [](py::iterable pairs, unsigned jobs, bool html, std::optional<std::size_t> max_memory) {
         std::vector<pair> in;
         for (py::handle h : pairs) {
           py::sequence s = py::reinterpret_borrow<py::sequence>(h);
@@ -133,29 +138,29 @@ PYBIND11_MODULE(mathdiff, m) {
         std::vector<mathdiff::result> out(in.size());
         {
           py::gil_scoped_release unlocked;
-          parallel(in.size(), jobs, [&](std::size_t i) { out[i] = run(in[i], {max_memory, html}); });
+          parallel(in.size(), jobs, [&](std::size_t i) { out[i] = run(in[i], {bytes(max_memory), html}); });
         }
         py::list results;
         for (const mathdiff::result& r : out) results.append(to_dict(r));
         return results;
       },
       py::arg("pairs"), py::kw_only(), py::arg("jobs") = 0, py::arg("html") = false,
-      py::arg("max_memory") = 0,
+      py::arg("max_memory") = py::none(),
       "Compares every (source, target) pair on jobs threads (0: one per core); returns\n"
       "one dict per pair in order, {\"error\": message} for a pair that failed.");
 
   m.def(
       "batch",
-      [](std::vector<std::string> lines, unsigned jobs, std::size_t max_memory) {
+      [](std::vector<std::string> lines, unsigned jobs, std::optional<std::size_t> max_memory) {
         std::vector<std::string> out(lines.size());
         {
           py::gil_scoped_release unlocked;
           parallel(lines.size(), jobs, [&](std::size_t i) {
-            out[i] = mathdiff::batch_line(lines[i], i + 1, {max_memory, false});
+            out[i] = mathdiff::batch_line(lines[i], i + 1, {bytes(max_memory), false});
           });
         }
         return out;
       },
-      py::arg("lines"), py::kw_only(), py::arg("jobs") = 0, py::arg("max_memory") = 0,
+      py::arg("lines"), py::kw_only(), py::arg("jobs") = 0, py::arg("max_memory") = py::none(),
       "The mathdiff --batch output line for every JSON Lines input line, in order.");
 }

@@ -17,11 +17,14 @@
 
 namespace mathdiff {
 
+/// max_memory's default: 80% of the physical or control group memory.
+constexpr std::size_t default_memory = static_cast<std::size_t>(-1);
+
 /// How a comparison runs.
 struct options {
-  /// Bytes one comparison may take before it stops with "out of memory"; 0: most
-  /// of the memory the process can have.
-  std::size_t max_memory = 0;
+  /// Bytes one comparison may take before it stops with an error, as the program's
+  /// --max-memory; 0: no limit.
+  std::size_t max_memory = default_memory;
   /// Read MathML texts as HTML (bare "&" is literal) instead of XML.
   bool html = false;
 };
