@@ -16,6 +16,8 @@
 #include <memory>
 #include <new>
 
+#include "mathml/attribute_count.h"
+#include "mathml/encoding.h"
 #include "mathml/entities.h"
 #include "mathml/html_text.h"
 
@@ -110,7 +112,7 @@ class builder {
       xmlStopParser(ctxt);
     }
   }
-  bool unclosed() const { return !open_.empty(); }
+  bool unclosed() const { return !open_.empty() || cut_short_; }
   document take() {
     doc_.last_line = at_.last_line();
     return std::move(doc_);
@@ -128,8 +130,11 @@ class builder {
     return page_ ? page_->page_offset(parsed_offset) : parsed_offset;
   }
 
+  bool page_ends_inside(std::size_t at) const;
+
   std::string_view parsed_;
   const html_text* page_;
+  bool cut_short_ = false;
   positions& at_;
   std::vector<std::int32_t> open_;  // the open nodes of current_
   formula current_;
@@ -163,7 +168,29 @@ void builder::end() {
   // The parser reports an end after the element's last '>'.
   std::size_t at = offset();
   n.end_line = at_.line(own(at > 0 ? at - 1 : 0));
-  if (open_.empty()) doc_.formulas.push_back(std::move(current_)), current_ = formula();
+  if (!open_.empty()) return;
+  if (ctxt->html && page_ends_inside(at)) cut_short_ = true;
+  doc_.formulas.push_back(std::move(current_));
+  current_ = formula();
+}
+
+// An HTML <math> ends by its own end tag; the parser also ends it at the end of
+// the page and at </body> or </html>, which a browser does not: the page ends
+// inside it.
+bool builder::page_ends_inside(std::size_t at) const {
+  std::string_view before = parsed_.substr(0, at);
+  std::size_t lt = before.rfind('<');
+  std::string_view tag = !before.empty() && before.back() == '>' && lt != std::string_view::npos
+                             ? before.substr(lt)
+                             : std::string_view();
+  auto is_end_tag = [&](std::string_view name) {
+    if (tag.size() < name.size() + 3 || tag.substr(0, 2) != "</") return false;
+    char next = tag[name.size() + 2];
+    return local_lower(tag.substr(2, name.size())) == name &&
+           (next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f');
+  };
+  if (is_end_tag("math")) return false;
+  return at >= parsed_.size() || is_end_tag("body") || is_end_tag("html");
 }
 
 // libxml2 callbacks; the user data is the builder.
@@ -317,7 +344,8 @@ void parse_xml(std::string_view text, builder& b) {
   context c = attach(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
   // Deep formulas are real: allow libxml2's larger nesting limit. Entities expand
   // only from the built-in table, so the limits this lifts guard nothing here.
-  xmlCtxtUseOptions(c.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE);
+  // The text is UTF-8 already, whatever the document declares.
+  xmlCtxtUseOptions(c.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
   xmlParseDocument(c.get());
   if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
 }
@@ -328,8 +356,9 @@ void parse_html(std::string_view text, builder& b) {
   sax.startElement = on_start;
   sax.endElement = on_end;
   context c = attach(htmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
-  htmlCtxtUseOptions(c.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-  // UTF-8 unless the page itself declares otherwise.
+  // The text is UTF-8 already, whatever the page declares.
+  htmlCtxtUseOptions(c.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                  HTML_PARSE_IGNORE_ENC);
   xmlSwitchEncoding(c.get(), XML_CHAR_ENCODING_UTF8);
   htmlParseDocument(c.get());
   if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
@@ -342,17 +371,24 @@ std::optional<document> parse(std::string_view text, syntax kind, std::string& e
     error = "1: Document is empty";
     return std::nullopt;
   }
+  std::optional<std::string> own = to_utf8(text, kind, error);
+  if (!own) return std::nullopt;
+  positions at(*own);
+  if (std::size_t crowded = crowded_tag(*own); crowded != std::string::npos) {
+    error = std::to_string(at.line(crowded)) + ": an element has more than " +
+            std::to_string(max_attributes) + " attributes";
+    return std::nullopt;
+  }
   html_text page;
-  std::string_view parsed = text;
+  std::string_view parsed = *own;
   if (kind == syntax::html) {
-    page = rewrite_html(text);
+    page = rewrite_html(*own);
     parsed = page.text;
   }
   if (parsed.size() > static_cast<std::size_t>(INT32_MAX)) {
     error = "1: the document is too large";
     return std::nullopt;
   }
-  positions at(text);
   builder b(parsed, kind == syntax::html ? &page : nullptr, at);
   if (kind == syntax::html)
     parse_html(parsed, b);
