@@ -94,6 +94,7 @@ class builder {
   struct first_error {
     std::string message;
     int line = 0;
+    bool html_like = false;
   } error;
 
   void start(std::string_view qname, std::vector<std::pair<std::string, std::string>> attributes);
@@ -258,6 +259,28 @@ xmlEntityPtr on_entity(void* ctx, const xmlChar* name) {
 xmlParserInputPtr on_resolve(void*, const xmlChar*, const xmlChar*) { return nullptr; }
 void on_entity_decl(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
 
+// The errors an HTML page read as XML gives: an attribute without quotes or value,
+// a bare '&', an element HTML leaves open.
+bool is_html_like(const xmlError& e) {
+  switch (e.code) {
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+      return true;
+    case XML_ERR_TAG_NAME_MISMATCH:
+    case XML_ERR_TAG_NOT_FINISHED: {
+      std::string open = local_lower(e.str1 ? e.str1 : "");
+      for (const char* empty : {"br", "hr", "img", "input", "meta", "link", "area", "base", "col",
+                                "embed", "param", "source", "track", "wbr"})
+        if (open == empty) return true;
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
 // The structured error handler, for XML and HTML alike; user data is the builder
 // once the context exists (before, only a failed allocation can be reported).
 void on_error(void* ctx, xmlErrorPtr e) {
@@ -277,6 +300,7 @@ void on_error(void* ctx, xmlErrorPtr e) {
       text = "elements nest too deeply (" + text.substr(0, hint) + " levels)";
     first.message = text;
     first.line = e->line;
+    first.html_like = is_html_like(*e);
   });
 }
 void on_generic_error(void*, const char*, ...) {}
@@ -366,7 +390,8 @@ void parse_html(std::string_view text, builder& b) {
 
 }  // namespace
 
-std::optional<document> parse(std::string_view text, syntax kind, std::string& error) {
+std::optional<document> parse(std::string_view text, syntax kind, std::string& error,
+                              bool* html_like) {
   if (text.empty()) {
     error = "1: Document is empty";
     return std::nullopt;
@@ -398,6 +423,7 @@ std::optional<document> parse(std::string_view text, syntax kind, std::string& e
   if (b.out_of_memory) throw std::bad_alloc();
   if (!b.error.message.empty()) {
     error = std::to_string(b.error.line) + ": " + b.error.message;
+    if (html_like) *html_like = b.error.html_like;
     return std::nullopt;
   }
   if (b.unclosed()) {
