@@ -37,7 +37,7 @@ std::string value_after(std::string_view s, std::size_t at) {
   while (at < s.size() && is_space(s[at])) ++at;
   char quote = at < s.size() && (s[at] == '"' || s[at] == '\'') ? s[at++] : 0;
   std::size_t end = at;
-  while (end < s.size() && s[end] != quote && (quote || (!is_space(s[end]) && !std::strchr(";>", s[end]))))
+  while (end < s.size() && (quote ? s[end] != quote : !is_space(s[end]) && !std::strchr(";>\"'", s[end])))
     ++end;
   return lower(s.substr(at, end - at));
 }
@@ -165,7 +165,10 @@ std::optional<std::string> to_utf8(std::string_view text, syntax kind, std::stri
   if ((starts(from, "utf-16") || starts(from, "utf-32") || from == "ucs-2" || from == "ucs-4") &&
       !bom && text.size() > 1 && text[0] != '\0' && text[1] != '\0') {
     if (kind == syntax::xml) {
-      error = "1: Document labelled " + from + " but has UTF-8 content";
+      std::string label = from;
+      for (char& c : label)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      error = "1: Document labelled " + label + " but has UTF-8 content";
       return std::nullopt;
     }
     from = "utf-8";
