@@ -21,11 +21,10 @@ constexpr std::size_t max_cells = std::size_t{1} << 26;
 
 bool same(const formula_entry& a, const formula_entry& b) { return a.expr.tokens == b.expr.tokens; }
 
-std::optional<formulas> read(const std::optional<document_text>& doc, std::string& error) {
+std::optional<formulas> read(const std::optional<document_text>& doc,
+                             std::optional<mathml::syntax> kind, std::string& error) {
   if (!doc) return formulas{};
-  std::optional<formulas> f = formulas_of(doc->text, mathml::syntax_for(doc->name), error);
-  if (!f) error = doc->name + ":" + error;
-  return f;
+  return file_formulas(doc->name, doc->text, error, kind);
 }
 
 // Pairs equal formulas of the unpaired ones, a[i] with b[j], by longest common
@@ -123,10 +122,11 @@ std::string json_place(const char* side, int index, std::int32_t line) {
 std::optional<documents_report> compare_documents(const std::optional<document_text>& old_doc,
                                                   const std::optional<document_text>& new_doc,
                                                   bool json, std::string& error,
-                                                  std::size_t memory) {
+                                                  std::size_t memory,
+                                                  std::optional<mathml::syntax> kind) {
   try {
-    std::optional<formulas> x = read(old_doc, error), y;
-    if (x) y = read(new_doc, error);
+    std::optional<formulas> x = read(old_doc, kind, error), y;
+    if (x) y = read(new_doc, kind, error);
     if (!y) return std::nullopt;
     std::vector<int> src_of = pair_formulas(*x, *y);
 

@@ -27,9 +27,10 @@
 #include <string>
 
 #include "cli/memory_limit.h"
+#include "mathml/document.h"
 
-/// One version of a document: the name it is reported by (its syntax is chosen from
-/// it as for files) and its text.
+/// One version of a document: the name it is reported by and its text. It is read as
+/// HTML or XML as a file of that name and content is.
 struct document_text {
   std::string name;
   std::string text;
@@ -45,8 +46,9 @@ struct documents_report {
 /// absent (a document added or deleted: all its formulas added or removed). On an
 /// unreadable document or a comparison out of memory returns nothing and sets error
 /// to one line ("NAME:LINE: what", without "mathdiff: error: "). memory caps each
-/// comparison (0: no cap).
+/// comparison (0: no cap); kind, when given, forces how both are read.
 std::optional<documents_report> compare_documents(const std::optional<document_text>& old_doc,
                                                   const std::optional<document_text>& new_doc,
                                                   bool json, std::string& error,
-                                                  std::size_t memory = memory_limit());
+                                                  std::size_t memory = memory_limit(),
+                                                  std::optional<mathml::syntax> kind = {});

@@ -15,10 +15,21 @@ struct formula_entry {
   std::string id;
 };
 
-/// Every <math> element of text; a <math> inside another is part of the outer one.
-/// On failure returns nothing and sets error to "LINE: what", as mathml::convert.
-std::optional<std::vector<formula_entry>> formulas_of(std::string_view text,
-                                                      mathml::syntax kind, std::string& error);
+using formula_list = std::vector<formula_entry>;
 
-/// How many outermost <math> elements text holds, without converting them.
-std::size_t count_formulas(std::string_view text);
+/// Every <math> element of text read as kind; a <math> inside another is part of
+/// the outer one. None at all is an error. On failure returns nothing and sets error
+/// to "LINE: what", as mathml::convert.
+std::optional<formula_list> formulas_of(std::string_view text, mathml::syntax kind,
+                                        std::string& error);
+
+/// The whole text of a file. On failure returns nothing and sets error to
+/// "PATH:0: cannot read: why", as mathml::convert_file.
+std::optional<std::string> read_text(const std::string& path, std::string& error);
+
+/// Every <math> element of text, the content of file path, read as kind or as
+/// mathml::detect finds; errors as mathml::convert_file words them ("PATH:LINE: what"
+/// and its hint).
+std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
+                                          std::string& error,
+                                          std::optional<mathml::syntax> kind = std::nullopt);

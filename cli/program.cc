@@ -32,6 +32,7 @@ const char usage[] =
     "       mathdiff [--json] --all OLD NEW    every <math> element of two documents\n"
     "       mathdiff [--json] --nth N[,M] SOURCE TARGET   formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]   JSON Lines of pairs in, of results out\n"
+    "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -39,9 +40,11 @@ const char help[] =
     "the second (TARGET): the depth-weighted cost, then the insert, modify and delete\n"
     "operations with the lines of SOURCE they concern.\n"
     "\n"
-    "Files ending in .html or .htm are read as HTML pages, any other as XML (MathML\n"
-    "or XHTML). Without files, standard input holds the source tokens ended by \".\",\n"
-    "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
+    "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
+    "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
+    "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
+    "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
+    "per source token ended by -1.\n"
     "\n"
     "  --json     write the result as one JSON object\n"
     "  --all      compare every formula of OLD with every formula of NEW: pair them by\n"
@@ -58,6 +61,8 @@ const char help[] =
     "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
     "             suffixes; default 80% of the physical or control group memory; 0 for\n"
     "             no limit)\n"
+    "  --html-input  read both files as HTML pages\n"
+    "  --xml-input   read both files as XML\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -69,6 +74,7 @@ struct options {
   bool all = false, batch = false;
   std::optional<std::pair<std::size_t, std::size_t>> nth;
   unsigned jobs = 0;
+  std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   std::vector<std::string> files;
   std::size_t max_memory = 0;
   bool memory_given = false;
@@ -148,6 +154,13 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.json = true;
     } else if (a == "--tokens") {
       o.tokens = true;
+    } else if (a == "--html-input" || a == "--xml-input") {
+      mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
+      if (o.input_syntax && *o.input_syntax != kind) {
+        problem = "--html-input and --xml-input cannot be combined";
+        return std::nullopt;
+      }
+      o.input_syntax = kind;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -160,8 +173,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     }
   }
   if (o.help || o.version) return o;
-  if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth))
-    problem = "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth";
+  if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth || o.input_syntax))
+    problem = "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth, --html-input, --xml-input";
   else if (o.jobs && !o.batch)
     problem = "-j works with --batch only";
   else if (o.batch)
@@ -174,6 +187,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
     problem = "--tokens needs SOURCE and TARGET";
+  else if (o.input_syntax && o.files.empty())
+    problem = "--html-input and --xml-input need SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
   if (!problem.empty()) return std::nullopt;
@@ -192,28 +207,16 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
-// The whole text of a file; error "PATH:0: cannot read: why".
-std::optional<std::string> read_file(const std::string& path, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    mathml::convert_file(path, error);  // words the failure as the single-pair command
-    return std::nullopt;
-  }
-  return text.str();
-}
-
-std::optional<mathml::expression> nth_formula(const std::string& path, std::size_t n,
-                                              std::string& error) {
-  std::optional<std::string> text = read_file(path, error);
-  if (!text) return std::nullopt;
-  std::optional<std::vector<formula_entry>> f =
-      formulas_of(*text, mathml::syntax_for(path), error);
-  if (!f) {
-    error = path + ":" + error;
-    return std::nullopt;
-  }
+// Formula N of a file (the first without --nth); count receives how many it holds.
+std::optional<mathml::expression> pick(const options& o, int side, std::size_t& count,
+                                       std::string& error) {
+  const std::string& path = o.files[side];
+  std::optional<std::string> text = read_text(path, error);
+  std::optional<formula_list> f;
+  if (text) f = file_formulas(path, *text, error, o.input_syntax);
+  if (!f) return std::nullopt;
+  count = f->size();
+  std::size_t n = !o.nth ? 0 : side ? o.nth->second : o.nth->first;
   if (n >= f->size()) {
     error = path + ": there is no formula " + std::to_string(n) + " (formulas are numbered from 0; it holds " +
             std::to_string(f->size()) + ")";
@@ -223,14 +226,11 @@ std::optional<mathml::expression> nth_formula(const std::string& path, std::size
 }
 
 // When a file holds several formulas and only the first was compared, one line says so.
-void note_several(const options& o, std::ostream& err) {
+void note_several(const options& o, const std::size_t (&count)[2], std::ostream& err) {
   std::string said;
-  for (const std::string& path : o.files) {
-    std::string ignored;
-    std::optional<std::string> text = read_file(path, ignored);
-    std::size_t n = text ? count_formulas(*text) : 0;
-    if (n > 1) said += (said.empty() ? "" : " and ") + path + " holds " + std::to_string(n);
-  }
+  for (int k = 0; k < 2; ++k)
+    if (count[k] > 1)
+      said += (said.empty() ? "" : " and ") + o.files[k] + " holds " + std::to_string(count[k]);
   if (!said.empty())
     err << "mathdiff: note: " << said << " formulas; the first was compared (--all compares "
         << "every one, --nth N picks one)\n";
@@ -238,13 +238,10 @@ void note_several(const options& o, std::ostream& err) {
 
 int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   std::string error, text;
+  std::size_t count[2] = {0, 0};
   try {
-    std::optional<mathml::expression> src =
-        o.nth ? nth_formula(o.files[0], o.nth->first, error) : mathml::convert_file(o.files[0], error);
-    std::optional<mathml::expression> dst;
-    if (src)
-      dst = o.nth ? nth_formula(o.files[1], o.nth->second, error)
-                  : mathml::convert_file(o.files[1], error);
+    std::optional<mathml::expression> src = pick(o, 0, count[0], error), dst;
+    if (src) dst = pick(o, 1, count[1], error);
     if (dst && o.tokens) {
       text = tokens_text(*src, *dst);
     } else if (dst && src->tokens.empty()) {
@@ -258,7 +255,7 @@ int compare_files(const options& o, std::ostream& out, std::ostream& err) {
     error = "out of memory";
   }
   int status = finish(text, error, out, err);
-  if (status == exit_ok && !o.nth) note_several(o, err);
+  if (status == exit_ok && !o.nth) note_several(o, count, err);
   return status;
 }
 
@@ -266,11 +263,11 @@ int compare_all(const options& o, std::ostream& out, std::ostream& err) {
   std::string error, text;
   std::optional<document_text> docs[2];
   for (int k = 0; k < 2 && error.empty(); ++k)
-    if (std::optional<std::string> t = read_file(o.files[k], error))
+    if (std::optional<std::string> t = read_text(o.files[k], error))
       docs[k] = document_text{o.files[k], std::move(*t)};
   if (error.empty())
     if (std::optional<documents_report> r =
-            compare_documents(docs[0], docs[1], o.json, error, o.max_memory))
+            compare_documents(docs[0], docs[1], o.json, error, o.max_memory, o.input_syntax))
       text = std::move(r->text);
   return finish(text, error, out, err);
 }
@@ -286,7 +283,7 @@ int batch(const options& o, std::istream& in, std::ostream& out, std::ostream& e
     file.open(o.files[0], std::ios::binary);
     if (!file) {
       std::string error;
-      mathml::convert_file(o.files[0], error);  // words the failure as for any file
+      read_text(o.files[0], error);  // words the failure as for any file
       return finish("", error, out, err);
     }
     from = &file;
