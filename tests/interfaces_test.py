@@ -7,6 +7,7 @@ through --batch (with bad lines between), the Python module when it is importabl
 and --all on documents made of the same formulas, checked against --nth.
 Usage: interfaces_test.py PROGRAM CORPUS_OR_EMPTY EXAMPLES
 """
+import concurrent.futures
 import glob
 import json
 import os
@@ -54,8 +55,9 @@ if corpus:
     exprs = sorted(glob.glob(os.path.join(corpus, "expressions/*.mml")))[:120]
     mml_pairs += list(zip(exprs[0::2], exprs[1::2]))
 
-want_tokens = [single([], t) for t in tokens]
-want_mml = [single([a, b]) for a, b in mml_pairs]
+with concurrent.futures.ThreadPoolExecutor(4) as pool:
+    want_tokens = list(pool.map(lambda t: single([], t), tokens))
+    want_mml = list(pool.map(lambda p: single(list(p)), mml_pairs))
 print(f"{len(tokens)} token pairs, {len(mml_pairs)} MathML pairs")
 
 # --batch, with bad lines between the pairs: every pair's record is still there.
