@@ -1,6 +1,7 @@
 // Batch mode: one pair per JSON Lines input line.
 #include "cli/batch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -167,9 +168,17 @@ std::size_t run_batch(std::istream& in, std::ostream& out, std::ostream& progres
     }
     records.assign(lines.size(), {});
     ok.assign(lines.size(), 0);
+    // Longest lines first, so that a large pair does not start last and hold up
+    // the whole chunk; the records still go out in input order.
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return lines[a].size() > lines[b].size();
+    });
     std::atomic<std::size_t> next{0}, finished{done};
     auto work = [&] {
-      for (std::size_t i; (i = next++) < lines.size();) {
+      for (std::size_t k; (k = next++) < lines.size();) {
+        std::size_t i = order[k];
         bool good;
         records[i] = batch_record(lines[i], numbers[i], o.memory, good);
         ok[i] = good;

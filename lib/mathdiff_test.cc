@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -78,6 +81,45 @@ TEST(Library, ManyThreadsAtOnce) {
   for (std::thread& t : threads) t.join();
   for (const std::string& f : failures) EXPECT_EQ(f, "");
   EXPECT_EQ(want[3].error, ex + "/missing.mml:0: cannot read: No such file or directory");
+}
+
+}  // namespace
+
+namespace {
+
+// Every token pair of a directory, through the library on four threads at once,
+// against the program run in-process one pair at a time.
+void check_directory(const std::string& dir) {
+  std::vector<std::string> inputs;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == ".in") {
+      std::ifstream f(e.path(), std::ios::binary);
+      std::ostringstream text;
+      text << f.rdbuf();
+      inputs.push_back(text.str());
+    }
+  std::vector<mathdiff::result> got(inputs.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&] {
+      for (std::size_t i; (i = next++) < inputs.size();) got[i] = mathdiff::diff_tokens(inputs[i]);
+    });
+  for (std::thread& t : threads) t.join();
+  for (std::size_t i = 0; i < inputs.size(); ++i) {
+    program_result p = run_program({}, inputs[i]);
+    if (p.status == 0)
+      EXPECT_EQ(got[i].text, p.out) << dir << " pair " << i;
+    else
+      EXPECT_EQ("mathdiff: error: " + got[i].error + "\n", p.err) << dir << " pair " << i;
+  }
+}
+
+TEST(Library, EveryCaseAndCorpusPair) {
+  check_directory(MATHDIFF_CASES);
+  if (std::string(MATHDIFF_CORPUS).empty()) GTEST_SKIP() << "no corpus given";
+  check_directory(std::string(MATHDIFF_CORPUS) + "/pairs");
 }
 
 }  // namespace
