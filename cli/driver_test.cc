@@ -4,26 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
+
+#include "tests/test_util.h"
 
 namespace {
 
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome run_on(const std::string& input) {
+run_result run_on(const std::string& input) {
   std::istringstream in(input);
   std::ostringstream out, err;
   int status = run(in, out, err);
   return {status, out.str(), err.str()};
 }
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
+// The same through a descriptor-like source that hands over piece bytes at a time.
+run_result run_in_pieces(const std::string& input, std::size_t piece,
+                         std::size_t fail_after = std::string::npos, std::size_t limit = 0,
+                         bool exit_code = false) {
+  byte_stream in(text_reader(input, fail_after, EIO, piece), limit);
+  std::ostringstream out, err;
+  int status = run(in, out, err, report, exit_code);
+  return {status, out.str(), err.str()};
 }
 
 TEST(Driver, WorkedCases) {
@@ -32,7 +35,7 @@ TEST(Driver, WorkedCases) {
     if (entry.path().extension() != ".in") continue;
     std::filesystem::path want = entry.path();
     want.replace_extension(".out");
-    outcome got = run_on(slurp(entry.path()));
+    run_result got = run_on(slurp(entry.path()));
     EXPECT_EQ(got.status, 0) << entry.path();
     EXPECT_EQ(got.out, slurp(want)) << entry.path();
     EXPECT_EQ(got.err, "") << entry.path();
@@ -70,9 +73,12 @@ TEST(Driver, Reports) {
        "2147483647.\n"},
   };
   for (const Case& c : cases) {
-    outcome got = run_on(c.input);
+    run_result got = run_on(c.input);
     EXPECT_EQ(got.status, 0) << c.name;
     EXPECT_EQ(got.out, c.report) << c.name;
+    // Words and separators split across reads, down to a byte at a time.
+    for (std::size_t piece : {1, 2, 3, 7})
+      EXPECT_EQ(run_in_pieces(c.input, piece).out, c.report) << c.name << ", piece " << piece;
   }
 }
 
@@ -82,7 +88,7 @@ TEST(Driver, SeparatorsAndRawBytes) {
   EXPECT_EQ(run_on("x\t@\n.\vy\f@\r. 5 5 -1").out, modify);
   // Tokens are bytes: NUL and invalid UTF-8 are kept and echoed as they are.
   std::string odd("x\0\xff", 3), other("\xc3\x28", 2);
-  outcome got = run_on(odd + " @ . " + other + " @ . 2 3 -1");
+  run_result got = run_on(odd + " @ . " + other + " @ . 2 3 -1");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out, "Edit Cost is: 1\n\nThe Modify operations are : \nMod- " + odd + " to " +
                          other + " on 2 and 3.\n");
@@ -113,7 +119,7 @@ TEST(Driver, BadInputIsRefused) {
        "target forest is not well formed: token 1 (\"@x\") closes a node that was never opened"},
   };
   for (const Case& c : cases) {
-    outcome got = run_on(c.input);
+    run_result got = run_on(c.input);
     EXPECT_EQ(got.status, 2) << c.name;
     EXPECT_EQ(got.out, "") << c.name;
     EXPECT_EQ(got.err, std::string("mathdiff: error: ") + c.error + "\n") << c.name;
@@ -136,7 +142,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 
 TEST(Driver, LongScriptsAreNotMistakenForUnavailable) {
   // 10,000 deletes: more than the count once used to mark a missing candidate.
-  outcome got = run_on(leaves(10000, 1));
+  run_result got = run_on(leaves(10000, 1));
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out.rfind("Edit Cost is: 10000\n", 0), 0u);
   EXPECT_EQ(count_of(got.out, "Del- x on "), 10000u);
@@ -144,7 +150,7 @@ TEST(Driver, LongScriptsAreNotMistakenForUnavailable) {
 
 TEST(Driver, DeepRequestsDoNotExhaustTheStack) {
   // A million tokens against an empty target: half a million requests deep.
-  outcome wide = run_on(leaves(500000, 1));
+  run_result wide = run_on(leaves(500000, 1));
   EXPECT_EQ(wide.status, 0);
   EXPECT_EQ(count_of(wide.out, "Del- x on "), 500000u);
 
@@ -154,9 +160,89 @@ TEST(Driver, DeepRequestsDoNotExhaustTheStack) {
   src += "x @ ", dst += "y @ ";
   for (int i = 0; i < 1000; ++i) src += "@ ", dst += "@ ";
   for (int i = 0; i < 2002; ++i) lines += "7 ";
-  outcome deep = run_on(src + ". " + dst + ". " + lines + "-1");
+  run_result deep = run_on(src + ". " + dst + ". " + lines + "-1");
   EXPECT_EQ(deep.status, 0);
   EXPECT_EQ(deep.out, "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 7.\n");
+}
+
+TEST(Driver, ReadErrorsAndTheInputLimit) {
+  const std::string equal = "x @ . x @ . 5 6 -1";  // 18 bytes
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t fail_after, limit;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"fails in the source forest", equal, 3, 0, 2, "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"fails in the line list", equal, 15, 0, 2, "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"fails on the first read", equal, 0, 0, 2, "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"fails only after the final -1", equal + " junk", 18, 0, 0, "Edit Cost is: 0\n", ""},
+      {"over the limit", equal, std::string::npos, 10, 2, "",
+       "mathdiff: error: standard input: too large: more than the input limit of 10 bytes\n"},
+      {"at the limit", equal + " junk", std::string::npos, 19, 0, "Edit Cost is: 0\n", ""},
+      {"over the limit after the final -1", equal + " junk", std::string::npos, 18, 0,
+       "Edit Cost is: 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1, 7, 1000}) {
+      run_result got = run_in_pieces(c.input, piece, c.fail_after, c.limit);
+      EXPECT_EQ(got.status, c.status) << c.name << ", piece " << piece;
+      EXPECT_EQ(got.out, c.out) << c.name << ", piece " << piece;
+      EXPECT_EQ(got.err, c.err) << c.name << ", piece " << piece;
+    }
+  }
+}
+
+TEST(Driver, ExitCodes) {
+  struct Case {
+    const char* name;
+    const char* input;
+    bool exit_code;
+    int status;
+  };
+  const Case cases[] = {
+      {"equal", "x @ . x @ . 5 6 -1", true, 0},
+      {"different", "x @ . y @ . 5 6 -1", true, 1},
+      {"different, without --exit-code", "x @ . y @ . 5 6 -1", false, 0},
+      {"bad input", "x @ . y @ . 5 -1", true, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run_in_pieces(c.input, 100, std::string::npos, 0, c.exit_code).status, c.status)
+        << c.name;
+}
+
+TEST(Driver, ExceptionsBecomeOneErrorLine) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "mathdiff: error: out of memory\n"},
+      {"length error is a fault, not a lack of memory",
+       [] { throw std::length_error("vector::reserve"); },
+       "mathdiff: error: internal error: vector::reserve\n"},
+      {"any other exception", [] { throw std::runtime_error("oops"); },
+       "mathdiff: error: internal error: oops\n"},
+      {"not an exception class", [] { throw 3; }, "mathdiff: error: internal error\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    int status = respond(
+        [&](outcome& o) {
+          o.text = "partial";
+          c.fail();
+        },
+        false, out, err);
+    EXPECT_EQ(status, 2) << c.name;
+    EXPECT_EQ(out.str(), "") << c.name;
+    EXPECT_EQ(err.str(), c.err) << c.name;
+  }
 }
 
 }  // namespace
