@@ -109,8 +109,8 @@ bool read_lines(byte_stream& in, ints& lines, std::string& error) {
     if (*v == -1) return true;
     lines.push_back(*v);
   }
-  error = "input ends inside the line list after " + std::to_string(lines.size()) +
-          " lines (no -1)";
+  error =
+      "input ends inside the line list after " + std::to_string(lines.size()) + " lines (no -1)";
   return false;
 }
 
@@ -227,8 +227,7 @@ std::optional<var> compare(const input& in, std::string& error) {
   std::optional<var> result;
   // Exceptions must not leave the engine's thread.
   bool started = run_engine(in, [&] {
-    if (!guarded([&] { result = solve(in.src, in.lines, in.dst, nullptr, memory_limit()); },
-                 error))
+    if (!guarded([&] { result = solve(in.src, in.lines, in.dst, nullptr, memory_limit()); }, error))
       result.reset();
   });
   if (!started) {

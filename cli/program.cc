@@ -98,8 +98,8 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
 
 // Reads and converts one file ("-": standard input); error is "NAME:LINE: what", or
 // "NAME: what" when it cannot be read.
-std::optional<mathml::expression> convert_named(const std::string& path,
-                                                const environment& env, std::string& error) {
+std::optional<mathml::expression> convert_named(const std::string& path, const environment& env,
+                                                std::string& error) {
   std::string text;
   std::size_t limit = input_limit(env.memory);
   if (path == "-") {

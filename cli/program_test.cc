@@ -2,7 +2,6 @@
 #include "cli/program.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,9 +61,11 @@ TEST(Json, Strings) {
       {"plain", "abc", "\"abc\""},
       {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
       {"control bytes", std::string("a\0b\x1f", 4), "\"a\\u0000b\\u001f\""},
-      {"valid UTF-8 kept", "\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5", "\"\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5\""},
+      {"valid UTF-8 kept", "\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5",
+       "\"\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5\""},
       {"invalid bytes escaped", "\xff\xc3(", "\"\\u00ff\\u00c3(\""},
-      {"overlong and surrogate escaped", "\xc0\xaf\xed\xa0\x80", "\"\\u00c0\\u00af\\u00ed\\u00a0\\u0080\""},
+      {"overlong and surrogate escaped", "\xc0\xaf\xed\xa0\x80",
+       "\"\\u00c0\\u00af\\u00ed\\u00a0\\u0080\""},
       {"truncated sequence", "\xe2\x81", "\"\\u00e2\\u0081\""},
   };
   for (const Case& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.name;
@@ -76,10 +77,12 @@ TEST(Json, Report) {
   EXPECT_EQ(got.out,
             "{\n  \"cost\": 3,\n  \"count\": 3,\n"
             "  \"insert\": [\n    {\"label\": \"<msup>\", \"line1\": 3, \"line2\": 3}\n  ],\n"
-            "  \"modify\": [\n    {\"label\": \"b to a\", \"old\": \"b\", \"new\": \"a\", \"line1\": 1, \"line2\": 1}\n  ],\n"
+            "  \"modify\": [\n    {\"label\": \"b to a\", \"old\": \"b\", \"new\": \"a\", "
+            "\"line1\": 1, \"line2\": 1}\n  ],\n"
             "  \"delete\": [\n    {\"label\": \"x\", \"line1\": 2, \"line2\": 2}\n  ]\n}\n");
   EXPECT_EQ(call({"--json"}, "x @ . x @ . 1 1 -1").out,
-            "{\n  \"cost\": 0,\n  \"count\": 0,\n  \"insert\": [],\n  \"modify\": [],\n  \"delete\": []\n}\n");
+            "{\n  \"cost\": 0,\n  \"count\": 0,\n  \"insert\": [],\n  \"modify\": [],\n  "
+            "\"delete\": []\n}\n");
 }
 
 TEST_F(Program, FilesAndTokenDump) {
@@ -142,13 +145,18 @@ TEST(Options, Usage) {
       {"one file", {"a.mml"}, "give two files, SOURCE and TARGET, or none"},
       {"three files", {"a", "b", "c"}, "give two files, SOURCE and TARGET, or none"},
       {"tokens without files", {"--tokens"}, "--tokens needs SOURCE and TARGET"},
-      {"tokens and json", {"--tokens", "--json", "a", "b"}, "--tokens and --json cannot be combined"},
-      {"tokens and exit code", {"--tokens", "--exit-code", "a", "b"},
+      {"tokens and json",
+       {"--tokens", "--json", "a", "b"},
+       "--tokens and --json cannot be combined"},
+      {"tokens and exit code",
+       {"--tokens", "--exit-code", "a", "b"},
        "--tokens and --exit-code cannot be combined"},
       {"version with more", {"--version", "x", "y", "z"}, "--version takes no other arguments"},
       {"help with more", {"--help", "extra"}, "--help takes no other arguments"},
       {"-h with more", {"--json", "-h"}, "-h takes no other arguments"},
-      {"both standard input", {"-", "-"}, "only one of SOURCE and TARGET can be standard input (-)"},
+      {"both standard input",
+       {"-", "-"},
+       "only one of SOURCE and TARGET can be standard input (-)"},
   };
   for (const Case& c : cases) {
     run_result got = call(c.args);
@@ -162,11 +170,13 @@ TEST(Options, Usage) {
 }
 
 TEST(Options, TerminalHint) {
-  const std::string hint = "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+  const std::string hint =
+      "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
   run_result at_terminal = call({}, stdin_setup{"x @ . y @ . 1 1 -1", std::string::npos, true});
   EXPECT_EQ(at_terminal.status, 0);
   EXPECT_EQ(at_terminal.err, hint);
-  EXPECT_EQ(at_terminal.out, "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 1.\n");
+  EXPECT_EQ(at_terminal.out,
+            "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 1.\n");
   EXPECT_EQ(call({"--json"}, stdin_setup{"", std::string::npos, true}).err.rfind(hint, 0), 0u);
   EXPECT_EQ(call({}, "x @ . y @ . 1 1 -1").err, "");
 }
@@ -188,9 +198,19 @@ TEST_F(Program, StandardInputAsAFile) {
       {"source", {"-", b}, two, never, 0, report, ""},
       {"target", {a, "-"}, three, never, 0, report, ""},
       {"after --", {"--", "-", b}, two, never, 0, report, ""},
-      {"a read error part-way", {"-", b}, two, 9, 2, "",
+      {"a read error part-way",
+       {"-", b},
+       two,
+       9,
+       2,
+       "",
        "mathdiff: error: standard input: cannot read: Input/output error\n"},
-      {"parse errors name it", {a, "-"}, "<math><mi>x</mo></math>", never, 2, "",
+      {"parse errors name it",
+       {a, "-"},
+       "<math><mi>x</mo></math>",
+       never,
+       2,
+       "",
        "mathdiff: error: standard input:1: Opening and ending tag mismatch: mi line 1 and mo\n"},
   };
   for (const Case& c : cases) {
@@ -226,14 +246,26 @@ TEST_F(Program, InputLimit) {
   };
   const Case cases[] = {
       {"files within it", {fits, fits}, "", 0, ""},
-      {"a file over it", {fits, big}, "", 2,
+      {"a file over it",
+       {fits, big},
+       "",
+       2,
        big + ": too large: 63 bytes, more than the input limit of 40 bytes"},
-      {"a huge sparse file", {sparse, fits}, "", 2,
+      {"a huge sparse file",
+       {sparse, fits},
+       "",
+       2,
        sparse + ": too large: 1099511627776 bytes, more than the input limit of 40 bytes"},
-      {"standard input over it", {"-", fits}, std::string(41, ' '), 2,
+      {"standard input over it",
+       {"-", fits},
+       std::string(41, ' '),
+       2,
        "standard input: too large: more than the input limit of 40 bytes"},
       {"token input within it", {}, "x @ . x @ . 1 1 -1", 0, ""},
-      {"token input over it", {}, std::string(100, 'x'), 2,
+      {"token input over it",
+       {},
+       std::string(100, 'x'),
+       2,
        "standard input: too large: more than the input limit of 40 bytes"},
   };
   for (const Case& c : cases) {

@@ -51,9 +51,7 @@ read_fn stream_reader(std::istream& in) {
   };
 }
 
-std::size_t input_limit(std::size_t memory_budget) {
-  return memory_budget / input_share;
-}
+std::size_t input_limit(std::size_t memory_budget) { return memory_budget / input_share; }
 
 byte_stream::byte_stream(read_fn source, std::size_t limit)
     : source_(std::move(source)), limit_(limit) {}
@@ -115,8 +113,7 @@ std::string file_name(const std::string& path) {
   return out + "\"";
 }
 
-bool read_file(const std::string& path, std::size_t limit, std::string& text,
-               std::string& error) {
+bool read_file(const std::string& path, std::size_t limit, std::string& text, std::string& error) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     error = file_name(path) + ": " + std::strerror(errno);

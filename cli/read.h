@@ -58,5 +58,4 @@ std::string file_name(const std::string& path);
 /// Reads the whole file at path (not "-"). A regular file larger than limit is refused
 /// by its size before it is read. On failure returns false and sets error to
 /// "NAME: what" (NAME as file_name gives it).
-bool read_file(const std::string& path, std::size_t limit, std::string& text,
-               std::string& error);
+bool read_file(const std::string& path, std::size_t limit, std::string& text, std::string& error);

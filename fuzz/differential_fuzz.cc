@@ -34,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool small_lines = in.ConsumeBool();
   ints lines;
   for (std::size_t i = 0; i < src.size(); ++i)
-    lines.push_back(small_lines ? in.ConsumeIntegralInRange(-2, 6) : in.ConsumeIntegral<std::int32_t>());
+    lines.push_back(small_lines ? in.ConsumeIntegralInRange(-2, 6)
+                                : in.ConsumeIntegral<std::int32_t>());
 
   csto.clear();
   var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());

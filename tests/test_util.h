@@ -31,14 +31,13 @@ struct run_result {
 inline read_fn text_reader(std::string text, std::size_t fail_after = std::string::npos,
                            int error = EIO, std::size_t piece = 7) {
   auto at = std::make_shared<std::size_t>(0);
-  return [text = std::move(text), fail_after, error, piece, at](char* buf,
-                                                                std::size_t n) -> long {
+  return [text = std::move(text), fail_after, error, piece, at](char* buf, std::size_t n) -> long {
     if (*at >= fail_after) {
       errno = error;
       return -1;
     }
     std::size_t k = std::min({n, piece, text.size() - *at, fail_after - *at});
-    std::memcpy(buf, text.data() + *at, k);
+    std::copy_n(text.data() + *at, k, buf);
     *at += k;
     return static_cast<long>(k);
   };
@@ -46,9 +45,9 @@ inline read_fn text_reader(std::string text, std::size_t fail_after = std::strin
 
 /// The labels and closers generated forests are made of: layout tags that change
 /// depths, near misses of them, and closers with text after the "@".
-inline constexpr const char* test_labels[] = {
-    "a", "b", "x", "2", "<mrow>", "<mfrac>", "<msub>", "<msup>", "<msubsup>", "<MFRAC>",
-    "<msup", "<mi>"};
+inline constexpr const char* test_labels[] = {"a",         "b",       "x",      "2",
+                                              "<mrow>",    "<mfrac>", "<msub>", "<msup>",
+                                              "<msubsup>", "<MFRAC>", "<msup",  "<mi>"};
 inline constexpr const char* test_closers[] = {"@", "@", "@", "@x", "@@"};
 
 /// Appends one tree of at most budget more labels, at most 3 children each, no deeper
