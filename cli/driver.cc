@@ -44,7 +44,8 @@ bool next_word(byte_stream& in, std::string& word) {
     in.consume(j);
     if (j < s.size() && !word.empty()) return true;
   }
-  return !word.empty();
+  // A word cut short by a read error or the input limit is not a word.
+  return !word.empty() && in.error().empty();
 }
 
 // A word as it may appear in an error line: quoted, cut short, control bytes escaped.
