@@ -35,8 +35,8 @@ const std::string* text_field(const json& j, const char* name, std::string& erro
   return it->get_ptr<const std::string*>();
 }
 
-outcome compare_record(const json& j, std::size_t memory) {
-  outcome o;
+pair_result compare_record(const json& j, std::size_t memory) {
+  pair_result o;
   const char* names[] = {"source", "target", "source_mathml", "target_mathml", "tokens"};
   const std::string* f[5];
   for (int i = 0; i < 5; ++i) {
@@ -53,6 +53,23 @@ outcome compare_record(const json& j, std::size_t memory) {
   if (f[0]) return compare_paths(*f[0], *f[1], memory);
   if (f[2]) return compare_texts(*f[2], *f[3], false, memory);
   return compare_tokens(*f[4], memory);
+}
+
+// The next line of in without its line end; false at the end.
+bool next_line(byte_stream& in, std::string& line) {
+  line.clear();
+  bool any = false;
+  for (std::string_view chunk; !(chunk = in.available()).empty();) {
+    any = true;
+    std::size_t end = chunk.find('\n');
+    line.append(chunk.substr(0, end));
+    if (end != std::string_view::npos) {
+      in.consume(end + 1);
+      return true;
+    }
+    in.consume(chunk.size());
+  }
+  return any;
 }
 
 bool blank(const std::string& line) {
@@ -133,7 +150,7 @@ std::string batch_record(const std::string& line, std::size_t number, std::size_
     auto it = j.find("id");
     if (it == j.end()) return error_record(id, where + " has no \"id\"");
     id = it->dump(-1, ' ', false, json::error_handler_t::replace);
-    outcome o = compare_record(j, memory);
+    pair_result o = compare_record(j, memory);
     if (!o.script) return error_record(id, o.error);
     std::string body = one_line(json_report(o.script->script));
     ok = true;
@@ -143,7 +160,7 @@ std::string batch_record(const std::string& line, std::size_t number, std::size_
   }
 }
 
-std::size_t run_batch(std::istream& in, std::ostream& out, std::ostream& progress,
+std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
                       const batch_options& o) {
   unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
   prepare_threads();
@@ -160,7 +177,7 @@ std::size_t run_batch(std::istream& in, std::ostream& out, std::ostream& progres
   while (more) {
     lines.clear();
     numbers.clear();
-    while (lines.size() < chunk && (more = static_cast<bool>(std::getline(in, line)))) {
+    while (lines.size() < chunk && (more = next_line(in, line))) {
       ++number;
       if (blank(line)) continue;
       lines.push_back(std::move(line));

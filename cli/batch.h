@@ -14,6 +14,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "cli/read.h"
+
 /// The output line (without line end) for input line number (from 1); ok is false
 /// for an error record. A line that is no object with an "id" gets "id" null and an
 /// error naming its number. memory caps the comparison (0: no cap).
@@ -31,8 +33,9 @@ struct batch_options {
 };
 
 /// Reads every line of in, writes one record per pair to out in input order, and
-/// returns the number of error records. Output order never depends on jobs.
-std::size_t run_batch(std::istream& in, std::ostream& out, std::ostream& progress,
+/// returns the number of error records. Output order never depends on jobs. A read
+/// error ends the batch after the lines before it (in.error() then says why).
+std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
                       const batch_options& o);
 
 /// Counts the lines of a file; 0 when it cannot be read.

@@ -6,21 +6,20 @@
 #include <sstream>
 
 #include "cli/program.h"
+#include "tests/test_util.h"
 
 namespace {
 
-struct run_result {
-  int status;
-  std::string out, err;
-};
+run_result call(std::vector<std::string> args, const std::string& input = "") {
+  std::ostringstream out, err;
+  int status = program(args, environment{text_reader(input), false, 0}, out, err);
+  return {status, out.str(), err.str()};
+}
 
 run_result batch(const std::string& input, std::vector<std::string> extra = {}) {
   std::vector<std::string> args{"--batch"};
   args.insert(args.end(), extra.begin(), extra.end());
-  std::istringstream in(input);
-  std::ostringstream out, err;
-  int status = program(args, in, out, err);
-  return {status, out.str(), err.str()};
+  return call(args, input);
 }
 
 const std::string modify_x_y =
@@ -49,7 +48,7 @@ TEST(Batch, Records) {
       {"half a pair", R"({"id": 3, "source": "a"})", R"({"id": 3, "error": "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or \"tokens\""})"},
       {"field not a string", R"({"id": 3, "tokens": 5})", R"({"id": 3, "error": "\"tokens\" is not a string"})"},
       {"bad tokens: the single-pair message", R"({"id": 4, "tokens": "@ . . -1"})", R"({"id": 4, "error": "source forest is not well formed: token 1 (\"@\") closes a node that was never opened"})"},
-      {"missing file", R"({"id": 5, "source": "/nonexistent/a.mml", "target": "b.mml"})", R"({"id": 5, "error": "/nonexistent/a.mml:0: cannot read: No such file or directory"})"},
+      {"missing file", R"({"id": 5, "source": "/nonexistent/a.mml", "target": "b.mml"})", R"({"id": 5, "error": "/nonexistent/a.mml: No such file or directory"})"},
       {"broken MathML text names its side", R"({"id": 6, "source_mathml": "<math/>", "target_mathml": "<p>"})", R"({"id": 6, "error": "target:1: Premature end of data in tag p line 1"})"},
       {"empty source formula", R"({"id": 7, "source_mathml": "<math/>", "target_mathml": "<math/>"})", R"({"id": 7, "error": "source:1: the <math> element is empty"})"},
   };
@@ -97,14 +96,13 @@ TEST(Batch, CommandLine) {
       {"jobs without batch", {"-j", "2"}, "-j works with --batch only"},
       {"jobs zero", {"--batch", "-j0"}, "-j needs a number of threads from 1 to 4096"},
       {"jobs not a number", {"--batch", "--jobs=x"}, "-j needs a number of threads from 1 to 4096"},
-      {"unreadable input", {"--batch", "/nonexistent/pairs.jsonl"}, "/nonexistent/pairs.jsonl:0: cannot read"},
+      {"unreadable input", {"--batch", "/nonexistent/pairs.jsonl"}, "/nonexistent/pairs.jsonl: No such file or directory"},
   };
   for (const Case& c : cases) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    EXPECT_EQ(program(c.args, in, out, err), 2) << c.name;
-    EXPECT_EQ(err.str().rfind("mathdiff: error: " + c.error, 0), 0u) << c.name << ": " << err.str();
-    EXPECT_EQ(out.str(), "") << c.name;
+    run_result r = call(c.args);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.err.rfind("mathdiff: error: " + c.error, 0), 0u) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.name;
   }
 }
 

@@ -29,8 +29,8 @@
 #include "cli/memory_limit.h"
 #include "mathml/document.h"
 
-/// One version of a document: the name it is reported by and its text. It is read as
-/// HTML or XML as a file of that name and content is.
+/// One version of a document: its path and its text. It is read as HTML or XML as a
+/// file of that name and content is, and named in errors as the program names files.
 struct document_text {
   std::string name;
   std::string text;

@@ -1,12 +1,7 @@
 // Every <math> element of a document as an expression.
 #include "cli/formulas.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
+#include "cli/read.h"
 #include "mathml/detect.h"
 #include "mathml/hints.h"
 
@@ -41,28 +36,12 @@ std::optional<formula_list> formulas_of(std::string_view text, mathml::syntax ki
   return convert_all(text, kind, error, nullptr);
 }
 
-std::optional<std::string> read_text(const std::string& path, std::string& error) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path + ":0: cannot read: " + std::strerror(EISDIR);
-    return std::nullopt;
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    error = path + ":0: cannot read: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  return text.str();
-}
-
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,
                                           std::optional<mathml::syntax> kind) {
   bool html_like = false;
   std::optional<formula_list> f =
       convert_all(text, kind ? *kind : mathml::detect(path, text), error, &html_like);
-  if (!f) error = path + ":" + error + mathml::hint(text, path, html_like);
+  if (!f) error = file_name(path) + ":" + error + mathml::hint(text, path, html_like);
   return f;
 }

@@ -23,13 +23,9 @@ using formula_list = std::vector<formula_entry>;
 std::optional<formula_list> formulas_of(std::string_view text, mathml::syntax kind,
                                         std::string& error);
 
-/// The whole text of a file. On failure returns nothing and sets error to
-/// "PATH:0: cannot read: why", as mathml::convert_file.
-std::optional<std::string> read_text(const std::string& path, std::string& error);
-
 /// Every <math> element of text, the content of file path, read as kind or as
-/// mathml::detect finds; errors as mathml::convert_file words them ("PATH:LINE: what"
-/// and its hint).
+/// mathml::detect finds; errors as the program words them for a file ("NAME:LINE:
+/// what" with NAME as file_name gives it, and a hint).
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,
                                           std::optional<mathml::syntax> kind = std::nullopt);

@@ -5,20 +5,22 @@
 #include <sstream>
 
 #include "cli/driver.h"
+#include "cli/formulas.h"
+#include "cli/read.h"
 #include "mathml/convert.h"
 
 namespace {
 
-outcome run_checked(input& in, std::size_t memory) {
-  outcome o;
+pair_result run_checked(input& in, std::size_t memory) {
+  pair_result o;
   o.script = compare(in, o.error, memory, false);
   return o;
 }
 
 // Both sides converted (or the first error), then compared.
 template <class Convert>
-outcome compare_converted(Convert convert, const std::string& source_name, std::size_t memory) {
-  outcome o;
+pair_result compare_converted(Convert convert, const std::string& source_name, std::size_t memory) {
+  pair_result o;
   try {
     std::optional<mathml::expression> src = convert(0, o.error), dst;
     if (src) dst = convert(1, o.error);
@@ -37,8 +39,8 @@ outcome compare_converted(Convert convert, const std::string& source_name, std::
 
 }  // namespace
 
-outcome compare_tokens(const std::string& text, std::size_t memory) {
-  outcome o;
+pair_result compare_tokens(const std::string& text, std::size_t memory) {
+  pair_result o;
   try {
     std::istringstream is(text);
     std::optional<input> in = read_input(is, o.error);
@@ -49,7 +51,7 @@ outcome compare_tokens(const std::string& text, std::size_t memory) {
   }
 }
 
-outcome compare_texts(std::string_view source, std::string_view target, bool html,
+pair_result compare_texts(std::string_view source, std::string_view target, bool html,
                       std::size_t memory) {
   mathml::syntax kind = html ? mathml::syntax::html : mathml::syntax::xml;
   return compare_converted(
@@ -61,12 +63,17 @@ outcome compare_texts(std::string_view source, std::string_view target, bool htm
       "source", memory);
 }
 
-outcome compare_paths(const std::string& source, const std::string& target, std::size_t memory) {
+pair_result compare_paths(const std::string& source, const std::string& target, std::size_t memory) {
   return compare_converted(
-      [&](int side, std::string& error) {
-        return mathml::convert_file(side ? target : source, error);
+      [&](int side, std::string& error) -> std::optional<mathml::expression> {
+        const std::string& path = side ? target : source;
+        std::string text;
+        if (!read_file(path, input_limit(memory), text, error)) return std::nullopt;
+        std::optional<formula_list> f = file_formulas(path, text, error);
+        if (!f) return std::nullopt;
+        return std::move(f->front().expr);
       },
-      source, memory);
+      file_name(source), memory);
 }
 
 void prepare_threads() {

@@ -11,22 +11,22 @@
 #include "model/records.h"
 
 /// A comparison's result: the script, or one error line without "mathdiff: error: ".
-struct outcome {
+struct pair_result {
   std::optional<anchored> script;
   std::string error;
 };
 
 /// The three token lists in one text, as on standard input. memory caps the bytes
 /// the comparison may take (0: no cap). No progress line is drawn.
-outcome compare_tokens(const std::string& text, std::size_t memory = memory_limit());
+pair_result compare_tokens(const std::string& text, std::size_t memory = memory_limit());
 
 /// The first <math> of two MathML texts. Errors name the side as the command names
 /// a file: "source:LINE: what" or "target:LINE: what".
-outcome compare_texts(std::string_view source, std::string_view target, bool html = false,
+pair_result compare_texts(std::string_view source, std::string_view target, bool html = false,
                       std::size_t memory = memory_limit());
 
 /// The first <math> of two files, exactly as `mathdiff SOURCE TARGET`.
-outcome compare_paths(const std::string& source, const std::string& target,
+pair_result compare_paths(const std::string& source, const std::string& target,
                       std::size_t memory = memory_limit());
 
 /// Sets up the XML parser once; call before the first comparison on other threads.

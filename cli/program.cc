@@ -1,15 +1,15 @@
-// The command line: token lists on standard input, or two MathML files.
+// The command line: token lists on standard input, two MathML files, two documents'
+// formulas, or a batch of pairs.
 #include "cli/program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <istream>
-#include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "cli/batch.h"
 #include "cli/documents.h"
@@ -26,13 +26,12 @@
 namespace {
 
 const char usage[] =
-    "usage: mathdiff [--json]                  token lists on standard input\n"
-    "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
-    "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
-    "       mathdiff [--json] --all OLD NEW    every <math> element of two documents\n"
-    "       mathdiff [--json] --nth N[,M] SOURCE TARGET   formula N (and M) instead\n"
-    "       mathdiff --batch [-j N] [FILE|-]   JSON Lines of pairs in, of results out\n"
-    "       (with files: --html-input or --xml-input to choose how they are read)\n"
+    "usage: mathdiff [--json] [--exit-code]                token lists on standard input\n"
+    "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
+    "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
+    "       mathdiff [--json] --all OLD NEW                every <math> of two documents\n"
+    "       mathdiff [--json] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
+    "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -44,40 +43,41 @@ const char help[] =
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
     "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
-    "per source token ended by -1.\n"
+    "per source token ended by -1. A file named - is standard input (only one of\n"
+    "SOURCE and TARGET can be).\n"
     "\n"
-    "  --json     write the result as one JSON object\n"
-    "  --all      compare every formula of OLD with every formula of NEW: pair them by\n"
-    "             id, then by a diff over whole formulas; report each changed, added\n"
-    "             and removed formula (numbered from 0) and count the unchanged ones\n"
+    "  --json       write the result as one JSON object\n"
+    "  --tokens     write the token lists the two files are compared as\n"
+    "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
+    "  --all        compare every formula of OLD with every formula of NEW: pair them\n"
+    "               by id, then by a diff over whole formulas; report each changed,\n"
+    "               added and removed formula (numbered from 0), count the unchanged\n"
     "  --nth N[,M]  compare formula N of SOURCE with formula M (default N) of TARGET\n"
-    "  --batch    read JSON Lines from FILE or standard input, each an object with an\n"
-    "             \"id\" and \"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\"\n"
-    "             texts or \"tokens\"; write per line the --json object with \"id\", or\n"
-    "             \"id\" and \"error\"; exit status 1 when any pair failed\n"
-    "  -j N, --jobs N  compare N pairs at once in --batch (default: one per core)\n"
-    "  --tokens   write the token lists the two files are compared as\n"
+    "  --batch      read JSON Lines from FILE or standard input, each an object with an\n"
+    "               \"id\" and \"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\"\n"
+    "               texts or \"tokens\"; write per line the --json object with \"id\", or\n"
+    "               \"id\" and \"error\"; exit status 1 when any pair failed\n"
+    "  -j N, --jobs N  compare N pairs at once with --batch (default: one per core)\n"
     "  --max-memory SIZE\n"
-    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
-    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
-    "             no limit)\n"
-    "  --html-input  read both files as HTML pages\n"
-    "  --xml-input   read both files as XML\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "               stop with an error instead of using more than SIZE bytes (K, M, G,\n"
+    "               T suffixes; default 80% of the physical or control group memory; 0\n"
+    "               for no limit); with --batch, for each pair\n"
+    "  --html-input read both files as HTML pages\n"
+    "  --xml-input  read both files as XML\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n"
     "\n"
-    "Exit status: 0 on success, 2 on a usage error or bad input; --batch: 1 when\n"
-    "some pair failed.\n";
+    "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
+    "error or bad input; with --batch, 1 when some pair failed.\n";
 
 struct options {
-  bool json = false, tokens = false, help = false, version = false;
+  bool json = false, tokens = false, help = false, version = false, exit_code = false;
   bool all = false, batch = false;
   std::optional<std::pair<std::size_t, std::size_t>> nth;
   unsigned jobs = 0;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   std::vector<std::string> files;
-  std::size_t max_memory = 0;
-  bool memory_given = false;
+  std::optional<std::size_t> max_memory;  // --max-memory
 };
 
 std::optional<std::size_t> number(const std::string& s) {
@@ -86,12 +86,15 @@ std::optional<std::size_t> number(const std::string& s) {
   return std::stoul(s);
 }
 
-// The value of an option given as "--name=VALUE", "-jVALUE" or "--name VALUE".
+// The value of an option given as "--name=VALUE", "-jVALUE" or "--name VALUE"; false
+// when args[i] is not the option. value stays empty when it is missing.
 bool option_value(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
                   std::string& value) {
   const std::string& a = args[i];
-  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0) {
-    value = a.substr(name.size() + (a[name.size()] == '=' && name.size() > 2));
+  bool short_name = name.size() == 2;
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 &&
+      (short_name || a[name.size()] == '=')) {
+    value = a.substr(name.size() + (short_name ? 0 : 1));
     return true;
   }
   if (a != name) return false;
@@ -99,14 +102,27 @@ bool option_value(const std::vector<std::string>& args, std::size_t& i, const st
   return true;
 }
 
-// The options --all, --nth, --batch and -j; false when args[i] is none of them.
-bool parse_many(const std::vector<std::string>& args, std::size_t& i, options& o,
+// The options with a value and those for documents and batches; false when args[i] is
+// none of them.
+bool parse_more(const std::vector<std::string>& args, std::size_t& i, options& o,
                 std::string& problem) {
   std::string v;
   if (args[i] == "--all") {
     o.all = true;
   } else if (args[i] == "--batch") {
     o.batch = true;
+  } else if (args[i] == "--html-input" || args[i] == "--xml-input") {
+    mathml::syntax kind = args[i] == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
+    if (o.input_syntax && *o.input_syntax != kind)
+      problem = "--html-input and --xml-input cannot be combined";
+    o.input_syntax = kind;
+  } else if (option_value(args, i, "--max-memory", v)) {
+    std::optional<std::size_t> size = parse_size(v);
+    if (v.empty())
+      problem = "--max-memory needs a SIZE";
+    else if (!size)
+      problem = "--max-memory: \"" + v.substr(0, 40) + "\" is not a size such as 500M or 2G";
+    o.max_memory = size;
   } else if (option_value(args, i, "--nth", v)) {
     std::size_t comma = v.find(',');
     std::optional<std::size_t> n = number(v.substr(0, comma)),
@@ -123,6 +139,29 @@ bool parse_many(const std::vector<std::string>& args, std::size_t& i, options& o
   return true;
 }
 
+// What the options allow together; "" when they do.
+std::string conflicts(const options& o) {
+  if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth || o.exit_code ||
+                  o.input_syntax))
+    return "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth, "
+           "--exit-code, --html-input, --xml-input";
+  if (o.jobs && !o.batch) return "-j works with --batch only";
+  if (o.batch) return "";
+  if ((o.all || o.nth) && o.files.size() != 2)
+    return std::string(o.all ? "--all" : "--nth") + " needs two files";
+  if (o.all && (o.nth || o.tokens || o.exit_code))
+    return "--all cannot be combined with --nth, --tokens or --exit-code";
+  if (!o.files.empty() && o.files.size() != 2) return "give two files, SOURCE and TARGET, or none";
+  if (o.tokens && o.files.empty()) return "--tokens needs SOURCE and TARGET";
+  if (o.input_syntax && o.files.empty())
+    return "--html-input and --xml-input need SOURCE and TARGET";
+  if (o.tokens && o.json) return "--tokens and --json cannot be combined";
+  if (o.tokens && o.exit_code) return "--tokens and --exit-code cannot be combined";
+  if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
+    return "only one of SOURCE and TARGET can be standard input (-)";
+  return "";
+}
+
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
   options o;
   bool only_files = false;
@@ -130,42 +169,21 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     const std::string& a = args[i];
     if (only_files || a.empty() || a[0] != '-' || a == "-") {
       o.files.push_back(a);
-    } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
-      std::string value;
-      if (a == "--max-memory") {
-        if (i + 1 == args.size()) {
-          problem = "--max-memory needs a SIZE";
-          return std::nullopt;
-        }
-        value = args[++i];
-      } else {
-        value = a.substr(std::string("--max-memory=").size());
-      }
-      std::optional<std::size_t> size = parse_size(value);
-      if (!size) {
-        problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
-        return std::nullopt;
-      }
-      o.max_memory = *size;
-      o.memory_given = true;
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "--tokens") {
       o.tokens = true;
-    } else if (a == "--html-input" || a == "--xml-input") {
-      mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
-      if (o.input_syntax && *o.input_syntax != kind) {
-        problem = "--html-input and --xml-input cannot be combined";
+    } else if (a == "--exit-code") {
+      o.exit_code = true;
+    } else if (a == "--help" || a == "-h" || a == "--version") {
+      if (args.size() != 1) {
+        problem = a + " takes no other arguments";
         return std::nullopt;
       }
-      o.input_syntax = kind;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
-    } else if (parse_many(args, i, o, problem)) {
+      (a == "--version" ? o.version : o.help) = true;
+    } else if (parse_more(args, i, o, problem)) {
       if (!problem.empty()) return std::nullopt;
     } else {
       problem = "unknown option " + a;
@@ -173,24 +191,7 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     }
   }
   if (o.help || o.version) return o;
-  if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth || o.input_syntax))
-    problem = "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth, --html-input, --xml-input";
-  else if (o.jobs && !o.batch)
-    problem = "-j works with --batch only";
-  else if (o.batch)
-    ;
-  else if ((o.all || o.nth) && o.files.size() != 2)
-    problem = std::string(o.all ? "--all" : "--nth") + " needs two files";
-  else if (o.all && (o.nth || o.tokens))
-    problem = "--all cannot be combined with --nth or --tokens";
-  else if (!o.files.empty() && o.files.size() != 2)
-    problem = "give two files, SOURCE and TARGET, or none";
-  else if (o.tokens && o.files.empty())
-    problem = "--tokens needs SOURCE and TARGET";
-  else if (o.input_syntax && o.files.empty())
-    problem = "--html-input and --xml-input need SOURCE and TARGET";
-  else if (o.tokens && o.json)
-    problem = "--tokens and --json cannot be combined";
+  problem = conflicts(o);
   if (!problem.empty()) return std::nullopt;
   return o;
 }
@@ -207,19 +208,36 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
+// The whole text of one file ("-": standard input); error "NAME: what".
+std::optional<std::string> read_named(const std::string& path, const environment& env,
+                                      std::string& error) {
+  std::string text;
+  std::size_t limit = input_limit(env.memory);
+  if (path == "-") {
+    byte_stream in(env.in, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(path) + ": " + in.error();
+      return std::nullopt;
+    }
+  } else if (!read_file(path, limit, text, error)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
 // Formula N of a file (the first without --nth); count receives how many it holds.
-std::optional<mathml::expression> pick(const options& o, int side, std::size_t& count,
-                                       std::string& error) {
+std::optional<mathml::expression> pick(const options& o, int side, const environment& env,
+                                       std::size_t& count, std::string& error) {
   const std::string& path = o.files[side];
-  std::optional<std::string> text = read_text(path, error);
+  std::optional<std::string> text = read_named(path, env, error);
   std::optional<formula_list> f;
   if (text) f = file_formulas(path, *text, error, o.input_syntax);
   if (!f) return std::nullopt;
   count = f->size();
   std::size_t n = !o.nth ? 0 : side ? o.nth->second : o.nth->first;
   if (n >= f->size()) {
-    error = path + ": there is no formula " + std::to_string(n) + " (formulas are numbered from 0; it holds " +
-            std::to_string(f->size()) + ")";
+    error = file_name(path) + ": there is no formula " + std::to_string(n) +
+            " (formulas are numbered from 0; it holds " + std::to_string(f->size()) + ")";
     return std::nullopt;
   }
   return std::move((*f)[n].expr);
@@ -230,67 +248,70 @@ void note_several(const options& o, const std::size_t (&count)[2], std::ostream&
   std::string said;
   for (int k = 0; k < 2; ++k)
     if (count[k] > 1)
-      said += (said.empty() ? "" : " and ") + o.files[k] + " holds " + std::to_string(count[k]);
+      said += (said.empty() ? "" : " and ") + file_name(o.files[k]) + " holds " +
+              std::to_string(count[k]);
   if (!said.empty())
     err << "mathdiff: note: " << said << " formulas; the first was compared (--all compares "
         << "every one, --nth N picks one)\n";
 }
 
-int compare_files(const options& o, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  std::size_t count[2] = {0, 0};
-  try {
-    std::optional<mathml::expression> src = pick(o, 0, count[0], error), dst;
-    if (src) dst = pick(o, 1, count[1], error);
-    if (dst && o.tokens) {
-      text = tokens_text(*src, *dst);
-    } else if (dst && src->tokens.empty()) {
-      error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
-    } else if (dst) {
-      input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-      if (std::optional<anchored> v = compare(in, error, o.max_memory))
-        text = o.json ? json_report(v->script) : report(v->script);
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
+void compare_files(const options& o, const environment& env, std::size_t (&count)[2],
+                   outcome& result) {
+  std::string& error = result.error;
+  std::optional<mathml::expression> src = pick(o, 0, env, count[0], error), dst;
+  if (src) dst = pick(o, 1, env, count[1], error);
+  if (!dst) return;
+  if (o.tokens) {
+    result.text = tokens_text(*src, *dst);
+  } else if (src->tokens.empty()) {
+    error = file_name(o.files[0]) + ":" + std::to_string(src->math_line) +
+            ": the <math> element is empty";
+  } else {
+    input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
+    result = compared(in, o.json ? json_report : report, env.memory);
   }
-  int status = finish(text, error, out, err);
-  if (status == exit_ok && !o.nth) note_several(o, count, err);
-  return status;
 }
 
-int compare_all(const options& o, std::ostream& out, std::ostream& err) {
-  std::string error, text;
+void compare_all(const options& o, const environment& env, outcome& result) {
   std::optional<document_text> docs[2];
-  for (int k = 0; k < 2 && error.empty(); ++k)
-    if (std::optional<std::string> t = read_text(o.files[k], error))
-      docs[k] = document_text{o.files[k], std::move(*t)};
-  if (error.empty())
-    if (std::optional<documents_report> r =
-            compare_documents(docs[0], docs[1], o.json, error, o.max_memory, o.input_syntax))
-      text = std::move(r->text);
-  return finish(text, error, out, err);
+  for (int k = 0; k < 2; ++k) {
+    std::optional<std::string> t = read_named(o.files[k], env, result.error);
+    if (!t) return;
+    docs[k] = document_text{o.files[k], std::move(*t)};
+  }
+  if (std::optional<documents_report> r = compare_documents(
+          docs[0], docs[1], o.json, result.error, env.memory, o.input_syntax))
+    result.text = std::move(r->text);
 }
 
-int batch(const options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+int batch(const options& o, const environment& env, std::ostream& out, std::ostream& err) {
   batch_options b;
   b.jobs = o.jobs;
-  b.memory = o.max_memory;
+  b.memory = env.memory;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
-  std::ifstream file;
-  std::istream* from = &in;
-  if (!o.files.empty() && o.files[0] != "-") {
-    file.open(o.files[0], std::ios::binary);
-    if (!file) {
-      std::string error;
-      read_text(o.files[0], error);  // words the failure as for any file
-      return finish("", error, out, err);
+  std::string path = o.files.empty() ? "-" : o.files[0];
+  int fd = -1;
+  read_fn source = env.in;
+  if (path != "-") {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      write_error(err, file_name(path) + ": " + std::strerror(errno));
+      return exit_error;
     }
-    from = &file;
-    if (b.progress) b.expected = count_lines(o.files[0]);
+    source = fd_reader(fd);
+    if (b.progress) b.expected = count_lines(path);
   }
-  std::size_t failed = run_batch(*from, out, err, b);
-  if (!out) return finish("", "cannot write the results", out, err);
+  byte_stream in(source);
+  std::size_t failed = run_batch(in, out, err, b);
+  if (fd >= 0) close(fd);
+  if (!in.error().empty()) {
+    write_error(err, file_name(path) + ": " + in.error());
+    return exit_error;
+  }
+  if (!out) {
+    write_error(err, "cannot write the results");
+    return exit_error;
+  }
   if (failed) {
     err << "mathdiff: " << failed << (failed == 1 ? " pair" : " pairs") << " failed\n";
     return 1;
@@ -300,19 +321,34 @@ int batch(const options& o, std::istream& in, std::ostream& out, std::ostream& e
 
 }  // namespace
 
-int program(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int program(const std::vector<std::string>& args, const environment& given, std::ostream& out,
             std::ostream& err) {
   std::string problem;
   std::optional<options> o = parse(args, problem);
   if (!o) {
-    err << "mathdiff: error: " << problem << "\n" << usage;
+    write_error(err, problem);
+    err << "Try 'mathdiff --help'.\n";
     return exit_error;
   }
-  if (!o->memory_given) o->max_memory = memory_limit();
-  if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
-  if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
-  if (o->batch) return batch(*o, in, out, err);
-  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report, o->max_memory);
-  if (o->all) return compare_all(*o, out, err);
-  return compare_files(*o, out, err);
+  environment env = given;
+  if (o->max_memory) env.memory = *o->max_memory;
+  auto text = [&](const std::string& t) {
+    return respond([&](outcome& r) { r.text = t; }, false, out, err);
+  };
+  if (o->help) return text(std::string(usage) + "\n" + help);
+  if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
+  if (o->batch) return batch(*o, env, out, err);
+  if (o->files.empty()) {
+    // Someone at a terminal may not know that the program is waiting for them.
+    if (env.in_is_terminal)
+      err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+    byte_stream in(env.in, input_limit(env.memory));
+    return run(in, out, err, o->json ? json_report : report, o->exit_code, env.memory);
+  }
+  if (o->all) return respond([&](outcome& r) { compare_all(*o, env, r); }, false, out, err);
+  std::size_t count[2] = {0, 0};
+  int status =
+      respond([&](outcome& r) { compare_files(*o, env, count, r); }, o->exit_code, out, err);
+  if (status != exit_error && !o->nth && !o->tokens) note_several(*o, count, err);
+  return status;
 }

@@ -23,7 +23,7 @@ std::size_t cap(const options& o) {
   return o.max_memory == default_memory ? memory_limit() : o.max_memory;
 }
 
-result from(outcome o) {
+result from(pair_result o) {
   result r;
   if (!o.script) {
     r.error = o.error;

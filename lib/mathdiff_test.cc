@@ -10,19 +10,17 @@
 #include <thread>
 #include <vector>
 
+#include "cli/memory_limit.h"
 #include "cli/program.h"
+#include "tests/test_util.h"
 
 namespace {
 
-struct program_result {
-  int status;
-  std::string out, err;
-};
+using program_result = run_result;
 
 program_result run_program(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
   std::ostringstream out, err;
-  int status = program(args, in, out, err);
+  int status = program(args, environment{text_reader(input), false, memory_limit()}, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -80,7 +78,7 @@ TEST(Library, ManyThreadsAtOnce) {
     });
   for (std::thread& t : threads) t.join();
   for (const std::string& f : failures) EXPECT_EQ(f, "");
-  EXPECT_EQ(want[3].error, ex + "/missing.mml:0: cannot read: No such file or directory");
+  EXPECT_EQ(want[3].error, ex + "/missing.mml: No such file or directory");
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ ERRORS = [
     ("token lists cut short", lambda: mathdiff.diff_tokens("x @ ."),
      "input ends inside the target forest after 0 tokens (no \".\")"),
     ("missing file", lambda: mathdiff.diff("/nonexistent/a.mml", "/nonexistent/b.mml"),
-     "/nonexistent/a.mml:0: cannot read: No such file or directory"),
+     "/nonexistent/a.mml: No such file or directory"),
     ("broken source text", lambda: mathdiff.diff("<math><mi>x</mi>", "<math/>"),
      "source:1: Premature end of data in tag math line 1"),
     ("text and path mixed", lambda: mathdiff.diff("<math/>", "b.mml"),
@@ -61,7 +61,7 @@ def test_diff_many_keeps_order_and_failures_in_place():
     a, b = (os.path.join(EXAMPLES, n) for n in PAIRS[0])
     pairs = [(a, b), ("/nonexistent/x.mml", b), (b, a)] * 20
     got = mathdiff.diff_many(pairs, jobs=4)
-    assert got == [mathdiff.diff(a, b), {"error": "/nonexistent/x.mml:0: cannot read: "
+    assert got == [mathdiff.diff(a, b), {"error": "/nonexistent/x.mml: "
                                                   "No such file or directory"},
                    mathdiff.diff(b, a)] * 20
     assert mathdiff.diff_many(pairs, jobs=1) == got
