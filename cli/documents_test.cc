@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <vector>
+
+#include "cli/program.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -81,6 +89,59 @@ TEST(Documents, Errors) {
   EXPECT_EQ(error.rfind("new.xml:1: ", 0), 0u) << error;
   EXPECT_FALSE(compare_documents(document_text{"old.xml", "<r/>"}, doc({x}), false, error));
   EXPECT_EQ(error, "old.xml:1: no <math> element");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Documents, CommandLine) {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("mathdiff_documents_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* name, const std::vector<std::string>& formulas) {
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary) << doc(formulas)->text;
+    return path;
+  };
+  std::string a = write("a.xml", {x, z, w}), b = write("b.xml", {y, z}),
+              one = write("one.xml", {x});
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"first formula, with a note", {a, b}, 0, x_to_y + "2.\n",
+       "mathdiff: note: " + a + " holds 3 and " + b + " holds 2 formulas; the first was "
+       "compared (--all compares every one, --nth N picks one)\n"},
+      {"no note for one formula", {one, one}, 0, "Edit Cost is: 0\n", ""},
+      {"--nth N,M", {"--nth", "0,0", a, b}, 0, x_to_y + "2.\n", ""},
+      {"--nth N", {"--nth=1", a, b}, 0, "Edit Cost is: 0\n", ""},
+      {"--nth out of range", {"--nth", "2", a, b}, 2, "",
+       "mathdiff: error: " + b + ": there is no formula 2 (formulas are numbered from 0; it "
+       "holds 2)\n"},
+      {"--all", {"--all", a, b}, 0,
+       "Formula 0 (line 2) -> formula 0 (line 2):\n" + x_to_y +
+           "2.\n\nRemoved formula 2 (line 4)\n\n1 formula unchanged\n", ""},
+      {"--all, one side standard input", {"--all", a, "-"}, 0,
+       "Formula 0 (line 2) -> formula 0 (line 2):\n" + x_to_y +
+           "2.\n\nRemoved formula 2 (line 4)\n\n1 formula unchanged\n", ""},
+      {"--all with --nth", {"--all", "--nth", "1", a, b}, 2, "",
+       "mathdiff: error: --all cannot be combined with --nth, --tokens or --exit-code\n"
+       "Try 'mathdiff --help'.\n"},
+      {"--nth not a number", {"--nth", "x", a, b}, 2, "",
+       "mathdiff: error: --nth needs N or N,M (formula numbers from 0)\nTry 'mathdiff --help'.\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    int status = program(c.args, environment{text_reader(doc({y, z})->text), false, 0}, out, err);
+    EXPECT_EQ(status, c.status) << c.name;
+    EXPECT_EQ(out.str(), c.out) << c.name;
+    EXPECT_EQ(err.str(), c.err) << c.name;
+  }
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
