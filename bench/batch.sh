@@ -61,8 +61,19 @@ echo "  --batch -j 1:          $t s  $(rate "$n" "$t") pairs/s"
 t=$(seconds "$bin" --batch "$work/all.jsonl")
 echo "  --batch (-j $cores):        $t s  $(rate "$n" "$t") pairs/s"
 
+t=$(python3 - "$bin" "$work/small.jsonl" <<'PY'
+import json, subprocess, sys, time
+bin, path = sys.argv[1], sys.argv[2]
+texts = [json.loads(l)["tokens"].encode() for l in open(path)][:1000]
+t = time.perf_counter()
+for text in texts:
+    subprocess.run([bin], input=text, stdout=subprocess.DEVNULL, check=False)
+print(f"{(time.perf_counter() - t) * 10:.3f}")
+PY
+)
 echo
 echo "10000 small real pairs, pairs per second:"
+echo "  one process per pair (1000 timed): $t s  $(rate 10000 "$t") pairs/s"
 for j in 1 2 4 "$cores"; do
   t=$(seconds "$bin" --batch -j "$j" "$work/small.jsonl")
   echo "  -j $j: $t s  $(rate 10000 "$t") pairs/s"
