@@ -38,6 +38,8 @@ TEST(Batch, Records) {
        "{\"id\": {\"a\":[1,\"é\"]}, " + modify_x_y},
       {"MathML texts", R"({"id": "m", "source_mathml": "<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
        R"({"id": "m", "cost": 1, "count": 1, "insert": [], "modify": [{"label": "x to y", "old": "x", "new": "y", "line1": 1, "line2": 1}], "delete": []})"},
+      {"an HTML page as a text is read as HTML", R"({"id": "h", "source_mathml": "<!DOCTYPE html><p>a & b<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
+       R"({"id": "h", "cost": 1, "count": 1, "insert": [], "modify": [{"label": "x to y", "old": "x", "new": "y", "line1": 1, "line2": 1}], "delete": []})"},
       {"files", R"({"id": 2, "source": ")" + ex + R"(/superscript-old.mml", "target": ")" + ex + R"(/superscript-old.mml"})",
        R"({"id": 2, "cost": 0, "count": 0, "insert": [], "modify": [], "delete": []})"},
       {"not JSON", "{\"id\": 1,", R"({"id": null, "error": "line 1 is not JSON: parse error at line 1, column 10: syntax error while parsing object key - unexpected end of input; expected string literal"})"},

@@ -31,11 +31,6 @@ std::optional<formula_list> convert_all(std::string_view text, mathml::syntax ki
 
 }  // namespace
 
-std::optional<formula_list> formulas_of(std::string_view text, mathml::syntax kind,
-                                        std::string& error) {
-  return convert_all(text, kind, error, nullptr);
-}
-
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,
                                           std::optional<mathml::syntax> kind) {

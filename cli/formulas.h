@@ -17,14 +17,9 @@ struct formula_entry {
 
 using formula_list = std::vector<formula_entry>;
 
-/// Every <math> element of text read as kind; a <math> inside another is part of
-/// the outer one. None at all is an error. On failure returns nothing and sets error
-/// to "LINE: what", as mathml::convert.
-std::optional<formula_list> formulas_of(std::string_view text, mathml::syntax kind,
-                                        std::string& error);
-
 /// Every <math> element of text, the content of file path, read as kind or as
-/// mathml::detect finds; errors as the program words them for a file ("NAME:LINE:
+/// mathml::detect finds (a <math> inside another is part of the outer one; none at
+/// all is an error); errors as the program words them for a file ("NAME:LINE:
 /// what" with NAME as file_name gives it, and a hint).
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,

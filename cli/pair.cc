@@ -7,6 +7,7 @@
 #include "cli/driver.h"
 #include "cli/formulas.h"
 #include "cli/read.h"
+#include "mathml/detect.h"
 #include "mathml/convert.h"
 
 namespace {
@@ -53,10 +54,12 @@ pair_result compare_tokens(const std::string& text, std::size_t memory) {
 
 pair_result compare_texts(std::string_view source, std::string_view target, bool html,
                       std::size_t memory) {
-  mathml::syntax kind = html ? mathml::syntax::html : mathml::syntax::xml;
   return compare_converted(
       [&](int side, std::string& error) {
-        std::optional<mathml::expression> e = mathml::convert(side ? target : source, kind, error);
+        std::string_view text = side ? target : source;
+        // An HTML page is read as HTML, as a file holding it would be.
+        mathml::syntax kind = html ? mathml::syntax::html : mathml::detect("", text);
+        std::optional<mathml::expression> e = mathml::convert(text, kind, error);
         if (!e) error = (side ? "target:" : "source:") + error;
         return e;
       },

@@ -20,8 +20,9 @@ struct pair_result {
 /// the comparison may take (0: no cap). No progress line is drawn.
 pair_result compare_tokens(const std::string& text, std::size_t memory = memory_limit());
 
-/// The first <math> of two MathML texts. Errors name the side as the command names
-/// a file: "source:LINE: what" or "target:LINE: what".
+/// The first <math> of two MathML texts, read as HTML when html is set or the text is
+/// an HTML page, else as XML. Errors name the side as the command names a file:
+/// "source:LINE: what" or "target:LINE: what".
 pair_result compare_texts(std::string_view source, std::string_view target, bool html = false,
                       std::size_t memory = memory_limit());
 
