@@ -142,7 +142,7 @@ TEST(Options, Usage) {
 }
 
 TEST(Options, MaxMemory) {
-  // Two unrelated forests of 300 leaves need about 0.97 MB (table and forests).
+  // Two unrelated forests of 300 leaves need about 0.6 MB (table and forests).
   std::string input;
   for (int i = 0; i < 300; ++i) input.append("a").append(std::to_string(i)).append(" @ ");
   input += ". ";
@@ -154,7 +154,7 @@ TEST(Options, MaxMemory) {
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.out, "");
   EXPECT_EQ(small.err,
-            "mathdiff: error: this pair needs about 0.00097 GB; more than the limit of 0.00051 GB\n");
+            "mathdiff: error: this pair needs about 0.0006 GB; more than the limit of 0.00051 GB\n");
   outcome enough = call({"--max-memory=2M"}, input);
   EXPECT_EQ(enough.status, 0);
   EXPECT_EQ(enough.out.rfind("Edit Cost is: 300\n", 0), 0u);
