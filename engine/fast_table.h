@@ -23,10 +23,15 @@ class table {
  public:
   static constexpr std::uint32_t count_full = 0xffff, variant_full = 31, bounds_full = 511;
 
+  /// Cells lie in tiles of tile_rows x tile_cols, so that a request's neighbours
+  /// along the chains of forests (next row, next column) are mostly near it.
+  static constexpr std::size_t tile_rows = 32, tile_cols = 32;
+
   /// Bytes a table of rows x cols cells needs, or 0 when that does not fit a size_t.
   static std::size_t bytes(std::size_t rows, std::size_t cols) {
-    if (cols && rows > SIZE_MAX / cols / sizeof(cell)) return 0;
-    return rows * cols * sizeof(cell);
+    std::size_t r = rows / tile_rows + 1, c = cols / tile_cols + 1;
+    if (r > SIZE_MAX / c / (tile_rows * tile_cols * sizeof(cell))) return 0;
+    return r * c * tile_rows * tile_cols * sizeof(cell);
   }
 
   /// All cells empty. The pages are the system's zero pages until first written, and
@@ -36,7 +41,10 @@ class table {
   table(const table&) = delete;
   table& operator=(const table&) = delete;
 
-  std::size_t index(std::uint32_t s, std::uint32_t col) const { return std::size_t{s} * cols_ + col; }
+  std::size_t index(std::uint32_t s, std::uint32_t col) const {
+    std::size_t tile = (s / tile_rows) * tiles_across_ + col / tile_cols;
+    return tile * (tile_rows * tile_cols) + (s % tile_rows) * tile_cols + col % tile_cols;
+  }
   cell at(std::size_t i) const { return cells_[i]; }
 
   static bool filled(cell c) { return c != 0; }
@@ -70,7 +78,7 @@ class table {
   }
 
  private:
-  std::size_t cols_, size_;
+  std::size_t tiles_across_, size_;
   cell* cells_;
   std::unordered_map<std::size_t, std::uint32_t> counts_;
   std::unordered_map<std::size_t, std::uint64_t> contexts_;
