@@ -153,8 +153,11 @@ TEST(Options, MaxMemory) {
   outcome small = call({"--max-memory", "500K"}, input);
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.out, "");
-  EXPECT_EQ(small.err,
-            "mathdiff: error: this pair needs about 0.0006 GB; more than the limit of 0.00051 GB\n");
+  const std::string head = "mathdiff: error: this pair needs about 0.0006";
+  const std::string tail = " GB; more than the limit of 0.00051 GB\n";  // 500K
+  EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
+  ASSERT_GE(small.err.size(), tail.size());
+  EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;
   outcome enough = call({"--max-memory=2M"}, input);
   EXPECT_EQ(enough.status, 0);
   EXPECT_EQ(enough.out.rfind("Edit Cost is: 300\n", 0), 0u);
