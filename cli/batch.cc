@@ -10,6 +10,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -162,7 +163,7 @@ std::string batch_record(const std::string& line, std::size_t number, std::size_
 
 std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
                       const batch_options& o) {
-  unsigned jobs = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  unsigned jobs = o.jobs ? o.jobs : default_jobs();
   prepare_threads();
   meter bar(progress, o.progress, o.expected);
   std::size_t failed = 0, done = 0;
@@ -203,7 +204,11 @@ std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress
       }
     };
     std::vector<std::thread> threads;
-    for (unsigned t = 1; t < jobs && t < lines.size(); ++t) threads.emplace_back(work);
+    try {
+      for (unsigned t = 1; t < jobs && t < lines.size(); ++t) threads.emplace_back(work);
+    } catch (const std::system_error&) {
+      // No more threads to be had: the ones there are do the work.
+    }
     work();
     for (std::thread& t : threads) t.join();
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -216,6 +221,8 @@ std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress
   bar.end(done);
   return failed;
 }
+
+unsigned default_jobs() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 std::size_t count_lines(const std::string& path) {
   std::ifstream f(path, std::ios::binary);

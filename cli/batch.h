@@ -38,5 +38,8 @@ struct batch_options {
 std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
                       const batch_options& o);
 
+/// One thread per core.
+unsigned default_jobs();
+
 /// Counts the lines of a file; 0 when it cannot be read.
 std::size_t count_lines(const std::string& path);

@@ -286,8 +286,10 @@ void compare_all(const options& o, const environment& env, outcome& result) {
 
 int batch(const options& o, const environment& env, std::ostream& out, std::ostream& err) {
   batch_options b;
-  b.jobs = o.jobs;
-  b.memory = env.memory;
+  b.jobs = o.jobs ? o.jobs : default_jobs();
+  // Up to jobs pairs are compared at once: without --max-memory they share the
+  // default budget, so that together they stay within it.
+  b.memory = o.max_memory ? *o.max_memory : env.memory / b.jobs;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   std::string path = o.files.empty() ? "-" : o.files[0];
   int fd = -1;

@@ -39,6 +39,8 @@ result from(pair_result o) {
 
 }  // namespace
 
+std::size_t default_budget() { return memory_limit(); }
+
 result diff(const std::string& source, const std::string& target, const options& o) {
   prepare();
   return from(compare_texts(source, target, o.html, cap(o)));

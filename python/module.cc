@@ -72,9 +72,15 @@ void parallel(std::size_t n, unsigned jobs, Fn fn) {
   for (std::thread& t : threads) t.join();
 }
 
-// None: the program's default budget; 0: no limit.
-std::size_t bytes(const std::optional<std::size_t>& max_memory) {
-  return max_memory ? *max_memory : mathdiff::default_memory;
+// None: the program's default budget, shared by the jobs comparisons run at once;
+// 0: no limit.
+std::size_t bytes(const std::optional<std::size_t>& max_memory, unsigned jobs = 1) {
+  if (max_memory) return *max_memory;
+  return jobs <= 1 ? mathdiff::default_memory : mathdiff::default_budget() / jobs;
+}
+
+unsigned threads(unsigned jobs) {
+  return jobs ? jobs : std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string token_text(const py::args& args) {
@@ -138,7 +144,8 @@ PYBIND11_MODULE(mathdiff, m) {
         std::vector<mathdiff::result> out(in.size());
         {
           py::gil_scoped_release unlocked;
-          parallel(in.size(), jobs, [&](std::size_t i) { out[i] = run(in[i], {bytes(max_memory), html}); });
+          mathdiff::options o{bytes(max_memory, threads(jobs)), html};
+          parallel(in.size(), jobs, [&](std::size_t i) { out[i] = run(in[i], o); });
         }
         py::list results;
         for (const mathdiff::result& r : out) results.append(to_dict(r));
@@ -155,8 +162,9 @@ PYBIND11_MODULE(mathdiff, m) {
         std::vector<std::string> out(lines.size());
         {
           py::gil_scoped_release unlocked;
+          mathdiff::options o{bytes(max_memory, threads(jobs)), false};
           parallel(lines.size(), jobs, [&](std::size_t i) {
-            out[i] = mathdiff::batch_line(lines[i], i + 1, {bytes(max_memory), false});
+            out[i] = mathdiff::batch_line(lines[i], i + 1, o);
           });
         }
         return out;

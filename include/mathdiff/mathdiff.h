@@ -29,6 +29,10 @@ struct options {
   bool html = false;
 };
 
+/// The bytes default_memory stands for: 80% of the physical or control group memory
+/// (0 when unknown). Callers that run several comparisons at once can share it out.
+MATHDIFF_API std::size_t default_budget();
+
 /// One comparison's outcome.
 struct result {
   /// Empty on success; otherwise the error line `mathdiff` would write for the same
