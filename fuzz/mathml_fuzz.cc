@@ -13,6 +13,7 @@
 
 #include "cli/program.h"
 #include "mathml/convert.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -32,15 +33,9 @@ void check_conversion(const std::string& text) {
   }
 }
 
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome call(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
+run_result call(const std::vector<std::string>& args, const std::string& input = "") {
   std::ostringstream out, err;
-  int status = program(args, in, out, err);
+  int status = program(args, environment{text_reader(input), false, 0}, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -60,11 +55,11 @@ void check_round_trip(const std::string& source, const std::string& target) {
     std::string a = dir() + "/a" + ending, b = dir() + "/b" + ending;
     std::ofstream(a, std::ios::binary) << source;
     std::ofstream(b, std::ios::binary) << target;
-    outcome files = call({a, b});
+    run_result files = call({a, b});
     if (files.status != 0) continue;
-    outcome tokens = call({"--tokens", a, b});
+    run_result tokens = call({"--tokens", a, b});
     if (tokens.status != 0) std::abort();
-    outcome again = call({}, tokens.out);
+    run_result again = call({}, tokens.out);
     if (again.status != 0 || again.out != files.out) std::abort();
   }
 }
