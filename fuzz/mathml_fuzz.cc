@@ -29,7 +29,8 @@ void check_conversion(const std::string& text) {
         malformed_at(e->tokens) != no_pos)
       std::abort();
     for (const std::string& t : e->tokens)
-      if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".") std::abort();
+      if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".")
+        std::abort();
   }
 }
 
@@ -41,8 +42,9 @@ run_result call(const std::vector<std::string>& args, const std::string& input =
 
 const std::string& dir() {
   static const std::string d = [] {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("mathml_fuzz." + std::to_string(getpid()))).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("mathml_fuzz." + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(path);
     return path;
   }();

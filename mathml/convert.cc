@@ -22,8 +22,8 @@ bool is_token_element(std::string_view name) {
 // Unicode white space: the characters that count as space in the conversion.
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x20) || c == 0x85 || c == 0xa0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202f || c == 0x205f || c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
+         c == 0x205f || c == 0x3000;
 }
 
 // The text without white space; a byte that starts no UTF-8 sequence is kept.
@@ -69,8 +69,8 @@ class converter {
   struct open {
     std::uint32_t end;  // one past its subtree
     std::int32_t node;
-    bool emits;         // an element whose closer is due at its end
-    bool semantics;     // a semantics element: its one child is still to choose
+    bool emits;            // an element whose closer is due at its end
+    bool semantics;        // a semantics element: its one child is still to choose
     std::uint32_t resume;  // where to go on at its end
   };
 

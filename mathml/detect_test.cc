@@ -18,7 +18,8 @@ TEST(Detect, Table) {
       {"MathML", "f.mml", "<math><mi>x</mi></math>", syntax::xml},
       {"HTML by name", "F.HTM", "<math><mi>x</mi></math>", syntax::html},
       {"HTML5 doctype in a .mml", "f.mml", "<!DOCTYPE html>\n<html><body>", syntax::html},
-      {"HTML 4 doctype", "f.xml", "<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", syntax::html},
+      {"HTML 4 doctype", "f.xml", "<!doctype HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">",
+       syntax::html},
       {"XHTML doctype and namespace", "f.xhtml",
        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"x\">\n"
        "<html xmlns=\"http://www.w3.org/1999/xhtml\">",

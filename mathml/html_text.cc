@@ -168,7 +168,8 @@ class rewriter {
     while (i_ < page_.size()) {
       if (at("</") && tag != "plaintext") {
         std::size_t k = 0;
-        while (k < tag.size() && i_ + 2 + k < page_.size() && lower(page_[i_ + 2 + k]) == tag[k]) ++k;
+        while (k < tag.size() && i_ + 2 + k < page_.size() && lower(page_[i_ + 2 + k]) == tag[k])
+          ++k;
         std::size_t after = i_ + 2 + k;
         if (k == tag.size() && (after >= page_.size() || is_space(page_[after]) ||
                                 page_[after] == '/' || page_[after] == '>'))
