@@ -91,7 +91,7 @@ std::int32_t line_of_end(const std::string& text) {
 std::optional<std::string> decode(std::string_view text, const std::string& from, bool lenient,
                                   std::string& error) {
   iconv_t cd = iconv_open("UTF-8", from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv's failure
     error = "1: Unsupported encoding " + from;
     return std::nullopt;
   }
