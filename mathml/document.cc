@@ -426,16 +426,18 @@ std::optional<document> parse(std::string_view text, syntax kind, std::string& e
   std::optional<std::string> own = to_utf8(text, kind, error);
   if (!own) return std::nullopt;
   positions at(*own);
-  if (std::size_t crowded = crowded_tag(*own); crowded != std::string::npos) {
-    error = std::to_string(at.line(crowded)) + ": an element has more than " +
-            std::to_string(max_attributes) + " attributes";
-    return std::nullopt;
-  }
   html_text page;
   std::string_view parsed = *own;
   if (kind == syntax::html) {
     page = rewrite_html(*own);
     parsed = page.text;
+  }
+  // Counted in what the parser reads: in HTML, raw text holds no tags there.
+  if (std::size_t crowded = crowded_tag(parsed); crowded != std::string::npos) {
+    if (kind == syntax::html) crowded = page.page_offset(crowded);
+    error = std::to_string(at.line(crowded)) + ": an element has more than " +
+            std::to_string(max_attributes) + " attributes";
+    return std::nullopt;
   }
   if (parsed.size() > static_cast<std::size_t>(INT32_MAX)) {
     error = "1: the document is too large";
