@@ -11,7 +11,7 @@ TEST(Detect, Table) {
   struct Case {
     const char* name;
     const char* path;
-    const char* text;
+    std::string text;
     syntax kind;
   };
   const Case cases[] = {
@@ -33,6 +33,8 @@ TEST(Detect, Table) {
       {"a MathML doctype", "f.mml", "<!DOCTYPE math SYSTEM \"mathml.dtd\"><math/>", syntax::xml},
       {"html inside another root", "f.xml", "<doc><html></html></doc>", syntax::xml},
       {"empty", "f.mml", "", syntax::xml},
+      {"a UTF-16 page", "f.mml", std::string("\xff\xfe<\0h\0t\0m\0l\0>\0", 14), syntax::html},
+      {"UTF-16 MathML", "f.mml", std::string("\xfe\xff\0<\0m\0a\0t\0h\0>", 14), syntax::xml},
   };
   for (const Case& c : cases) EXPECT_EQ(mathml::detect(c.path, c.text), c.kind) << c.name;
 }
