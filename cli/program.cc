@@ -1,8 +1,6 @@
 // The command line: token lists on standard input, or two MathML files.
 #include "cli/program.h"
 
-#include <istream>
-#include <new>
 #include <optional>
 #include <ostream>
 
@@ -18,9 +16,9 @@
 namespace {
 
 const char usage[] =
-    "usage: mathdiff [--json]                  token lists on standard input\n"
-    "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
-    "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
+    "usage: mathdiff [--json] [--exit-code]                token lists on standard input\n"
+    "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
+    "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -31,23 +29,24 @@ const char help[] =
     "Files ending in .html or .htm are read as HTML pages, any other as XML (MathML\n"
     "or XHTML). Without files, standard input holds the source tokens ended by \".\",\n"
     "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
+    "A file named - is standard input (only one of SOURCE and TARGET can be).\n"
     "\n"
-    "  --json     write the result as one JSON object\n"
-    "  --tokens   write the token lists the two files are compared as\n"
+    "  --json       write the result as one JSON object\n"
+    "  --tokens     write the token lists the two files are compared as\n"
+    "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
     "  --max-memory SIZE\n"
-    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
-    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
-    "             no limit)\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
+    "               no limit); default 80% of physical or control group memory\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n"
     "\n"
-    "Exit status: 0 on success, 2 on a usage error or bad input.\n";
+    "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
+    "error or bad input.\n";
 
 struct options {
-  bool json = false, tokens = false, help = false, version = false;
+  bool json = false, tokens = false, help = false, version = false, exit_code = false;
   std::vector<std::string> files;
-  std::size_t max_memory = 0;
-  bool memory_given = false;
+  std::optional<std::size_t> max_memory;
 };
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
@@ -59,32 +58,33 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.files.push_back(a);
     } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
       std::string value;
-      if (a == "--max-memory") {
-        if (i + 1 == args.size()) {
-          problem = "--max-memory needs a SIZE";
-          return std::nullopt;
-        }
+      if (a != "--max-memory") {
+        value = a.substr(std::string("--max-memory=").size());
+      } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        value = a.substr(std::string("--max-memory=").size());
+        problem = "--max-memory needs a SIZE";
+        return std::nullopt;
       }
-      std::optional<std::size_t> size = parse_size(value);
-      if (!size) {
+      o.max_memory = parse_size(value);
+      if (!o.max_memory) {
         problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
         return std::nullopt;
       }
-      o.max_memory = *size;
-      o.memory_given = true;
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "--tokens") {
       o.tokens = true;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
+    } else if (a == "--exit-code") {
+      o.exit_code = true;
+    } else if (a == "--help" || a == "-h" || a == "--version") {
+      if (args.size() != 1) {
+        problem = a + " takes no other arguments";
+        return std::nullopt;
+      }
+      (a == "--version" ? o.version : o.help) = true;
     } else {
       problem = "unknown option " + a;
       return std::nullopt;
@@ -97,6 +97,10 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--tokens needs SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
+  else if (o.tokens && o.exit_code)
+    problem = "--tokens and --exit-code cannot be combined";
+  else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
+    problem = "only one of SOURCE and TARGET can be standard input (-)";
   if (!problem.empty()) return std::nullopt;
   return o;
 }
@@ -113,40 +117,67 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
-int compare_files(const options& o, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  try {
-    std::optional<mathml::expression> src = mathml::convert_file(o.files[0], error);
-    std::optional<mathml::expression> dst;
-    if (src) dst = mathml::convert_file(o.files[1], error);
-    if (dst && o.tokens) {
-      text = tokens_text(*src, *dst);
-    } else if (dst && src->tokens.empty()) {
-      error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
-    } else if (dst) {
-      input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-      if (std::optional<anchored> v = compare(in, error, o.max_memory))
-        text = o.json ? json_report(v->script) : report(v->script);
+// Reads and converts one file ("-": standard input); error is "NAME:LINE: what", or
+// "NAME: what" when it cannot be read.
+std::optional<mathml::expression> convert_named(const std::string& path, const environment& env,
+                                                std::size_t memory, std::string& error) {
+  std::string text;
+  std::size_t limit = input_limit(memory);
+  if (path == "-") {
+    byte_stream in(env.in, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(path) + ": " + in.error();
+      return std::nullopt;
     }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
+  } else if (!read_file(path, limit, text, error)) {
+    return std::nullopt;
   }
-  return finish(text, error, out, err);
+  std::optional<mathml::expression> e = mathml::convert(text, mathml::syntax_for(path), error);
+  if (!e) error = file_name(path) + ":" + error;
+  return e;
+}
+
+void compare_files(const options& o, const environment& env, outcome& result) {
+  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
+  std::string& error = result.error;
+  std::optional<mathml::expression> src = convert_named(o.files[0], env, memory, error);
+  std::optional<mathml::expression> dst;
+  if (src) dst = convert_named(o.files[1], env, memory, error);
+  if (!dst) return;
+  if (o.tokens) {
+    result.text = tokens_text(*src, *dst);
+  } else if (src->tokens.empty()) {
+    error = file_name(o.files[0]) + ":" + std::to_string(src->math_line) +
+            ": the <math> element is empty";
+  } else {
+    input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
+    result = compared(in, o.json ? json_report : report, memory);
+  }
 }
 
 }  // namespace
 
-int program(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {
   std::string problem;
   std::optional<options> o = parse(args, problem);
   if (!o) {
-    err << "mathdiff: error: " << problem << "\n" << usage;
+    write_error(err, problem);
+    err << "Try 'mathdiff --help'.\n";
     return exit_error;
   }
-  if (!o->memory_given) o->max_memory = memory_limit();
-  if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
-  if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
-  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report, o->max_memory);
-  return compare_files(*o, out, err);
+  auto text = [&](const std::string& t) {
+    return respond([&](outcome& r) { r.text = t; }, false, out, err);
+  };
+  if (o->help) return text(std::string(usage) + "\n" + help);
+  if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
+  if (o->files.empty()) {
+    // Someone at a terminal may not know that the program is waiting for them.
+    if (env.in_is_terminal)
+      err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+    const std::size_t memory = o->max_memory ? *o->max_memory : env.memory;
+    byte_stream in(env.in, input_limit(memory));
+    return run(in, out, err, o->json ? json_report : report, o->exit_code, memory);
+  }
+  return respond([&](outcome& r) { compare_files(*o, env, r); }, o->exit_code, out, err);
 }
