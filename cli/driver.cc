@@ -215,8 +215,8 @@ std::optional<anchored> compare(const input& in, std::string& error, std::size_t
         try {
           result = solve(in.src, in.lines, in.dst, 0, hi, lim);
         } catch (const too_large& t) {
-          error = "this pair needs about " + gigabytes(t.needed) +
-                  " GB; more than the limit of " + gigabytes(t.limit) + " GB";
+          error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
+                  gigabytes(t.limit) + " GB";
         }
       },
       error);

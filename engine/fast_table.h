@@ -5,8 +5,8 @@
 // bits are kept in side tables, so no value is ever cut short.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "model/records.h"
@@ -74,7 +74,8 @@ class table {
       contexts_.emplace(i, std::uint64_t{variant} << 32 | bounds);
       variant = variant_full, bounds = bounds_full;
     }
-    cells_[i] = (static_cast<std::uint32_t>(winner) + 1) | count << 2 | variant << 18 | bounds << 23;
+    cells_[i] =
+        (static_cast<std::uint32_t>(winner) + 1) | count << 2 | variant << 18 | bounds << 23;
   }
 
  private:
