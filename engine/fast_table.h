@@ -1,8 +1,8 @@
 // The result table of the fast engine: one small cell per (source forest, target token
 // forest), allocated once at its full size. A cell holds the count and the winner of
 // its key, and what the key's first request decided: the target depth and, for an
-// insert winner, which line bounds it had. Depths and bounds too large for the cell's
-// bits are kept in side tables, so no value is ever cut short.
+// insert winner, which line bounds it had. Counts, depths and bounds too large for the
+// cell's bits are kept in side tables, so no value is ever cut short.
 #pragma once
 
 #include <cstddef>
