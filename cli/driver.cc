@@ -11,8 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "cli/big_stack.h"
 #include "cli/memory_limit.h"
+#include "cli/progress.h"
 #include "engine/engine.h"
 
 namespace {
@@ -137,28 +137,6 @@ void write_ops(std::ostringstream& out, const std::vector<ty>& ops, const char* 
   }
 }
 
-// Generous for the deepest recursion the input allows: one request level per node.
-// Address-sanitized builds have much larger frames.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t frame_scale = 4;
-#else
-constexpr std::size_t frame_scale = 1;
-#endif
-constexpr std::size_t per_token = 2048 * frame_scale;
-// Small requests run on the caller's stack (at least the usual 8 MB); larger ones on
-// a thread of their own with room for the deepest recursion.
-constexpr std::size_t inline_stack = (std::size_t{1} << 20) * frame_scale;
-constexpr std::size_t thread_base = std::size_t{64} << 20;
-
-bool run_engine(const input& in, const std::function<void()>& fn) {
-  std::size_t need = (in.src.size() + in.dst.size()) * per_token;
-  if (need <= inline_stack) {
-    fn();
-    return true;
-  }
-  return run_with_stack(thread_base + need, fn);
-}
-
 }  // namespace
 
 std::optional<input> read_input(byte_stream& is, std::string& error) {
@@ -224,25 +202,33 @@ bool guarded(const std::function<void()>& fn, std::string& error) {
   return false;
 }
 
-std::optional<var> compare(const input& in, std::string& error) {
-  std::optional<var> result;
-  // Exceptions must not leave the engine's thread.
-  bool started = run_engine(in, [&] {
-    if (!guarded([&] { result = solve(in.src, in.lines, in.dst, nullptr, memory_limit()); }, error))
-      result.reset();
-  });
-  if (!started) {
-    error = "out of memory";
-    result.reset();
-  }
+std::optional<anchored> compare(const input& in, std::string& error, std::size_t max_memory) {
+  limits lim;
+  lim.memory = max_memory;
+  progress_line shown;
+  if (shown.wanted())
+    lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
+  std::optional<anchored> result;
+  std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
+  guarded(
+      [&] {
+        try {
+          result = solve(in.src, in.lines, in.dst, 0, hi, lim);
+        } catch (const too_large& t) {
+          error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
+                  gigabytes(t.limit) + " GB";
+        }
+      },
+      error);
+  shown.erase();
   return result;
 }
 
-outcome compared(const input& in, format how) {
+outcome compared(const input& in, format how, std::size_t max_memory) {
   outcome o;
-  if (std::optional<var> v = compare(in, o.error)) {
-    o.text = how(*v);
-    o.differ = v->count != 0;
+  if (std::optional<anchored> v = compare(in, o.error, max_memory)) {
+    o.text = how(v->script);
+    o.differ = v->script.count != 0;
   }
   return o;
 }
@@ -263,10 +249,12 @@ int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostr
   return exit_code && o.differ ? exit_differ : exit_ok;
 }
 
-int run(byte_stream& in, std::ostream& out, std::ostream& err, format how, bool exit_code) {
+int run(byte_stream& in, std::ostream& out, std::ostream& err, format how, bool exit_code,
+        std::size_t max_memory) {
   return respond(
       [&](outcome& o) {
-        if (std::optional<input> checked = read_input(in, o.error)) o = compared(*checked, how);
+        if (std::optional<input> checked = read_input(in, o.error))
+          o = compared(*checked, how, max_memory);
       },
       exit_code, out, err);
 }

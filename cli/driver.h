@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/memory_limit.h"
 #include "cli/read.h"
 #include "model/forest.h"
 #include "model/records.h"
@@ -43,9 +44,12 @@ void write_error(std::ostream& err, const std::string& what);
 /// program, not a lack of memory). Returns whether fn returned normally.
 bool guarded(const std::function<void()>& fn, std::string& error);
 
-/// The script for a checked input, computed on a stack deep enough for it; nothing,
-/// with error set, when memory runs out or the program fails.
-std::optional<var> compare(const input& in, std::string& error);
+/// The anchored script for a checked input, using at most max_memory bytes (0: no
+/// limit), with a progress line on standard error when that is a terminal and the
+/// comparison is long. Nothing, with error set, when memory does not suffice (what the
+/// pair needs and the limit, or "out of memory") or the program fails.
+std::optional<anchored> compare(const input& in, std::string& error,
+                                std::size_t max_memory = memory_limit());
 
 /// What a run made: the text for standard output or an error, and whether the
 /// compared sides differ.
@@ -55,8 +59,8 @@ struct outcome {
   bool differ = false;
 };
 
-/// Compares a checked input and writes the result as how says.
-outcome compared(const input& in, format how);
+/// Compares a checked input within max_memory bytes and writes the result as how says.
+outcome compared(const input& in, format how, std::size_t max_memory = memory_limit());
 
 /// Runs make (guarded) and writes what it made: the text to out, or one error line to
 /// err. Returns the exit status: 0, or with exit_code 1 when the sides differ; 2 on an
@@ -68,7 +72,7 @@ int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostr
 /// exit status: 0 with a result (1 when they differ, with exit_code), 2 with one error
 /// line and nothing on out.
 int run(byte_stream& in, std::ostream& out, std::ostream& err, format how = report,
-        bool exit_code = false);
+        bool exit_code = false, std::size_t max_memory = memory_limit());
 
 /// Token mode on a stream, without a limit.
 int run(std::istream& in, std::ostream& out, std::ostream& err, format how = report);

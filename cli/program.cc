@@ -6,6 +6,7 @@
 
 #include "cli/driver.h"
 #include "cli/json.h"
+#include "cli/memory_limit.h"
 #include "mathml/convert.h"
 
 #ifndef MATHDIFF_VERSION
@@ -38,6 +39,9 @@ const char help[] =
     "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
     "  --html-input read both files as HTML pages\n"
     "  --xml-input  read both files as XML\n"
+    "  --max-memory SIZE\n"
+    "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
+    "               no limit); default 80% of physical or control group memory\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
     "\n"
@@ -48,14 +52,31 @@ struct options {
   bool json = false, tokens = false, help = false, version = false, exit_code = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   std::vector<std::string> files;
+  std::optional<std::size_t> max_memory;
 };
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
   options o;
   bool only_files = false;
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (only_files || a.empty() || a[0] != '-' || a == "-") {
       o.files.push_back(a);
+    } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
+      std::string value;
+      if (a != "--max-memory") {
+        value = a.substr(std::string("--max-memory=").size());
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        problem = "--max-memory needs a SIZE";
+        return std::nullopt;
+      }
+      o.max_memory = parse_size(value);
+      if (!o.max_memory) {
+        problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
+        return std::nullopt;
+      }
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
@@ -115,9 +136,9 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
 // "NAME: what" when it cannot be read.
 std::optional<mathml::expression> convert_named(const std::string& path, const environment& env,
                                                 std::optional<mathml::syntax> kind,
-                                                std::string& error) {
+                                                std::size_t memory, std::string& error) {
   std::string text;
-  std::size_t limit = input_limit(env.memory);
+  std::size_t limit = input_limit(memory);
   if (path == "-") {
     byte_stream in(env.in, limit);
     if (!read_rest(in, text)) {
@@ -133,10 +154,12 @@ std::optional<mathml::expression> convert_named(const std::string& path, const e
 }
 
 void compare_files(const options& o, const environment& env, outcome& result) {
+  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
   std::string& error = result.error;
-  std::optional<mathml::expression> src = convert_named(o.files[0], env, o.input_syntax, error);
+  std::optional<mathml::expression> src =
+      convert_named(o.files[0], env, o.input_syntax, memory, error);
   std::optional<mathml::expression> dst;
-  if (src) dst = convert_named(o.files[1], env, o.input_syntax, error);
+  if (src) dst = convert_named(o.files[1], env, o.input_syntax, memory, error);
   if (!dst) return;
   if (o.tokens) {
     result.text = tokens_text(*src, *dst);
@@ -145,7 +168,7 @@ void compare_files(const options& o, const environment& env, outcome& result) {
             ": the <math> element is empty";
   } else {
     input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-    result = compared(in, o.json ? json_report : report);
+    result = compared(in, o.json ? json_report : report, memory);
   }
 }
 
@@ -169,8 +192,9 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
     // Someone at a terminal may not know that the program is waiting for them.
     if (env.in_is_terminal)
       err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
-    byte_stream in(env.in, input_limit(env.memory));
-    return run(in, out, err, o->json ? json_report : report, o->exit_code);
+    const std::size_t memory = o->max_memory ? *o->max_memory : env.memory;
+    byte_stream in(env.in, input_limit(memory));
+    return run(in, out, err, o->json ? json_report : report, o->exit_code, memory);
   }
   return respond([&](outcome& r) { compare_files(*o, env, r); }, o->exit_code, out, err);
 }

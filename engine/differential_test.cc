@@ -2,10 +2,15 @@
 // against an independent tree edit distance for minimality.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
+#include "cli/driver.h"
+#include "engine/anchor_check.h"
 #include "engine/engine.h"
+#include "engine/reference.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -109,15 +114,39 @@ TEST(Differential, FastEngineMatchesReferenceAndIsMinimal) {
 
     csto.clear();
     var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());
-    var got = solve(src, lines, dst);
+    anchored full = solve(src, lines, dst, 0, lines.back());
+    const var& got = full.script;
     ASSERT_EQ(want.count, got.count) << where;
     ASSERT_EQ(want.cost, got.cost) << where;
     expect_same(want.ins, got.ins, "ins", where);
     expect_same(want.mod, got.mod, "mod", where);
     expect_same(want.del, got.del, "del", where);
     ASSERT_EQ(want.count, ted{}(src, dst)) << where;
+    ASSERT_EQ(check_anchors(src, dst, full), "") << where;
     if (HasFailure()) return;
   }
+}
+
+// The worked cases through the reference engine too (the driver's test runs them
+// through the fast engine): both give the recorded reports.
+TEST(Differential, WorkedCasesThroughTheReference) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(MATHDIFF_CASES)) {
+    if (entry.path().extension() != ".in") continue;
+    std::ifstream file(entry.path());
+    std::string error;
+    std::optional<input> in = read_input(file, error);
+    ASSERT_TRUE(in) << entry.path() << ": " << error;
+    std::filesystem::path want = entry.path();
+    want.replace_extension(".out");
+    std::ifstream out(want, std::ios::binary);
+    std::string expected{std::istreambuf_iterator<char>(out), {}};
+    csto.clear();
+    var v = dist(in->src, in->lines, in->dst, ints(in->dst.size(), 0), 0, in->lines.back());
+    EXPECT_EQ(report(v), expected) << entry.path();
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace
