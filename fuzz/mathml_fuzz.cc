@@ -40,15 +40,20 @@ run_result call(const std::vector<std::string>& args, const std::string& input =
   return {status, out.str(), err.str()};
 }
 
+// A directory of this process's own, removed at exit.
 const std::string& dir() {
-  static const std::string d = [] {
-    std::string path =
+  static const std::string* d = [] {
+    auto* path = new std::string(  // never freed: the exit handler needs it
         (std::filesystem::temp_directory_path() / ("mathml_fuzz." + std::to_string(getpid())))
-            .string();
-    std::filesystem::create_directories(path);
+            .string());
+    std::filesystem::create_directories(*path);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir(), ignored);
+    });
     return path;
   }();
-  return d;
+  return *d;
 }
 
 // File mode against the token mode over --tokens, for both syntaxes.
