@@ -110,13 +110,14 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
 }
 
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
-                                                std::string& error) {
+                                                std::string& error,
+                                                const mathml::convert_options& options) {
   std::optional<std::string> markup = latex_to_mathml(tex, error);
   if (!markup) {
     error = name + ": " + error;
     return std::nullopt;
   }
-  std::optional<mathml::expression> e = mathml::convert(*markup, mathml::syntax::xml, error);
+  std::optional<mathml::expression> e = mathml::convert(*markup, mathml::syntax::xml, error, options);
   if (!e) {
     error = name + ": cannot read the converter's MathML: " + error;
     return std::nullopt;
@@ -133,10 +134,12 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
   }
   for (std::size_t i = 0; i < e->tokens.size(); ++i) e->lines[i] = e->tokens[i][0] == '@' ? last : first;
   e->math_line = first;
+  e->math_end_line = last;
   return e;
 }
 
-std::optional<mathml::expression> convert_latex_file(const std::string& path, std::string& error) {
+std::optional<mathml::expression> convert_latex_file(const std::string& path, std::string& error,
+                                                     const mathml::convert_options& options) {
   std::error_code ec;
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -146,5 +149,5 @@ std::optional<mathml::expression> convert_latex_file(const std::string& path, st
     error = path + ": " + std::strerror(why);
     return std::nullopt;
   }
-  return convert_latex(text.str(), path, error);
+  return convert_latex(text.str(), path, error, options);
 }

@@ -24,7 +24,9 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
 /// takes the line of the formula's first character that is not white space, every
 /// closer that of its last. On failure error is "NAME: what".
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
-                                                std::string& error);
+                                                std::string& error,
+                                                const mathml::convert_options& options = {});
 
 /// Reads path and converts it as above; error is "PATH: what".
-std::optional<mathml::expression> convert_latex_file(const std::string& path, std::string& error);
+std::optional<mathml::expression> convert_latex_file(const std::string& path, std::string& error,
+                                                     const mathml::convert_options& options = {});

@@ -1,5 +1,5 @@
-// The MathML front end: the first <math> element of a document as a token forest
-// with one source line per token.
+// The MathML front end: a <math> element as a token forest with one source line
+// per token.
 //
 //   - the <math> root is dropped; its children form the forest;
 //   - every other element becomes "<" + local name in lower case + ">", its
@@ -9,37 +9,59 @@
 //     "@"; a lone "." is written "\." and a text starting with "@" gets a leading "\";
 //   - semantics is replaced by its first child that is not annotation or
 //     annotation-xml; the annotations are dropped with their content;
-//   - attributes, comments and processing instructions are ignored;
+//   - an mglyph inside a token element contributes its alt text; the mathvariant
+//     in force (the token element's own, else that of the nearest enclosing mstyle
+//     or math element; "normal" stops it) styles the leaf's characters as the
+//     Mathematical Alphanumeric Symbols do (mathml/variants.h);
+//   - other attributes (unless kept), comments and processing instructions are
+//     ignored;
 //   - a label takes the line on which its start tag begins, a closer the line on
 //     which its element ends.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "mathml/document.h"
+#include "mathml/normalise.h"
 #include "model/forest.h"
 
 namespace mathml {
-
-/// How a document is parsed: XML (MathML, XHTML) or HTML (bare "&" is literal).
-enum class syntax { xml, html };
 
 /// A converted expression: tokens and, per token, its line in the document.
 struct expression {
   forest tokens;
   ints lines;
-  std::int32_t math_line = 0;  // where the <math> start tag begins
+  /// Per token, the index in formula::nodes of the element it comes from (a label
+  /// and its closer point at the same element).
+  std::vector<std::int32_t> origin;
+  std::int32_t math_line = 0;      // where the <math> start tag begins
+  std::int32_t math_end_line = 0;  // where the <math> element ends
+};
+
+/// Choices in how a formula becomes tokens.
+struct convert_options {
+  normalisation normal;  // differences taken out (none by default)
+  /// Attributes written into the labels of the elements that have them.
+  std::vector<std::string> keep_attributes;
 };
 
 /// HTML for names ending in .html or .htm (any case), XML otherwise.
 syntax syntax_for(std::string_view path);
 
+/// The tokens of one formula.
+expression convert(const formula& f, const convert_options& options = {});
+
 /// Converts the first <math> element of text. On failure returns nothing and sets
 /// error to "LINE: what".
-std::optional<expression> convert(std::string_view text, syntax kind, std::string& error);
+std::optional<expression> convert(std::string_view text, syntax kind, std::string& error,
+                                  const convert_options& options = {});
 
-/// Reads path and converts it; error is then "PATH:LINE: what".
-std::optional<expression> convert_file(const std::string& path, std::string& error);
+/// Reads path and converts its first <math> element; error is then "PATH:LINE: what".
+std::optional<expression> convert_file(const std::string& path, std::string& error,
+                                       const convert_options& options = {});
 
 }  // namespace mathml

@@ -59,7 +59,7 @@ TEST(Convert, Rules) {
        "<annotation-xml><mi>c</mi></annotation-xml></semantics></math>",
        "a @"},
       {"attributes, comments and instructions ignored", syntax::xml,
-       "<math display='block'><!-- note --><?pi x?><mi mathvariant='bold'>x<!--c--></mi></math>",
+       "<math display='block'><!-- note --><?pi x?><mi mathcolor='red'>x<!--c--></mi></math>",
        "x @"},
       {"namespace prefix dropped", syntax::xml,
        "<m:math xmlns:m='http://www.w3.org/1998/Math/MathML'><m:mi>x</m:mi></m:math>", "x @"},
@@ -112,6 +112,22 @@ TEST(Convert, Lines) {
     EXPECT_EQ(lines_of(*e), "2 4 4 4 5 6 8 9");
     EXPECT_EQ(e->math_line, 1);
   }
+}
+
+TEST(Convert, Origins) {
+  const char* text =
+      "<math>\n<mrow><mi>x</mi></mrow>\n<semantics><annotation>t</annotation><mi>a</mi>"
+      "<mi>b</mi></semantics>\n</math>";
+  std::string error;
+  std::optional<mathml::document> d = mathml::parse(text, syntax::xml, error);
+  ASSERT_TRUE(d) << error;
+  mathml::expression e = mathml::convert(d->formulas[0]);
+  EXPECT_EQ(tokens_of(e), "<mrow> x @ @ a @");
+  std::string origin;
+  for (std::int32_t o : e.origin) origin += std::to_string(o) + " ";
+  EXPECT_EQ(origin, "1 2 2 1 5 5 ");
+  EXPECT_EQ(e.math_line, 1);
+  EXPECT_EQ(e.math_end_line, 4);
 }
 
 TEST(Convert, Errors) {
