@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "mathml/convert.h"
 #include "mathml/kept_attributes.h"
 
@@ -170,6 +173,46 @@ TEST(Normalise, KeptAttributes) {
     EXPECT_EQ(joined(converted(c.body, o).tokens), c.tokens) << c.name;
   }
   EXPECT_EQ(mathml::attribute_names("a,,b,"), (std::vector<std::string>{"a", "b"}));
+}
+
+}  // namespace
+
+namespace {
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// On real expressions the grouping and style rules on a file and on its plain
+// tokens agree. (The invisible rule cannot: token input does not tell an mo from
+// an mtext, and a table of entities has an mtext of U+2061.)
+TEST(Normalise, FilesAndTokensAgreeOnRealExpressions) {
+  std::ifstream index(std::string(MATHDIFF_MATHML) + "/index.tsv");
+  std::string row;
+  std::getline(index, row);  // heading
+  int seen = 0;
+  while (std::getline(index, row)) {
+    std::string id = row.substr(0, row.find('\t'));
+    bool html = row.find("\thtml\t") != std::string::npos;
+    std::string text = slurp(std::string(MATHDIFF_MATHML) + "/" + id + ".mml");
+    for (const char* which : {"g", "s", "gs"}) {
+      mathml::convert_options o;
+      o.normal = rules(which);
+      std::string error;
+      auto kind = html ? mathml::syntax::html : mathml::syntax::xml;
+      std::optional<mathml::expression> plain = mathml::convert(text, kind, error);
+      std::optional<mathml::expression> normal = mathml::convert(text, kind, error, o);
+      ASSERT_TRUE(plain && normal) << id << ": " << error;
+      mathml::normalise_tokens(plain->tokens, plain->lines, o.normal);
+      EXPECT_EQ(plain->tokens, normal->tokens) << id << " " << which;
+      EXPECT_EQ(plain->lines, normal->lines) << id << " " << which;
+    }
+    ++seen;
+  }
+  EXPECT_GT(seen, 100);
 }
 
 }  // namespace
