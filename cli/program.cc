@@ -23,6 +23,7 @@ const char usage[] =
     "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
     "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
     "       mathdiff --latex [-e] SOURCE TARGET  LaTeX files, or with -e formulas\n"
+    "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -30,12 +31,16 @@ const char help[] =
     "the second (TARGET): the depth-weighted cost, then the insert, modify and delete\n"
     "operations with the lines of SOURCE they concern.\n"
     "\n"
-    "Files ending in .html or .htm are read as HTML pages, any other as XML (MathML\n"
-    "or XHTML). Without files, standard input holds the source tokens ended by \".\",\n"
-    "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
+    "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
+    "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
+    "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
+    "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
+    "per source token ended by -1.\n"
     "\n"
     "  --json     write the result as one JSON object\n"
     "  --tokens   write the token lists the two files are compared as\n"
+    "  --html-input  read both files as HTML pages\n"
+    "  --xml-input   read both files as XML\n"
     "  --latex    SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
     "  -e         with --latex: SOURCE and TARGET are the formulas themselves\n"
     "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
@@ -52,6 +57,7 @@ const char help[] =
 
 struct options {
   bool json = false, tokens = false, help = false, version = false;
+  std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   bool latex = false, expressions = false;  // LaTeX in: files, or -e formulas
   mathml::convert_options convert;          // normalisation and kept attributes
   std::vector<std::string> files;
@@ -107,6 +113,13 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.json = true;
     } else if (a == "--tokens") {
       o.tokens = true;
+    } else if (a == "--html-input" || a == "--xml-input") {
+      mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
+      if (o.input_syntax && *o.input_syntax != kind) {
+        problem = "--html-input and --xml-input cannot be combined";
+        return std::nullopt;
+      }
+      o.input_syntax = kind;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -123,6 +136,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
     problem = "--tokens needs SOURCE and TARGET";
+  else if (o.input_syntax && o.files.empty())
+    problem = "--html-input and --xml-input need SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
   else if (o.expressions && !o.latex)
@@ -154,7 +169,7 @@ std::optional<mathml::expression> load(const options& o, std::size_t k, std::str
     return convert_latex(o.files[k], k == 0 ? "first expression" : "second expression", error,
                          o.convert);
   if (o.latex) return convert_latex_file(o.files[k], error, o.convert);
-  return mathml::convert_file(o.files[k], error, o.convert);
+  return mathml::convert_file(o.files[k], error, o.input_syntax, o.convert);
 }
 
 // Token input under the normalisation rules.

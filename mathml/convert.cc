@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mathml/hints.h"
 #include "mathml/kept_attributes.h"
 #include "mathml/variants.h"
 #include "model/utf8.h"
@@ -114,28 +115,24 @@ class converter {
   expression out_;
 };
 
-std::string local_lower(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
+std::optional<expression> first_formula(std::optional<document> d, std::string& error,
+                                        const convert_options& options) {
+  if (!d) return std::nullopt;
+  if (d->formulas.empty()) {
+    error = std::to_string(d->last_line) + ": no <math> element";
+    return std::nullopt;
+  }
+  return convert(d->formulas.front(), options);
 }
 
 }  // namespace
 
-syntax syntax_for(std::string_view path) {
-  std::string p = local_lower(path);
-  auto ends = [&](std::string_view s) {
-    return p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
-  };
-  return ends(".html") || ends(".htm") ? syntax::html : syntax::xml;
-}
-
 expression convert(const formula& f, const convert_options& options) {
   bool shown_differently = false;  // a mathvariant or mglyph changes a leaf
-  for (const node& n : f.nodes)
+  for (const node& n : f.nodes) {
+    shown_differently = shown_differently || n.name == "mglyph";
     for (const auto& a : n.attributes) shown_differently = shown_differently || a.first == "mathvariant";
-  for (const node& n : f.nodes) shown_differently = shown_differently || n.name == "mglyph";
+  }
   if (!shown_differently && !options.normal.any() && options.keep_attributes.empty())
     return converter(f).run();
   formula shown = f;
@@ -154,16 +151,11 @@ expression convert(const formula& f, const convert_options& options) {
 
 std::optional<expression> convert(std::string_view text, syntax kind, std::string& error,
                                   const convert_options& options) {
-  std::optional<document> d = parse(text, kind, error);
-  if (!d) return std::nullopt;
-  if (d->formulas.empty()) {
-    error = std::to_string(d->last_line) + ": no <math> element";
-    return std::nullopt;
-  }
-  return convert(d->formulas.front(), options);
+  return first_formula(parse(text, kind, error), error, options);
 }
 
 std::optional<expression> convert_file(const std::string& path, std::string& error,
+                                       std::optional<syntax> kind,
                                        const convert_options& options) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
@@ -177,8 +169,11 @@ std::optional<expression> convert_file(const std::string& path, std::string& err
     error = path + ":0: cannot read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::optional<expression> e = convert(text.str(), syntax_for(path), error, options);
-  if (!e) error = path + ":" + error;
+  std::string content = text.str();
+  bool html_like = false;
+  std::optional<expression> e = first_formula(
+      parse(content, kind ? *kind : detect(path, content), error, &html_like), error, options);
+  if (!e) error = path + ":" + error + hint(content, path, html_like);
   return e;
 }
 

@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mathml/detect.h"
 #include "mathml/document.h"
 #include "mathml/normalise.h"
 #include "model/forest.h"
@@ -49,9 +50,6 @@ struct convert_options {
   std::vector<std::string> keep_attributes;
 };
 
-/// HTML for names ending in .html or .htm (any case), XML otherwise.
-syntax syntax_for(std::string_view path);
-
 /// The tokens of one formula.
 expression convert(const formula& f, const convert_options& options = {});
 
@@ -60,8 +58,11 @@ expression convert(const formula& f, const convert_options& options = {});
 std::optional<expression> convert(std::string_view text, syntax kind, std::string& error,
                                   const convert_options& options = {});
 
-/// Reads path and converts its first <math> element; error is then "PATH:LINE: what".
+/// Reads path and converts its first <math> element, read as kind or, without one,
+/// as detect() finds. error is then "PATH:LINE: what", with a hint when the file
+/// looks like something else (see hint()).
 std::optional<expression> convert_file(const std::string& path, std::string& error,
+                                       std::optional<syntax> kind = std::nullopt,
                                        const convert_options& options = {});
 
 }  // namespace mathml
