@@ -1,6 +1,7 @@
 // LaTeX in: KaTeX through node, with a time limit.
 #include "cli/latex.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -8,6 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "cli/run_program.h"
 

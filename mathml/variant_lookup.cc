@@ -2,6 +2,8 @@
 #include "mathml/variants.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 #include "model/utf8.h"
