@@ -6,18 +6,14 @@
 #include <sstream>
 
 #include "cli/program.h"
+#include "tests/test_util.h"
 
 namespace {
 
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome call(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
+run_result call(std::vector<std::string> args, const std::string& input = "") {
   std::ostringstream out, err;
-  int status = program(args, in, out, err);
+  environment env{text_reader(input), false, 0};
+  int status = program(args, env, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -49,9 +45,9 @@ TEST(FormulaOptions, TokensRoundTripUnderEveryOption) {
     for (const auto& [a, b] : pairs) {
       std::string name = a + " " + b;
       for (const std::string& o : opts) name += " " + o;
-      outcome direct = call(with(opts, {a, b}));
+      run_result direct = call(with(opts, {a, b}));
       ASSERT_EQ(direct.status, 0) << name << ": " << direct.err;
-      outcome tokens = call(with(with({"--tokens"}, opts), {a, b}));
+      run_result tokens = call(with(with({"--tokens"}, opts), {a, b}));
       ASSERT_EQ(tokens.status, 0) << name << ": " << tokens.err;
       EXPECT_EQ(call({}, tokens.out).out, direct.out) << name;
     }
@@ -61,8 +57,8 @@ TEST(FormulaOptions, NormalisingRemovesNoiseOnly) {
   const std::string real = MATHDIFF_MATHML;
   // Two converters' output of one formula: normalising leaves fewer operations,
   // and the same pair with a changed leaf still reports that change.
-  outcome before = call({real + "/0021.mml", real + "/0022.mml"});
-  outcome after = call({"--normalise", real + "/0021.mml", real + "/0022.mml"});
+  run_result before = call({real + "/0021.mml", real + "/0022.mml"});
+  run_result after = call({"--normalise", real + "/0021.mml", real + "/0022.mml"});
   ASSERT_EQ(after.status, 0) << after.err;
   EXPECT_LT(after.out.size(), before.out.size());
 }
@@ -106,7 +102,7 @@ TEST(FormulaOptions, UsageErrors) {
        "mathdiff: error: --keep-attributes needs SOURCE and TARGET\n"},
   };
   for (const Case& c : cases) {
-    outcome got = call(c.args);
+    run_result got = call(c.args);
     EXPECT_EQ(got.status, 2) << c.name;
     EXPECT_EQ(got.err.substr(0, got.err.find('\n') + 1), c.err) << c.name;
   }

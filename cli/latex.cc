@@ -2,13 +2,9 @@
 #include "cli/latex.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -82,21 +78,21 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
   long seconds = 30;
   if (const char* limit = std::getenv("MATHDIFF_LATEX_TIMEOUT"); limit && *limit)
     seconds = std::max(1L, std::strtol(limit, nullptr, 10));
-  run_result r = run_program(argv, unwrapped(tex), std::chrono::seconds(seconds));
+  child_result r = run_program(argv, unwrapped(tex), std::chrono::seconds(seconds));
   switch (r.end) {
-    case run_end::not_started:
+    case child_end::not_started:
       error = "cannot convert LaTeX: " + program + ": " + std::strerror(r.status) + "; " +
               install_hint;
       return std::nullopt;
-    case run_end::timed_out:
+    case child_end::timed_out:
       error = "cannot convert LaTeX: the converter did not finish within " +
               std::to_string(seconds) + " seconds";
       return std::nullopt;
-    case run_end::signalled:
+    case child_end::signalled:
       error = "cannot convert LaTeX: the converter was stopped by signal " +
               std::to_string(r.status);
       return std::nullopt;
-    case run_end::exited:
+    case child_end::exited:
       break;
   }
   if (r.status == 0) return std::move(r.out);
@@ -140,18 +136,4 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
   e->math_line = first;
   e->math_end_line = last;
   return e;
-}
-
-std::optional<mathml::expression> convert_latex_file(const std::string& path, std::string& error,
-                                                     const mathml::convert_options& options) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in && !std::filesystem::is_directory(path, ec)) text << in.rdbuf();
-  if (!in || in.bad() || std::filesystem::is_directory(path, ec)) {
-    int why = std::filesystem::is_directory(path, ec) ? EISDIR : errno;
-    error = path + ": " + std::strerror(why);
-    return std::nullopt;
-  }
-  return convert_latex(text.str(), path, error, options);
 }

@@ -26,7 +26,3 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
                                                 std::string& error,
                                                 const mathml::convert_options& options = {});
-
-/// Reads path and converts it as above; error is "PATH: what".
-std::optional<mathml::expression> convert_latex_file(const std::string& path, std::string& error,
-                                                     const mathml::convert_options& options = {});

@@ -1,8 +1,6 @@
 // The command line: token lists on standard input, or two MathML files.
 #include "cli/program.h"
 
-#include <istream>
-#include <new>
 #include <optional>
 #include <ostream>
 
@@ -19,10 +17,10 @@
 namespace {
 
 const char usage[] =
-    "usage: mathdiff [--json]                  token lists on standard input\n"
-    "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
-    "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
-    "       mathdiff --latex [-e] SOURCE TARGET  LaTeX files, or with -e formulas\n"
+    "usage: mathdiff [--json] [--exit-code]                token lists on standard input\n"
+    "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
+    "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
+    "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
     "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --help | --version\n";
 
@@ -35,35 +33,38 @@ const char help[] =
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
     "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
-    "per source token ended by -1.\n"
+    "per source token ended by -1. A file named - is standard input (only one of\n"
+    "SOURCE and TARGET can be).\n"
     "\n"
-    "  --json     write the result as one JSON object\n"
-    "  --tokens   write the token lists the two files are compared as\n"
+    "  --json       write the result as one JSON object\n"
+    "  --tokens     write the token lists the two files are compared as\n"
+    "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
     "  --html-input  read both files as HTML pages\n"
     "  --xml-input   read both files as XML\n"
-    "  --latex    SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
-    "  -e         with --latex: SOURCE and TARGET are the formulas themselves\n"
+    "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
+    "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
     "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
     "                      (mrow, math, msqrt, mstyle, mtd, ...) is spliced into it\n"
     "  --ignore-invisible  drop invisible operators (U+2061 to U+2064) and mspace\n"
     "  --ignore-style      replace mstyle, mpadded and mphantom by their children\n"
     "  --normalise         all three --ignore options\n"
     "  --keep-attributes NAME[,NAME...]\n"
-    "             compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "               compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n"
     "\n"
-    "Exit status: 0 on success, 2 on a usage error or bad input.\n";
+    "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
+    "error or bad input.\n";
 
 struct options {
-  bool json = false, tokens = false, help = false, version = false;
+  bool json = false, tokens = false, help = false, version = false, exit_code = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   bool latex = false, expressions = false;  // LaTeX in: files, or -e formulas
   mathml::convert_options convert;          // normalisation and kept attributes
   std::vector<std::string> files;
 };
 
-// The options for LaTeX and normalisation; false when a is none of them.
+// The options for LaTeX and normalisation; false when args[i] is none of them.
 bool formula_option(const std::vector<std::string>& args, std::size_t& i, options& o,
                     std::string& problem) {
   const std::string& a = args[i];
@@ -113,6 +114,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.json = true;
     } else if (a == "--tokens") {
       o.tokens = true;
+    } else if (a == "--exit-code") {
+      o.exit_code = true;
     } else if (a == "--html-input" || a == "--xml-input") {
       mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
       if (o.input_syntax && *o.input_syntax != kind) {
@@ -120,12 +123,14 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       o.input_syntax = kind;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
     } else if (formula_option(args, i, o, problem)) {
       if (!problem.empty()) return std::nullopt;
+    } else if (a == "--help" || a == "-h" || a == "--version") {
+      if (args.size() != 1) {
+        problem = a + " takes no other arguments";
+        return std::nullopt;
+      }
+      (a == "--version" ? o.version : o.help) = true;
     } else {
       problem = "unknown option " + a;
       return std::nullopt;
@@ -140,6 +145,10 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--html-input and --xml-input need SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
+  else if (o.tokens && o.exit_code)
+    problem = "--tokens and --exit-code cannot be combined";
+  else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
+    problem = "only one of SOURCE and TARGET can be standard input (-)";
   else if (o.expressions && !o.latex)
     problem = "-e needs --latex";
   else if (o.latex && o.files.empty())
@@ -162,73 +171,88 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
-// The expression of SOURCE (k = 0) or TARGET (k = 1): a MathML or LaTeX file, or
-// a LaTeX formula.
-std::optional<mathml::expression> load(const options& o, std::size_t k, std::string& error) {
+// Reads and converts one file ("-": standard input), MathML or LaTeX, or converts a
+// LaTeX formula given with -e (k: 0 SOURCE, 1 TARGET); error is "NAME:LINE: what",
+// or "NAME: what" when it cannot be read or has no lines.
+std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
+                                                const environment& env, std::string& error) {
+  const std::string& path = o.files[k];
   if (o.latex && o.expressions)
-    return convert_latex(o.files[k], k == 0 ? "first expression" : "second expression", error,
+    return convert_latex(path, k == 0 ? "first expression" : "second expression", error,
                          o.convert);
-  if (o.latex) return convert_latex_file(o.files[k], error, o.convert);
-  return mathml::convert_file(o.files[k], error, o.input_syntax, o.convert);
+  std::string text;
+  std::size_t limit = input_limit(env.memory);
+  if (path == "-") {
+    byte_stream in(env.in, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(path) + ": " + in.error();
+      return std::nullopt;
+    }
+  } else if (!read_file(path, limit, text, error)) {
+    return std::nullopt;
+  }
+  if (o.latex) return convert_latex(text, file_name(path), error, o.convert);
+  std::optional<mathml::expression> e =
+      mathml::convert_content(text, path, error, o.input_syntax, o.convert);
+  if (!e) error = file_name(path) + ":" + error;
+  return e;
 }
 
-// Token input under the normalisation rules.
-int run_normalised(const options& o, std::istream& is, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  try {
-    if (std::optional<input> in = read_input(is, error)) {
-      ints no_lines;
-      mathml::normalise_tokens(in->src, in->lines, o.convert.normal);
-      mathml::normalise_tokens(in->dst, no_lines, o.convert.normal);
-      if (in->src.empty())
-        error = "the source forest is empty after normalisation";
-      else if (std::optional<var> v = compare(*in))
-        text = o.json ? json_report(*v) : report(*v);
-      else
-        error = "out of memory";
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
+void compare_files(const options& o, const environment& env, outcome& result) {
+  std::string& error = result.error;
+  std::optional<mathml::expression> src = convert_named(o, 0, env, error);
+  std::optional<mathml::expression> dst;
+  if (src) dst = convert_named(o, 1, env, error);
+  if (!dst) return;
+  if (o.tokens) {
+    result.text = tokens_text(*src, *dst);
+  } else if (src->tokens.empty()) {
+    error = file_name(o.files[0]) + ":" + std::to_string(src->math_line) +
+            ": the <math> element is empty";
+  } else {
+    input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
+    result = compared(in, o.json ? json_report : report);
   }
-  return finish(text, error, out, err);
-}
-
-int compare_files(const options& o, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  try {
-    std::optional<mathml::expression> src = load(o, 0, error);
-    std::optional<mathml::expression> dst;
-    if (src) dst = load(o, 1, error);
-    if (dst && o.tokens) {
-      text = tokens_text(*src, *dst);
-    } else if (dst && src->tokens.empty()) {
-      error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
-    } else if (dst) {
-      input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-      if (std::optional<var> v = compare(in))
-        text = o.json ? json_report(*v) : report(*v);
-      else
-        error = "out of memory";
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
-  return finish(text, error, out, err);
 }
 
 }  // namespace
 
-int program(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {
   std::string problem;
   std::optional<options> o = parse(args, problem);
   if (!o) {
-    err << "mathdiff: error: " << problem << "\n" << usage;
+    write_error(err, problem);
+    err << "Try 'mathdiff --help'.\n";
     return exit_error;
   }
-  if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
-  if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
-  if (o->files.empty() && o->convert.normal.any()) return run_normalised(*o, in, out, err);
-  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report);
-  return compare_files(*o, out, err);
+  auto text = [&](const std::string& t) {
+    return respond([&](outcome& r) { r.text = t; }, false, out, err);
+  };
+  if (o->help) return text(std::string(usage) + "\n" + help);
+  if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
+  if (o->files.empty()) {
+    // Someone at a terminal may not know that the program is waiting for them.
+    if (env.in_is_terminal)
+      err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+    byte_stream in(env.in, input_limit(env.memory));
+    if (o->convert.normal.any()) {
+      // Token input under the normalisation rules.
+      return respond(
+          [&](outcome& r) {
+            std::optional<input> lists = read_input(in, r.error);
+            if (!lists) return;
+            ints no_lines;
+            mathml::normalise_tokens(lists->src, lists->lines, o->convert.normal);
+            mathml::normalise_tokens(lists->dst, no_lines, o->convert.normal);
+            if (lists->src.empty())
+              r.error = "the source forest is empty after normalisation";
+            else
+              r = compared(*lists, o->json ? json_report : report);
+          },
+          o->exit_code, out, err);
+    }
+    return run(in, out, err, o->json ? json_report : report, o->exit_code);
+  }
+  return respond([&](outcome& r) { compare_files(*o, env, r); }, o->exit_code, out, err);
 }

@@ -64,11 +64,11 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-run_result run_program(const std::vector<std::string>& argv, const std::string& input,
+child_result run_program(const std::vector<std::string>& argv, const std::string& input,
                        std::chrono::milliseconds limit,
                        const std::vector<std::pair<std::string, std::string>>& env,
                        std::size_t max_output) {
-  run_result r;
+  child_result r;
   ignore_sigpipe guard;
   pipe_pair in, out, err;
   if (!in.open() || !out.open() || !err.open()) {
@@ -155,7 +155,7 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
   if (stopped) {
     kill(-pid, SIGKILL);
     waitpid(pid, &status, 0);
-    r.end = run_end::timed_out;
+    r.end = child_end::timed_out;
     return r;
   }
   // Both outputs are closed; the program may still be running (it closed them
@@ -165,22 +165,22 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
     if (done == pid) break;
     if (done < 0 && errno != EINTR) {
       r.status = errno;
-      r.end = run_end::not_started;
+      r.end = child_end::not_started;
       return r;
     }
     if (std::chrono::steady_clock::now() >= deadline) {
       kill(-pid, SIGKILL);
       waitpid(pid, &status, 0);
-      r.end = run_end::timed_out;
+      r.end = child_end::timed_out;
       return r;
     }
     usleep(2000);
   }
   if (WIFEXITED(status)) {
-    r.end = run_end::exited;
+    r.end = child_end::exited;
     r.status = WEXITSTATUS(status);
   } else {
-    r.end = run_end::signalled;
+    r.end = child_end::signalled;
     r.status = WTERMSIG(status);
   }
   return r;

@@ -8,15 +8,15 @@
 #include <vector>
 
 /// How a run ended.
-enum class run_end {
+enum class child_end {
   exited,       // status holds the exit status
   signalled,    // status holds the signal
   timed_out,    // killed (with its process group) when the time limit passed
   not_started,  // the program could not be started; status holds the errno
 };
 
-struct run_result {
-  run_end end = run_end::not_started;
+struct child_result {
+  child_end end = child_end::not_started;
   int status = 0;
   std::string out, err;  // what it wrote to standard output and standard error
 };
@@ -25,7 +25,7 @@ struct run_result {
 /// the environment of this process plus the settings in env (NAME, value), and
 /// input on its standard input. Stops it once limit has passed or its output
 /// exceeds max_output bytes (then counted as timed out). argv must not be empty.
-run_result run_program(const std::vector<std::string>& argv, const std::string& input,
+child_result run_program(const std::vector<std::string>& argv, const std::string& input,
                        std::chrono::milliseconds limit,
                        const std::vector<std::pair<std::string, std::string>>& env = {},
                        std::size_t max_output = std::size_t{1} << 28);

@@ -154,6 +154,16 @@ std::optional<expression> convert(std::string_view text, syntax kind, std::strin
   return first_formula(parse(text, kind, error), error, options);
 }
 
+std::optional<expression> convert_content(std::string_view text, const std::string& path,
+                                          std::string& error, std::optional<syntax> kind,
+                                          const convert_options& options) {
+  bool html_like = false;
+  std::optional<expression> e = first_formula(
+      parse(text, kind ? *kind : detect(path, text), error, &html_like), error, options);
+  if (!e) error += hint(text, path, html_like);
+  return e;
+}
+
 std::optional<expression> convert_file(const std::string& path, std::string& error,
                                        std::optional<syntax> kind,
                                        const convert_options& options) {
@@ -169,11 +179,8 @@ std::optional<expression> convert_file(const std::string& path, std::string& err
     error = path + ":0: cannot read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::string content = text.str();
-  bool html_like = false;
-  std::optional<expression> e = first_formula(
-      parse(content, kind ? *kind : detect(path, content), error, &html_like), error, options);
-  if (!e) error = path + ":" + error + hint(content, path, html_like);
+  std::optional<expression> e = convert_content(text.str(), path, error, kind, options);
+  if (!e) error = path + ":" + error;
   return e;
 }
 
