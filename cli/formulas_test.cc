@@ -71,13 +71,17 @@ TEST(FormulaOptions, TokenInput) {
     const char* out;
   };
   const Case cases[] = {
-      {"grouping in token input", {"--ignore-grouping"},
+      {"grouping in token input",
+       {"--ignore-grouping"},
        "<mrow> <mrow> sin @ \xe2\x81\xa1 @ @ x @ @ . <mrow> sin @ \xe2\x81\xa1 @ x @ @ . "
        "1 2 2 2 3 3 4 4 5 6 -1",
        "Edit Cost is: 0\n"},
-      {"invisible operators in token input", {"--ignore-invisible"},
-       "f @ \xe2\x81\xa1 @ x @ . f @ x @ . 1 1 1 1 2 2 -1", "Edit Cost is: 0\n"},
-      {"a change is still reported, on its own lines", {"--normalise"},
+      {"invisible operators in token input",
+       {"--ignore-invisible"},
+       "f @ \xe2\x81\xa1 @ x @ . f @ x @ . 1 1 1 1 2 2 -1",
+       "Edit Cost is: 0\n"},
+      {"a change is still reported, on its own lines",
+       {"--normalise"},
        "<mrow> <mstyle> x @ @ @ . y @ . 1 2 3 3 4 5 -1",
        "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 3.\n"},
       {"nothing left of the source", {"--ignore-invisible"}, "<mspace> @ . x @ . 1 1 -1", ""},
@@ -94,11 +98,14 @@ TEST(FormulaOptions, UsageErrors) {
   const Case cases[] = {
       {"-e without --latex", {"-e", "a", "b"}, "mathdiff: error: -e needs --latex\n"},
       {"--latex without inputs", {"--latex"}, "mathdiff: error: --latex needs SOURCE and TARGET\n"},
-      {"--keep-attributes without a list", {"--keep-attributes"},
+      {"--keep-attributes without a list",
+       {"--keep-attributes"},
        "mathdiff: error: --keep-attributes needs a list of attribute names\n"},
-      {"--keep-attributes with an empty list", {"--keep-attributes=,", "a", "b"},
+      {"--keep-attributes with an empty list",
+       {"--keep-attributes=,", "a", "b"},
        "mathdiff: error: --keep-attributes needs a list of attribute names\n"},
-      {"--keep-attributes on token input", {"--keep-attributes", "x"},
+      {"--keep-attributes on token input",
+       {"--keep-attributes", "x"},
        "mathdiff: error: --keep-attributes needs SOURCE and TARGET\n"},
   };
   for (const Case& c : cases) {

@@ -38,7 +38,9 @@ process.stdin.on('end', () => {
 
 const char install_hint[] = "install the Debian package katex (scripts/install-deps does)";
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 // The formula inside one pair of math delimiters, if the whole text is so wrapped.
 std::string unwrapped(const std::string& tex) {
@@ -46,8 +48,8 @@ std::string unwrapped(const std::string& tex) {
   while (b < e && is_space(tex[b])) ++b;
   while (e > b && is_space(tex[e - 1])) --e;
   std::string_view t(tex.data() + b, e - b);
-  for (auto [open, close] : {std::pair{"$$", "$$"}, std::pair{"\\[", "\\]"}, std::pair{"\\(", "\\)"},
-                             std::pair{"$", "$"}}) {
+  for (auto [open, close] : {std::pair{"$$", "$$"}, std::pair{"\\[", "\\]"},
+                             std::pair{"\\(", "\\)"}, std::pair{"$", "$"}}) {
     std::string_view o(open), c(close);
     if (t.size() >= o.size() + c.size() && t.substr(0, o.size()) == o &&
         t.substr(t.size() - c.size()) == c) {
@@ -81,16 +83,16 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
   child_result r = run_program(argv, unwrapped(tex), std::chrono::seconds(seconds));
   switch (r.end) {
     case child_end::not_started:
-      error = "cannot convert LaTeX: " + program + ": " + std::strerror(r.status) + "; " +
-              install_hint;
+      error =
+          "cannot convert LaTeX: " + program + ": " + std::strerror(r.status) + "; " + install_hint;
       return std::nullopt;
     case child_end::timed_out:
       error = "cannot convert LaTeX: the converter did not finish within " +
               std::to_string(seconds) + " seconds";
       return std::nullopt;
     case child_end::signalled:
-      error = "cannot convert LaTeX: the converter was stopped by signal " +
-              std::to_string(r.status);
+      error =
+          "cannot convert LaTeX: the converter was stopped by signal " + std::to_string(r.status);
       return std::nullopt;
     case child_end::exited:
       break;
@@ -117,7 +119,8 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
     error = name + ": " + error;
     return std::nullopt;
   }
-  std::optional<mathml::expression> e = mathml::convert(*markup, mathml::syntax::xml, error, options);
+  std::optional<mathml::expression> e =
+      mathml::convert(*markup, mathml::syntax::xml, error, options);
   if (!e) {
     error = name + ": cannot read the converter's MathML: " + error;
     return std::nullopt;
@@ -132,7 +135,8 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
     }
     if (c == '\n') ++line;
   }
-  for (std::size_t i = 0; i < e->tokens.size(); ++i) e->lines[i] = e->tokens[i][0] == '@' ? last : first;
+  for (std::size_t i = 0; i < e->tokens.size(); ++i)
+    e->lines[i] = e->tokens[i][0] == '@' ? last : first;
   e->math_line = first;
   e->math_end_line = last;
   return e;

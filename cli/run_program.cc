@@ -65,9 +65,9 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 child_result run_program(const std::vector<std::string>& argv, const std::string& input,
-                       std::chrono::milliseconds limit,
-                       const std::vector<std::pair<std::string, std::string>>& env,
-                       std::size_t max_output) {
+                         std::chrono::milliseconds limit,
+                         const std::vector<std::pair<std::string, std::string>>& env,
+                         std::size_t max_output) {
   child_result r;
   ignore_sigpipe guard;
   pipe_pair in, out, err;
@@ -91,8 +91,8 @@ child_result run_program(const std::vector<std::string>& argv, const std::string
   std::vector<std::string> args = argv, vars = environment(env);
   std::vector<char*> arg_ptrs = pointers(args), var_ptrs = pointers(vars);
   pid_t pid = -1;
-  int started = posix_spawnp(&pid, args[0].c_str(), &actions, &attr, arg_ptrs.data(),
-                             var_ptrs.data());
+  int started =
+      posix_spawnp(&pid, args[0].c_str(), &actions, &attr, arg_ptrs.data(), var_ptrs.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (started != 0) {

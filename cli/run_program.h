@@ -26,6 +26,6 @@ struct child_result {
 /// input on its standard input. Stops it once limit has passed or its output
 /// exceeds max_output bytes (then counted as timed out). argv must not be empty.
 child_result run_program(const std::vector<std::string>& argv, const std::string& input,
-                       std::chrono::milliseconds limit,
-                       const std::vector<std::pair<std::string, std::string>>& env = {},
-                       std::size_t max_output = std::size_t{1} << 28);
+                         std::chrono::milliseconds limit,
+                         const std::vector<std::pair<std::string, std::string>>& env = {},
+                         std::size_t max_output = std::size_t{1} << 28);

@@ -23,8 +23,8 @@ TEST(RunProgram, ArgumentsReachNoShell) {
 }
 
 TEST(RunProgram, StatusErrorOutputAndEnvironment) {
-  child_result r = run_program({"sh", "-c", "echo \"$GREETING\" >&2; exit 3"}, "", 60s,
-                             {{"GREETING", "hello"}});
+  child_result r =
+      run_program({"sh", "-c", "echo \"$GREETING\" >&2; exit 3"}, "", 60s, {{"GREETING", "hello"}});
   EXPECT_EQ(r.end, child_end::exited);
   EXPECT_EQ(r.status, 3);
   EXPECT_EQ(r.err, "hello\n");

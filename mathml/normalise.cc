@@ -22,7 +22,7 @@ enum class kind : std::uint8_t {
 // One node of the tree to plan on, in pre-order.
 struct item {
   kind k = kind::other;
-  std::uint32_t end = 0;    // one past its subtree
+  std::uint32_t end = 0;  // one past its subtree
   std::int32_t parent = -1;
 };
 
@@ -65,8 +65,9 @@ kind kind_of(std::string_view name, const normalisation& how) {
 
 // How many nodes a node puts in a row that holds it; the chosen child of each
 // semantics element (-1: none).
-void count(const std::vector<item>& items, const normalisation& how, std::vector<std::int64_t>& units,
-           std::vector<std::int32_t>& chosen, const std::vector<bool>& annotation) {
+void count(const std::vector<item>& items, const normalisation& how,
+           std::vector<std::int64_t>& units, std::vector<std::int32_t>& chosen,
+           const std::vector<bool>& annotation) {
   std::size_t n = items.size();
   units.assign(n, 1);
   chosen.assign(n, -1);
@@ -74,7 +75,8 @@ void count(const std::vector<item>& items, const normalisation& how, std::vector
     const item& it = items[i];
     auto children_sum = [&] {
       std::int64_t sum = 0;
-      for (std::uint32_t c = static_cast<std::uint32_t>(i) + 1; c < it.end; c = items[c].end) sum += units[c];
+      for (std::uint32_t c = static_cast<std::uint32_t>(i) + 1; c < it.end; c = items[c].end)
+        sum += units[c];
       return sum;
     };
     switch (it.k) {
@@ -144,15 +146,22 @@ std::vector<act> plan(const std::vector<item>& items, const std::vector<bool>& a
           skip(act::keep);  // its inside is copied with it
           break;
         case kind::row:
-          if (how.grouping && where == place::row) enter(act::splice, place::row);
-          else if (how.grouping && units[i] <= 1 && where == place::single) enter(act::splice, place::single);
-          else if (how.grouping && units[i] == 1) enter(act::splice, place::single);
-          else enter(act::keep, place::row);
+          if (how.grouping && where == place::row)
+            enter(act::splice, place::row);
+          else if (how.grouping && units[i] <= 1 && where == place::single)
+            enter(act::splice, place::single);
+          else if (how.grouping && units[i] == 1)
+            enter(act::splice, place::single);
+          else
+            enter(act::keep, place::row);
           break;
         case kind::style:
-          if (where == place::row) enter(act::splice, place::row);
-          else if (units[i] == 1 || (units[i] == 0 && where == place::single)) enter(act::splice, place::single);
-          else enter(act::as_row, place::row);
+          if (where == place::row)
+            enter(act::splice, place::row);
+          else if (units[i] == 1 || (units[i] == 0 && where == place::single))
+            enter(act::splice, place::single);
+          else
+            enter(act::as_row, place::row);
           break;
         case kind::semantics:
           enter(act::splice, where);
@@ -195,7 +204,8 @@ normalised normalise(const formula& f, const normalisation& how) {
   std::vector<std::uint32_t> open;  // original indices of kept nodes whose subtree is open
   for (std::size_t i = 0; i < n;) {
     while (!open.empty() && f.nodes[open.back()].end <= i) {
-      out.result.nodes[new_index[open.back()]].end = static_cast<std::uint32_t>(out.result.nodes.size());
+      out.result.nodes[new_index[open.back()]].end =
+          static_cast<std::uint32_t>(out.result.nodes.size());
       open.pop_back();
     }
     const node& nd = f.nodes[i];
@@ -212,7 +222,8 @@ normalised normalise(const formula& f, const normalisation& how) {
     std::size_t last = whole ? stop : i + 1;
     for (std::size_t k = i; k < last; ++k) {
       node copy = f.nodes[k];
-      std::int32_t up = k == i ? (open.empty() ? -1 : new_index[open.back()]) : new_index[copy.parent];
+      std::int32_t up =
+          k == i ? (open.empty() ? -1 : new_index[open.back()]) : new_index[copy.parent];
       copy.parent = up;
       if (k == i && acts[i] == act::as_row) copy.name = "mrow";
       new_index[k] = static_cast<std::int32_t>(out.result.nodes.size());
@@ -231,7 +242,8 @@ normalised normalise(const formula& f, const normalisation& how) {
     ++i;
   }
   while (!open.empty()) {
-    out.result.nodes[new_index[open.back()]].end = static_cast<std::uint32_t>(out.result.nodes.size());
+    out.result.nodes[new_index[open.back()]].end =
+        static_cast<std::uint32_t>(out.result.nodes.size());
     open.pop_back();
   }
   return out;

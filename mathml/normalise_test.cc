@@ -50,19 +50,21 @@ TEST(Normalise, Rules) {
       {"mrow inside mrow, and inside math", "g",
        "<mrow><mrow><mi>sin</mi><mo>&#x2061;</mo></mrow><mi>x</mi></mrow>",
        "sin @ \xe2\x81\xa1 @ x @"},
-      {"the other converter's grouping of it", "g", "<mrow><mi>sin</mi><mo>&#x2061;</mo><mi>x</mi></mrow>",
-       "sin @ \xe2\x81\xa1 @ x @"},
+      {"the other converter's grouping of it", "g",
+       "<mrow><mi>sin</mi><mo>&#x2061;</mo><mi>x</mi></mrow>", "sin @ \xe2\x81\xa1 @ x @"},
       {"mrow inside msqrt", "g", "<msqrt><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow></msqrt>",
        "<msqrt> a @ + @ b @ @"},
       {"mrow of several in a fixed place kept", "g",
        "<mfrac><mrow><mi>a</mi><mo>+</mo><mi>b</mi></mrow><mi>c</mi></mfrac>",
        "<mfrac> <mrow> a @ + @ b @ @ c @ @"},
-      {"nested one-child mrows", "g", "<mfrac><mrow><mrow><mrow><mi>a</mi></mrow></mrow></mrow><mi>b</mi></mfrac>",
+      {"nested one-child mrows", "g",
+       "<mfrac><mrow><mrow><mrow><mi>a</mi></mrow></mrow></mrow><mi>b</mi></mfrac>",
        "<mfrac> a @ b @ @"},
       {"nested mrows of several: one left", "g",
        "<msup><mrow><mrow><mi>a</mi><mi>b</mi></mrow></mrow><mn>2</mn></msup>",
        "<msup> <mrow> a @ b @ @ 2 @ @"},
-      {"an empty argument stays", "g", "<mfrac><mrow/><mi>b</mi></mfrac>", "<mfrac> <mrow> @ b @ @"},
+      {"an empty argument stays", "g", "<mfrac><mrow/><mi>b</mi></mfrac>",
+       "<mfrac> <mrow> @ b @ @"},
       {"an empty mrow beside the one child goes", "g",
        "<mfrac><mrow><mi>a</mi><mrow/></mrow><mi>b</mi></mfrac>", "<mfrac> a @ b @ @"},
       {"mrow inside mstyle and mtd", "g",
@@ -89,19 +91,19 @@ TEST(Normalise, Rules) {
       {"style of one in a fixed place", "s", "<msup><mstyle><mi>a</mi></mstyle><mn>2</mn></msup>",
        "<msup> a @ 2 @ @"},
       {"nested styles", "s",
-       "<msup><mstyle><mpadded><mi>a</mi></mpadded></mstyle><mn>2</mn></msup>",
-       "<msup> a @ 2 @ @"},
-      {"the variant of a removed mstyle stays", "s", "<mstyle mathvariant='bold'><mi>x</mi></mstyle>",
-       "\U0001D431 @"},
+       "<msup><mstyle><mpadded><mi>a</mi></mpadded></mstyle><mn>2</mn></msup>", "<msup> a @ 2 @ @"},
+      {"the variant of a removed mstyle stays", "s",
+       "<mstyle mathvariant='bold'><mi>x</mi></mstyle>", "\U0001D431 @"},
       {"all three", "gis",
-       "<mrow><mrow><mi>f</mi><mo>&#x2061;</mo></mrow><mstyle><mrow><mi>x</mi></mrow></mstyle></mrow>",
+       "<mrow><mrow><mi>f</mi><mo>&#x2061;</mo></mrow><mstyle><mrow><mi>x</mi></mrow></mstyle></"
+       "mrow>",
        "f @ x @"},
       {"all three in a fraction", "gis",
-       "<mfrac><mrow><mi>a</mi><mo>&#x2062;</mo></mrow><mrow><mstyle><mi>b</mi></mstyle><mspace/></mrow></mfrac>",
+       "<mfrac><mrow><mi>a</mi><mo>&#x2062;</mo></mrow><mrow><mstyle><mi>b</mi></mstyle><mspace/></"
+       "mrow></mfrac>",
        "<mfrac> a @ b @ @"},
       {"grouping and style: mrow inside a removed mstyle in a row", "gs",
-       "<mrow><mi>a</mi><mstyle><mrow><mi>b</mi><mi>c</mi></mrow></mstyle></mrow>",
-       "a @ b @ c @"},
+       "<mrow><mi>a</mi><mstyle><mrow><mi>b</mi><mi>c</mi></mrow></mstyle></mrow>", "a @ b @ c @"},
       {"semantics", "g",
        "<semantics><mrow><mi>a</mi></mrow><annotation encoding='TeX'>a</annotation></semantics>",
        "a @"},
@@ -117,7 +119,8 @@ TEST(Normalise, Rules) {
     // Token input: the same rules on the tokens of the plain conversion.
     mathml::expression plain = converted(c.body, {});
     mathml::normalise_tokens(plain.tokens, plain.lines, o.normal);
-    EXPECT_EQ(joined(plain.tokens), c.from_tokens ? c.from_tokens : c.tokens) << c.name << " (tokens)";
+    EXPECT_EQ(joined(plain.tokens), c.from_tokens ? c.from_tokens : c.tokens)
+        << c.name << " (tokens)";
     EXPECT_EQ(plain.tokens.size(), plain.lines.size()) << c.name;
   }
 }
@@ -127,7 +130,8 @@ TEST(Normalise, LinesAndOriginsGoWithTheirElements) {
   mathml::convert_options o;
   o.normal = rules("gis");
   std::optional<mathml::expression> e = mathml::convert(
-      "<math>\n<mrow>\n<mrow>\n<mi>x</mi>\n</mrow>\n<mo>&#x2062;</mo>\n<mi>y</mi>\n</mrow>\n</math>",
+      "<math>\n<mrow>\n<mrow>\n<mi>x</mi>\n</mrow>\n<mo>&#x2062;</mo>\n<mi>y</mi>\n</mrow>\n</"
+      "math>",
       mathml::syntax::xml, error, o);
   ASSERT_TRUE(e) << error;
   EXPECT_EQ(joined(e->tokens), "x @ y @");
@@ -152,10 +156,11 @@ TEST(Normalise, KeptAttributes) {
     const char* tokens;
   };
   const Case cases[] = {
-      {"fraction line", "linethickness", "", "<mfrac linethickness='0'><mi>n</mi><mi>k</mi></mfrac>",
+      {"fraction line", "linethickness", "",
+       "<mfrac linethickness='0'><mi>n</mi><mi>k</mi></mfrac>",
        "<mfrac[linethickness=0]> n @ k @ @"},
-      {"on a token element, after its leaf", "mathcolor", "", "<mi mathcolor='red'>x</mi><mi>y</mi>",
-       "x[mathcolor=red] @ y @"},
+      {"on a token element, after its leaf", "mathcolor", "",
+       "<mi mathcolor='red'>x</mi><mi>y</mi>", "x[mathcolor=red] @ y @"},
       {"in the order given; white space runs become _", "mathcolor,notation", "",
        "<menclose notation='  box \n circle ' mathcolor='red'><mi>x</mi></menclose>",
        "<menclose[mathcolor=red][notation=box_circle]> x @ @"},

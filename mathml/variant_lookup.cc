@@ -1,22 +1,30 @@
 // Styled letters: lookups in the generated table, and the mathvariant in force.
-#include "mathml/variants.h"
-
 #include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
 
+#include "mathml/variants.h"
 #include "model/utf8.h"
 
 namespace mathml {
 
 namespace {
 
-const char* const names[] = {
-    "normal",        "bold",         "italic",          "bold-italic",
-    "double-struck", "bold-fraktur", "script",          "bold-script",
-    "fraktur",       "sans-serif",   "bold-sans-serif", "sans-serif-italic",
-    "sans-serif-bold-italic", "monospace"};
+const char* const names[] = {"normal",
+                             "bold",
+                             "italic",
+                             "bold-italic",
+                             "double-struck",
+                             "bold-fraktur",
+                             "script",
+                             "bold-script",
+                             "fraktur",
+                             "sans-serif",
+                             "bold-sans-serif",
+                             "sans-serif-italic",
+                             "sans-serif-bold-italic",
+                             "monospace"};
 
 char32_t form_of(char32_t c, variant v) {
   const styled_form* end = styled_forms + styled_form_count;

@@ -72,15 +72,16 @@ TEST(Variants, Rules) {
        "<math><mstyle mathvariant='bold'><mstyle mathvariant='normal'><mi>a</mi></mstyle>"
        "<mi mathvariant='normal'>b</mi></mstyle></math>",
        "<mstyle> <mstyle> a @ @ b @ @"},
-      {"other elements pass nothing on",
-       "<math><mrow mathvariant='bold'><mi>a</mi></mrow></math>", "<mrow> a @ @"},
+      {"other elements pass nothing on", "<math><mrow mathvariant='bold'><mi>a</mi></mrow></math>",
+       "<mrow> a @ @"},
       {"a value without styled forms changes nothing",
        "<math><mi mathvariant='initial'>a</mi><mi mathvariant='Bold'>a</mi></math>", "a @ a @"},
       {"white space around the value", "<math><mi mathvariant=' bold '>a</mi></math>",
        "\U0001D41A @"},
       {"dotless i and j", "<math><mi mathvariant='italic'>\xc4\xb1\xc8\xb7</mi></math>",
        "\U0001D6A4\U0001D6A5 @"},
-      {"Greek, nabla and partial", "<math><mi mathvariant='bold'>\xce\xb1\xce\xa9\xe2\x88\x87\xe2\x88\x82</mi></math>",
+      {"Greek, nabla and partial",
+       "<math><mi mathvariant='bold'>\xce\xb1\xce\xa9\xe2\x88\x87\xe2\x88\x82</mi></math>",
        "\U0001D6C2\U0001D6C0\U0001D6C1\U0001D6DB @"},
       {"mtext and ms too", "<math><mtext mathvariant='monospace'>a b</mtext></math>",
        "\U0001D68A\U0001D68B @"},
@@ -99,7 +100,10 @@ TEST(Variants, Names) {
   EXPECT_EQ(mathml::variant_named("normal"), mathml::variant::normal);
   EXPECT_FALSE(mathml::variant_named("tailed"));
   // Bytes that are not UTF-8 pass through.
-  EXPECT_EQ(mathml::styled("a\xff" "b", mathml::variant::bold), "\U0001D41A\xff\U0001D41B");
+  EXPECT_EQ(mathml::styled("a\xff"
+                           "b",
+                           mathml::variant::bold),
+            "\U0001D41A\xff\U0001D41B");
 }
 
 }  // namespace
