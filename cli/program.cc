@@ -33,14 +33,14 @@ const char help[] =
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
     "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
-    "per source token ended by -1. A file named - is standard input (only one of\n"
-    "SOURCE and TARGET can be).\n"
+    "per source token ended by -1.\n"
+    "A file named - is standard input (only one of SOURCE and TARGET can be).\n"
     "\n"
     "  --json       write the result as one JSON object\n"
     "  --tokens     write the token lists the two files are compared as\n"
     "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
-    "  --html-input  read both files as HTML pages\n"
-    "  --xml-input   read both files as XML\n"
+    "  --html-input read both files as HTML pages\n"
+    "  --xml-input  read both files as XML\n"
     "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
     "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
     "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
@@ -59,8 +59,8 @@ const char help[] =
 struct options {
   bool json = false, tokens = false, help = false, version = false, exit_code = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
-  bool latex = false, expressions = false;  // LaTeX in: files, or -e formulas
-  mathml::convert_options convert;          // normalisation and kept attributes
+  bool latex = false, expressions = false;     // LaTeX in: files, or -e formulas
+  mathml::convert_options convert;             // normalisation and kept attributes
   std::vector<std::string> files;
 };
 
@@ -94,7 +94,8 @@ bool formula_option(const std::vector<std::string>& args, std::size_t& i, option
     }
     for (std::string& name : mathml::attribute_names(list))
       o.convert.keep_attributes.push_back(std::move(name));
-    if (o.convert.keep_attributes.empty()) problem = "--keep-attributes needs a list of attribute names";
+    if (o.convert.keep_attributes.empty())
+      problem = "--keep-attributes needs a list of attribute names";
   } else {
     return false;
   }
@@ -193,7 +194,7 @@ std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
   }
   if (o.latex) return convert_latex(text, file_name(path), error, o.convert);
   std::optional<mathml::expression> e =
-      mathml::convert_content(text, path, error, o.input_syntax, o.convert);
+      mathml::convert_text(text, path, o.input_syntax, error, o.convert);
   if (!e) error = file_name(path) + ":" + error;
   return e;
 }

@@ -195,11 +195,9 @@ TEST(Options, Usage) {
       {"both standard input",
        {"-", "-"},
        "only one of SOURCE and TARGET can be standard input (-)"},
-      {"both input syntaxes",
-       {"--html-input", "--xml-input", "a", "b"},
+      {"both input syntaxes", {"--html-input", "--xml-input", "a", "b"},
        "--html-input and --xml-input cannot be combined"},
-      {"input syntax without files",
-       {"--xml-input"},
+      {"input syntax without files", {"--xml-input"},
        "--html-input and --xml-input need SOURCE and TARGET"},
   };
   for (const Case& c : cases) {

@@ -131,7 +131,8 @@ expression convert(const formula& f, const convert_options& options) {
   bool shown_differently = false;  // a mathvariant or mglyph changes a leaf
   for (const node& n : f.nodes) {
     shown_differently = shown_differently || n.name == "mglyph";
-    for (const auto& a : n.attributes) shown_differently = shown_differently || a.first == "mathvariant";
+    for (const auto& a : n.attributes)
+      shown_differently = shown_differently || a.first == "mathvariant";
   }
   if (!shown_differently && !options.normal.any() && options.keep_attributes.empty())
     return converter(f).run();
@@ -154,9 +155,9 @@ std::optional<expression> convert(std::string_view text, syntax kind, std::strin
   return first_formula(parse(text, kind, error), error, options);
 }
 
-std::optional<expression> convert_content(std::string_view text, const std::string& path,
-                                          std::string& error, std::optional<syntax> kind,
-                                          const convert_options& options) {
+std::optional<expression> convert_text(std::string_view text, const std::string& path,
+                                       std::optional<syntax> kind, std::string& error,
+                                       const convert_options& options) {
   bool html_like = false;
   std::optional<expression> e = first_formula(
       parse(text, kind ? *kind : detect(path, text), error, &html_like), error, options);
@@ -179,7 +180,7 @@ std::optional<expression> convert_file(const std::string& path, std::string& err
     error = path + ":0: cannot read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::optional<expression> e = convert_content(text.str(), path, error, kind, options);
+  std::optional<expression> e = convert_text(text.str(), path, kind, error, options);
   if (!e) error = path + ":" + error;
   return e;
 }
