@@ -7,7 +7,9 @@
 #include "cli/driver.h"
 #include "cli/json.h"
 #include "cli/memory_limit.h"
+#include "cli/latex.h"
 #include "mathml/convert.h"
+#include "mathml/kept_attributes.h"
 
 #ifndef MATHDIFF_VERSION
 #define MATHDIFF_VERSION "unknown"
@@ -19,6 +21,7 @@ const char usage[] =
     "usage: mathdiff [--json] [--exit-code]                token lists on standard input\n"
     "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
     "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
+    "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
     "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --help | --version\n";
 
@@ -42,6 +45,15 @@ const char help[] =
     "  --max-memory SIZE\n"
     "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
     "               no limit); default 80% of physical or control group memory\n"
+    "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
+    "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
+    "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
+    "                      (mrow, math, msqrt, mstyle, mtd, ...) is spliced into it\n"
+    "  --ignore-invisible  drop invisible operators (U+2061 to U+2064) and mspace\n"
+    "  --ignore-style      replace mstyle, mpadded and mphantom by their children\n"
+    "  --normalise         all three --ignore options\n"
+    "  --keep-attributes NAME[,NAME...]\n"
+    "               compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
     "\n"
@@ -51,9 +63,49 @@ const char help[] =
 struct options {
   bool json = false, tokens = false, help = false, version = false, exit_code = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
+  bool latex = false, expressions = false;     // LaTeX in: files, or -e formulas
+  mathml::convert_options convert;             // normalisation and kept attributes
   std::vector<std::string> files;
   std::optional<std::size_t> max_memory;
 };
+
+// The options for LaTeX and normalisation; false when args[i] is none of them.
+bool formula_option(const std::vector<std::string>& args, std::size_t& i, options& o,
+                    std::string& problem) {
+  const std::string& a = args[i];
+  const std::string keep = "--keep-attributes";
+  if (a == "--latex") {
+    o.latex = true;
+  } else if (a == "-e") {
+    o.expressions = true;
+  } else if (a == "--ignore-grouping") {
+    o.convert.normal.grouping = true;
+  } else if (a == "--ignore-invisible") {
+    o.convert.normal.invisible = true;
+  } else if (a == "--ignore-style") {
+    o.convert.normal.style = true;
+  } else if (a == "--normalise" || a == "--normalize") {
+    o.convert.normal.grouping = o.convert.normal.invisible = o.convert.normal.style = true;
+  } else if (a == keep || a.compare(0, keep.size() + 1, keep + "=") == 0) {
+    std::string list;
+    if (a == keep) {
+      if (i + 1 >= args.size()) {
+        problem = "--keep-attributes needs a list of attribute names";
+        return true;
+      }
+      list = args[++i];
+    } else {
+      list = a.substr(keep.size() + 1);
+    }
+    for (std::string& name : mathml::attribute_names(list))
+      o.convert.keep_attributes.push_back(std::move(name));
+    if (o.convert.keep_attributes.empty())
+      problem = "--keep-attributes needs a list of attribute names";
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
   options o;
@@ -92,6 +144,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       o.input_syntax = kind;
+    } else if (formula_option(args, i, o, problem)) {
+      if (!problem.empty()) return std::nullopt;
     } else if (a == "--help" || a == "-h" || a == "--version") {
       if (args.size() != 1) {
         problem = a + " takes no other arguments";
@@ -116,6 +170,12 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--tokens and --exit-code cannot be combined";
   else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
     problem = "only one of SOURCE and TARGET can be standard input (-)";
+  else if (o.expressions && !o.latex)
+    problem = "-e needs --latex";
+  else if (o.latex && o.files.empty())
+    problem = "--latex needs SOURCE and TARGET";
+  else if (!o.convert.keep_attributes.empty() && o.files.empty())
+    problem = "--keep-attributes needs SOURCE and TARGET";
   if (!problem.empty()) return std::nullopt;
   return o;
 }
@@ -132,13 +192,17 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
-// Reads and converts one file ("-": standard input); error is "NAME:LINE: what", or
-// "NAME: what" when it cannot be read.
-std::optional<mathml::expression> convert_named(const std::string& path, const environment& env,
-                                                std::optional<mathml::syntax> kind,
-                                                std::size_t memory, std::string& error) {
+// Reads and converts one file ("-": standard input), MathML or LaTeX, or converts a
+// LaTeX formula given with -e (k: 0 SOURCE, 1 TARGET); error is "NAME:LINE: what",
+// or "NAME: what" when it cannot be read or has no lines.
+std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
+                                                const environment& env, std::string& error) {
+  const std::string& path = o.files[k];
+  if (o.latex && o.expressions)
+    return convert_latex(path, k == 0 ? "first expression" : "second expression", error,
+                         o.convert);
   std::string text;
-  std::size_t limit = input_limit(memory);
+  std::size_t limit = input_limit(o.max_memory ? *o.max_memory : env.memory);
   if (path == "-") {
     byte_stream in(env.in, limit);
     if (!read_rest(in, text)) {
@@ -148,7 +212,9 @@ std::optional<mathml::expression> convert_named(const std::string& path, const e
   } else if (!read_file(path, limit, text, error)) {
     return std::nullopt;
   }
-  std::optional<mathml::expression> e = mathml::convert_text(text, path, kind, error);
+  if (o.latex) return convert_latex(text, file_name(path), error, o.convert);
+  std::optional<mathml::expression> e =
+      mathml::convert_text(text, path, o.input_syntax, error, o.convert);
   if (!e) error = file_name(path) + ":" + error;
   return e;
 }
@@ -156,10 +222,9 @@ std::optional<mathml::expression> convert_named(const std::string& path, const e
 void compare_files(const options& o, const environment& env, outcome& result) {
   const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
   std::string& error = result.error;
-  std::optional<mathml::expression> src =
-      convert_named(o.files[0], env, o.input_syntax, memory, error);
+  std::optional<mathml::expression> src = convert_named(o, 0, env, error);
   std::optional<mathml::expression> dst;
-  if (src) dst = convert_named(o.files[1], env, o.input_syntax, memory, error);
+  if (src) dst = convert_named(o, 1, env, error);
   if (!dst) return;
   if (o.tokens) {
     result.text = tokens_text(*src, *dst);
@@ -194,6 +259,22 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
       err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
     const std::size_t memory = o->max_memory ? *o->max_memory : env.memory;
     byte_stream in(env.in, input_limit(memory));
+    if (o->convert.normal.any()) {
+      // Token input under the normalisation rules.
+      return respond(
+          [&](outcome& r) {
+            std::optional<input> lists = read_input(in, r.error);
+            if (!lists) return;
+            ints no_lines;
+            mathml::normalise_tokens(lists->src, lists->lines, o->convert.normal);
+            mathml::normalise_tokens(lists->dst, no_lines, o->convert.normal);
+            if (lists->src.empty())
+              r.error = "the source forest is empty after normalisation";
+            else
+              r = compared(*lists, o->json ? json_report : report, memory);
+          },
+          o->exit_code, out, err);
+    }
     return run(in, out, err, o->json ? json_report : report, o->exit_code, memory);
   }
   return respond([&](outcome& r) { compare_files(*o, env, r); }, o->exit_code, out, err);

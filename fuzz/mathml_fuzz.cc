@@ -1,5 +1,7 @@
-// Fuzz target over the MathML front end: any bytes, read as XML and as HTML, give
-// either an error line or a well-formed forest with one line per token; and when
+// Fuzz target over the MathML front end: any bytes, read as XML and as HTML, and
+// as XML again with every normalisation rule and kept attributes, give either an
+// error line or a well-formed forest with one line and one origin per token (the
+// rules on the plain tokens give a well-formed forest too); and when
 // file mode compares two documents, their --tokens text read back by the token
 // mode gives the same report. The input is the source document, then optionally
 // "\n--\n" and the target (a one-token formula when there is none).
@@ -13,14 +15,20 @@
 
 #include "cli/program.h"
 #include "mathml/convert.h"
+#include "mathml/normalise.h"
 #include "tests/test_util.h"
 
 namespace {
 
 void check_conversion(const std::string& text) {
-  for (mathml::syntax kind : {mathml::syntax::xml, mathml::syntax::html}) {
+  mathml::convert_options all;
+  all.normal.grouping = all.normal.invisible = all.normal.style = true;
+  all.keep_attributes = {"mathcolor", "notation", "linethickness"};
+  for (int pass = 0; pass < 3; ++pass) {
+    mathml::syntax kind = pass == 1 ? mathml::syntax::html : mathml::syntax::xml;
     std::string error;
-    std::optional<mathml::expression> e = mathml::convert(text, kind, error);
+    std::optional<mathml::expression> e =
+        mathml::convert(text, kind, error, pass == 2 ? all : mathml::convert_options{});
     if (!e) {
       if (error.empty() || error.find('\n') != std::string::npos) std::abort();
       continue;
@@ -28,6 +36,12 @@ void check_conversion(const std::string& text) {
     if (e->tokens.size() != e->lines.size() || e->tokens.size() != e->origin.size() ||
         malformed_at(e->tokens) != no_pos)
       std::abort();
+    if (pass == 0) {
+      forest tokens = e->tokens;
+      ints lines = e->lines;
+      mathml::normalise_tokens(tokens, lines, all.normal);
+      if (tokens.size() != lines.size() || malformed_at(tokens) != no_pos) std::abort();
+    }
     for (const std::string& t : e->tokens)
       if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".")
         std::abort();
@@ -36,7 +50,8 @@ void check_conversion(const std::string& text) {
 
 run_result call(const std::vector<std::string>& args, const std::string& input = "") {
   std::ostringstream out, err;
-  int status = program(args, environment{text_reader(input), false, 0}, out, err);
+  environment env{text_reader(input), false, 0};
+  int status = program(args, env, out, err);
   return {status, out.str(), err.str()};
 }
 

@@ -59,7 +59,7 @@ TEST(Convert, Rules) {
        "<annotation-xml><mi>c</mi></annotation-xml></semantics></math>",
        "a @"},
       {"attributes, comments and instructions ignored", syntax::xml,
-       "<math display='block'><!-- note --><?pi x?><mi mathvariant='bold'>x<!--c--></mi></math>",
+       "<math display='block'><!-- note --><?pi x?><mi mathcolor='red'>x<!--c--></mi></math>",
        "x @"},
       {"namespace prefix dropped", syntax::xml,
        "<m:math xmlns:m='http://www.w3.org/1998/Math/MathML'><m:mi>x</m:mi></m:math>", "x @"},
