@@ -22,9 +22,10 @@ constexpr std::size_t max_cells = std::size_t{1} << 26;
 bool same(const formula_entry& a, const formula_entry& b) { return a.expr.tokens == b.expr.tokens; }
 
 std::optional<formulas> read(const std::optional<document_text>& doc,
-                             std::optional<mathml::syntax> kind, std::string& error) {
+                             std::optional<mathml::syntax> kind,
+                             const mathml::convert_options& options, std::string& error) {
   if (!doc) return formulas{};
-  return file_formulas(doc->name, doc->text, error, kind);
+  return file_formulas(doc->name, doc->text, error, kind, options);
 }
 
 // Pairs equal formulas of the unpaired ones, a[i] with b[j], by longest common
@@ -123,10 +124,11 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
                                                   const std::optional<document_text>& new_doc,
                                                   bool json, std::string& error,
                                                   std::size_t memory,
-                                                  std::optional<mathml::syntax> kind) {
+                                                  std::optional<mathml::syntax> kind,
+                                                  const mathml::convert_options& options) {
   try {
-    std::optional<formulas> x = read(old_doc, kind, error), y;
-    if (x) y = read(new_doc, kind, error);
+    std::optional<formulas> x = read(old_doc, kind, options, error), y;
+    if (x) y = read(new_doc, kind, options, error);
     if (!y) return std::nullopt;
     std::vector<int> src_of = pair_formulas(*x, *y);
 

@@ -27,7 +27,7 @@
 #include <string>
 
 #include "cli/memory_limit.h"
-#include "mathml/document.h"
+#include "mathml/convert.h"
 
 /// One version of a document: its path and its text. It is read as HTML or XML as a
 /// file of that name and content is, and named in errors as the program names files.
@@ -46,9 +46,11 @@ struct documents_report {
 /// absent (a document added or deleted: all its formulas added or removed). On an
 /// unreadable document or a comparison out of memory returns nothing and sets error
 /// to one line ("NAME:LINE: what", without "mathdiff: error: "). memory caps each
-/// comparison (0: no cap); kind, when given, forces how both are read.
+/// comparison (0: no cap); kind, when given, forces how both are read; options are
+/// the normalisation the formulas are converted with.
 std::optional<documents_report> compare_documents(const std::optional<document_text>& old_doc,
                                                   const std::optional<document_text>& new_doc,
                                                   bool json, std::string& error,
                                                   std::size_t memory = memory_limit(),
-                                                  std::optional<mathml::syntax> kind = {});
+                                                  std::optional<mathml::syntax> kind = {},
+                                                  const mathml::convert_options& options = {});

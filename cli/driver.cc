@@ -207,28 +207,21 @@ std::optional<anchored> compare(const input& in, std::string& error, std::size_t
   limits lim;
   lim.memory = max_memory;
   progress_line shown;
-  if (progress && shown.wanted()) lim.progress = [&](std::uint64_t done, std::uint64_t total) {
-    shown.update(done, total);
-  };
+  if (progress && shown.wanted())
+    lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
   std::optional<anchored> result;
-  std::optional<too_large> over;
   std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
-  bool done = guarded(
+  guarded(
       [&] {
         try {
           result = solve(in.src, in.lines, in.dst, 0, hi, lim);
         } catch (const too_large& t) {
-          over = t;
+          error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
+                  gigabytes(t.limit) + " GB";
         }
       },
       error);
   shown.erase();
-  if (over) {
-    error = "this pair needs about " + gigabytes(over->needed) + " GB; more than the limit of " +
-            gigabytes(over->limit) + " GB";
-    return std::nullopt;
-  }
-  if (!done) result.reset();
   return result;
 }
 

@@ -46,8 +46,9 @@ bool guarded(const std::function<void()>& fn, std::string& error);
 
 /// The anchored script for a checked input, using at most max_memory bytes (0: no
 /// limit), with a progress line on standard error when that is a terminal, the
-/// comparison is long and progress is set. Nothing when memory does not suffice or
-/// the program fails; error then says why.
+/// comparison is long and progress is set. Nothing, with error set, when memory does
+/// not suffice (what the pair needs and the limit, or "out of memory") or the program
+/// fails.
 std::optional<anchored> compare(const input& in, std::string& error,
                                 std::size_t max_memory = memory_limit(), bool progress = true);
 
@@ -59,7 +60,7 @@ struct outcome {
   bool differ = false;
 };
 
-/// Compares a checked input and writes the result as how says.
+/// Compares a checked input within max_memory bytes and writes the result as how says.
 outcome compared(const input& in, format how, std::size_t max_memory = memory_limit());
 
 /// Runs make (guarded) and writes what it made: the text to out, or one error line to

@@ -8,6 +8,7 @@
 namespace {
 
 std::optional<formula_list> convert_all(std::string_view text, mathml::syntax kind,
+                                        const mathml::convert_options& options,
                                         std::string& error, bool* html_like) {
   std::optional<mathml::document> d = mathml::parse(text, kind, error, html_like);
   if (!d) return std::nullopt;
@@ -18,7 +19,7 @@ std::optional<formula_list> convert_all(std::string_view text, mathml::syntax ki
   formula_list out;
   out.reserve(d->formulas.size());
   for (const mathml::formula& f : d->formulas) {
-    formula_entry e{mathml::convert(f), ""};
+    formula_entry e{mathml::convert(f, options), ""};
     for (const auto& [name, value] : f.nodes[0].attributes)
       if (name == "id") {
         e.id = value;
@@ -33,10 +34,11 @@ std::optional<formula_list> convert_all(std::string_view text, mathml::syntax ki
 
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,
-                                          std::optional<mathml::syntax> kind) {
+                                          std::optional<mathml::syntax> kind,
+                                          const mathml::convert_options& options) {
   bool html_like = false;
   std::optional<formula_list> f =
-      convert_all(text, kind ? *kind : mathml::detect(path, text), error, &html_like);
+      convert_all(text, kind ? *kind : mathml::detect(path, text), options, error, &html_like);
   if (!f) error = file_name(path) + ":" + error + mathml::hint(text, path, html_like);
   return f;
 }

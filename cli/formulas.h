@@ -23,4 +23,5 @@ using formula_list = std::vector<formula_entry>;
 /// what" with NAME as file_name gives it, and a hint).
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,
-                                          std::optional<mathml::syntax> kind = std::nullopt);
+                                          std::optional<mathml::syntax> kind = std::nullopt,
+                                          const mathml::convert_options& options = {});

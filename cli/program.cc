@@ -17,7 +17,9 @@
 #include "cli/formulas.h"
 #include "cli/json.h"
 #include "cli/memory_limit.h"
+#include "cli/latex.h"
 #include "mathml/convert.h"
+#include "mathml/kept_attributes.h"
 
 #ifndef MATHDIFF_VERSION
 #define MATHDIFF_VERSION "unknown"
@@ -29,9 +31,11 @@ const char usage[] =
     "usage: mathdiff [--json] [--exit-code]                token lists on standard input\n"
     "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
     "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
+    "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
     "       mathdiff [--json] --all OLD NEW                every <math> of two documents\n"
     "       mathdiff [--json] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
+    "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -43,8 +47,8 @@ const char help[] =
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
     "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
-    "per source token ended by -1. A file named - is standard input (only one of\n"
-    "SOURCE and TARGET can be).\n"
+    "per source token ended by -1.\n"
+    "A file named - is standard input (only one of SOURCE and TARGET can be).\n"
     "\n"
     "  --json       write the result as one JSON object\n"
     "  --tokens     write the token lists the two files are compared as\n"
@@ -58,12 +62,20 @@ const char help[] =
     "               texts or \"tokens\"; write per line the --json object with \"id\", or\n"
     "               \"id\" and \"error\"; exit status 1 when any pair failed\n"
     "  -j N, --jobs N  compare N pairs at once with --batch (default: one per core)\n"
-    "  --max-memory SIZE\n"
-    "               stop with an error instead of using more than SIZE bytes (K, M, G,\n"
-    "               T suffixes; default 80% of the physical or control group memory; 0\n"
-    "               for no limit); with --batch, for each pair\n"
     "  --html-input read both files as HTML pages\n"
     "  --xml-input  read both files as XML\n"
+    "  --max-memory SIZE\n"
+    "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
+    "               no limit); default 80% of physical or control group memory\n"
+    "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
+    "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
+    "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
+    "                      (mrow, math, msqrt, mstyle, mtd, ...) is spliced into it\n"
+    "  --ignore-invisible  drop invisible operators (U+2061 to U+2064) and mspace\n"
+    "  --ignore-style      replace mstyle, mpadded and mphantom by their children\n"
+    "  --normalise         all three --ignore options\n"
+    "  --keep-attributes NAME[,NAME...]\n"
+    "               compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]\n"
     "  --help       show this help\n"
     "  --version    show the version\n"
     "\n"
@@ -72,12 +84,14 @@ const char help[] =
 
 struct options {
   bool json = false, tokens = false, help = false, version = false, exit_code = false;
-  bool all = false, batch = false;
-  std::optional<std::pair<std::size_t, std::size_t>> nth;
-  unsigned jobs = 0;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
+  bool latex = false, expressions = false;     // LaTeX in: files, or -e formulas
+  mathml::convert_options convert;             // normalisation and kept attributes
   std::vector<std::string> files;
-  std::optional<std::size_t> max_memory;  // --max-memory
+  std::optional<std::size_t> max_memory;
+  bool all = false, batch = false;                          // --all, --batch
+  std::optional<std::pair<std::size_t, std::size_t>> nth;  // --nth N,M
+  unsigned jobs = 0;                                        // -j
 };
 
 std::optional<std::size_t> number(const std::string& s) {
@@ -102,27 +116,14 @@ bool option_value(const std::vector<std::string>& args, std::size_t& i, const st
   return true;
 }
 
-// The options with a value and those for documents and batches; false when args[i] is
-// none of them.
-bool parse_more(const std::vector<std::string>& args, std::size_t& i, options& o,
-                std::string& problem) {
+// The options for documents and batches; false when args[i] is none of them.
+bool many_option(const std::vector<std::string>& args, std::size_t& i, options& o,
+                 std::string& problem) {
   std::string v;
   if (args[i] == "--all") {
     o.all = true;
   } else if (args[i] == "--batch") {
     o.batch = true;
-  } else if (args[i] == "--html-input" || args[i] == "--xml-input") {
-    mathml::syntax kind = args[i] == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
-    if (o.input_syntax && *o.input_syntax != kind)
-      problem = "--html-input and --xml-input cannot be combined";
-    o.input_syntax = kind;
-  } else if (option_value(args, i, "--max-memory", v)) {
-    std::optional<std::size_t> size = parse_size(v);
-    if (v.empty())
-      problem = "--max-memory needs a SIZE";
-    else if (!size)
-      problem = "--max-memory: \"" + v.substr(0, 40) + "\" is not a size such as 500M or 2G";
-    o.max_memory = size;
   } else if (option_value(args, i, "--nth", v)) {
     std::size_t comma = v.find(',');
     std::optional<std::size_t> n = number(v.substr(0, comma)),
@@ -139,27 +140,59 @@ bool parse_more(const std::vector<std::string>& args, std::size_t& i, options& o
   return true;
 }
 
-// What the options allow together; "" when they do.
-std::string conflicts(const options& o) {
+// What --all, --nth, --batch and -j allow with the rest; "" when they do.
+std::string many_conflicts(const options& o) {
+  bool formula_options = o.latex || o.expressions || o.convert.normal.any() ||
+                         !o.convert.keep_attributes.empty();
   if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth || o.exit_code ||
-                  o.input_syntax))
+                  o.input_syntax || formula_options))
     return "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth, "
-           "--exit-code, --html-input, --xml-input";
+           "--exit-code, --html-input, --xml-input, --latex or the normalisation options";
   if (o.jobs && !o.batch) return "-j works with --batch only";
-  if (o.batch) return "";
   if ((o.all || o.nth) && o.files.size() != 2)
     return std::string(o.all ? "--all" : "--nth") + " needs two files";
   if (o.all && (o.nth || o.tokens || o.exit_code))
     return "--all cannot be combined with --nth, --tokens or --exit-code";
-  if (!o.files.empty() && o.files.size() != 2) return "give two files, SOURCE and TARGET, or none";
-  if (o.tokens && o.files.empty()) return "--tokens needs SOURCE and TARGET";
-  if (o.input_syntax && o.files.empty())
-    return "--html-input and --xml-input need SOURCE and TARGET";
-  if (o.tokens && o.json) return "--tokens and --json cannot be combined";
-  if (o.tokens && o.exit_code) return "--tokens and --exit-code cannot be combined";
-  if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
-    return "only one of SOURCE and TARGET can be standard input (-)";
+  if ((o.all || o.nth) && o.latex) return "--all and --nth work on MathML files";
   return "";
+}
+
+// The options for LaTeX and normalisation; false when args[i] is none of them.
+bool formula_option(const std::vector<std::string>& args, std::size_t& i, options& o,
+                    std::string& problem) {
+  const std::string& a = args[i];
+  const std::string keep = "--keep-attributes";
+  if (a == "--latex") {
+    o.latex = true;
+  } else if (a == "-e") {
+    o.expressions = true;
+  } else if (a == "--ignore-grouping") {
+    o.convert.normal.grouping = true;
+  } else if (a == "--ignore-invisible") {
+    o.convert.normal.invisible = true;
+  } else if (a == "--ignore-style") {
+    o.convert.normal.style = true;
+  } else if (a == "--normalise" || a == "--normalize") {
+    o.convert.normal.grouping = o.convert.normal.invisible = o.convert.normal.style = true;
+  } else if (a == keep || a.compare(0, keep.size() + 1, keep + "=") == 0) {
+    std::string list;
+    if (a == keep) {
+      if (i + 1 >= args.size()) {
+        problem = "--keep-attributes needs a list of attribute names";
+        return true;
+      }
+      list = args[++i];
+    } else {
+      list = a.substr(keep.size() + 1);
+    }
+    for (std::string& name : mathml::attribute_names(list))
+      o.convert.keep_attributes.push_back(std::move(name));
+    if (o.convert.keep_attributes.empty())
+      problem = "--keep-attributes needs a list of attribute names";
+  } else {
+    return false;
+  }
+  return true;
 }
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
@@ -169,6 +202,21 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     const std::string& a = args[i];
     if (only_files || a.empty() || a[0] != '-' || a == "-") {
       o.files.push_back(a);
+    } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
+      std::string value;
+      if (a != "--max-memory") {
+        value = a.substr(std::string("--max-memory=").size());
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        problem = "--max-memory needs a SIZE";
+        return std::nullopt;
+      }
+      o.max_memory = parse_size(value);
+      if (!o.max_memory) {
+        problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
+        return std::nullopt;
+      }
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
@@ -177,21 +225,48 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.tokens = true;
     } else if (a == "--exit-code") {
       o.exit_code = true;
+    } else if (a == "--html-input" || a == "--xml-input") {
+      mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
+      if (o.input_syntax && *o.input_syntax != kind) {
+        problem = "--html-input and --xml-input cannot be combined";
+        return std::nullopt;
+      }
+      o.input_syntax = kind;
+    } else if (formula_option(args, i, o, problem) || many_option(args, i, o, problem)) {
+      if (!problem.empty()) return std::nullopt;
     } else if (a == "--help" || a == "-h" || a == "--version") {
       if (args.size() != 1) {
         problem = a + " takes no other arguments";
         return std::nullopt;
       }
       (a == "--version" ? o.version : o.help) = true;
-    } else if (parse_more(args, i, o, problem)) {
-      if (!problem.empty()) return std::nullopt;
     } else {
       problem = "unknown option " + a;
       return std::nullopt;
     }
   }
   if (o.help || o.version) return o;
-  problem = conflicts(o);
+  problem = many_conflicts(o);
+  if (!problem.empty()) return std::nullopt;
+  if (o.batch) return o;
+  if (!o.files.empty() && o.files.size() != 2)
+    problem = "give two files, SOURCE and TARGET, or none";
+  else if (o.tokens && o.files.empty())
+    problem = "--tokens needs SOURCE and TARGET";
+  else if (o.input_syntax && o.files.empty())
+    problem = "--html-input and --xml-input need SOURCE and TARGET";
+  else if (o.tokens && o.json)
+    problem = "--tokens and --json cannot be combined";
+  else if (o.tokens && o.exit_code)
+    problem = "--tokens and --exit-code cannot be combined";
+  else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
+    problem = "only one of SOURCE and TARGET can be standard input (-)";
+  else if (o.expressions && !o.latex)
+    problem = "-e needs --latex";
+  else if (o.latex && o.files.empty())
+    problem = "--latex needs SOURCE and TARGET";
+  else if (!o.convert.keep_attributes.empty() && o.files.empty())
+    problem = "--keep-attributes needs SOURCE and TARGET";
   if (!problem.empty()) return std::nullopt;
   return o;
 }
@@ -209,10 +284,10 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
 }
 
 // The whole text of one file ("-": standard input); error "NAME: what".
-std::optional<std::string> read_named(const std::string& path, const environment& env,
-                                      std::string& error) {
+std::optional<std::string> read_named(const std::string& path, std::size_t memory,
+                                      const environment& env, std::string& error) {
   std::string text;
-  std::size_t limit = input_limit(env.memory);
+  std::size_t limit = input_limit(memory);
   if (path == "-") {
     byte_stream in(env.in, limit);
     if (!read_rest(in, text)) {
@@ -225,16 +300,26 @@ std::optional<std::string> read_named(const std::string& path, const environment
   return text;
 }
 
-// Formula N of a file (the first without --nth); count receives how many it holds.
-std::optional<mathml::expression> pick(const options& o, int side, const environment& env,
-                                       std::size_t& count, std::string& error) {
-  const std::string& path = o.files[side];
-  std::optional<std::string> text = read_named(path, env, error);
-  std::optional<formula_list> f;
-  if (text) f = file_formulas(path, *text, error, o.input_syntax);
+// Reads and converts one file ("-": standard input), MathML or LaTeX, or converts a
+// LaTeX formula given with -e (k: 0 SOURCE, 1 TARGET); error is "NAME:LINE: what",
+// or "NAME: what" when it cannot be read or has no lines. Of a MathML file, formula
+// N of --nth (the first without), count receiving how many the file holds.
+std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
+                                                const environment& env, std::size_t& count,
+                                                std::string& error) {
+  const std::string& path = o.files[k];
+  count = 1;
+  if (o.latex && o.expressions)
+    return convert_latex(path, k == 0 ? "first expression" : "second expression", error,
+                         o.convert);
+  std::optional<std::string> text =
+      read_named(path, o.max_memory ? *o.max_memory : env.memory, env, error);
+  if (!text) return std::nullopt;
+  if (o.latex) return convert_latex(*text, file_name(path), error, o.convert);
+  std::optional<formula_list> f = file_formulas(path, *text, error, o.input_syntax, o.convert);
   if (!f) return std::nullopt;
   count = f->size();
-  std::size_t n = !o.nth ? 0 : side ? o.nth->second : o.nth->first;
+  std::size_t n = !o.nth ? 0 : k ? o.nth->second : o.nth->first;
   if (n >= f->size()) {
     error = file_name(path) + ": there is no formula " + std::to_string(n) +
             " (formulas are numbered from 0; it holds " + std::to_string(f->size()) + ")";
@@ -257,9 +342,11 @@ void note_several(const options& o, const std::size_t (&count)[2], std::ostream&
 
 void compare_files(const options& o, const environment& env, std::size_t (&count)[2],
                    outcome& result) {
+  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
   std::string& error = result.error;
-  std::optional<mathml::expression> src = pick(o, 0, env, count[0], error), dst;
-  if (src) dst = pick(o, 1, env, count[1], error);
+  std::optional<mathml::expression> src = convert_named(o, 0, env, count[0], error);
+  std::optional<mathml::expression> dst;
+  if (src) dst = convert_named(o, 1, env, count[1], error);
   if (!dst) return;
   if (o.tokens) {
     result.text = tokens_text(*src, *dst);
@@ -268,19 +355,20 @@ void compare_files(const options& o, const environment& env, std::size_t (&count
             ": the <math> element is empty";
   } else {
     input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-    result = compared(in, o.json ? json_report : report, env.memory);
+    result = compared(in, o.json ? json_report : report, memory);
   }
 }
 
 void compare_all(const options& o, const environment& env, outcome& result) {
+  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
   std::optional<document_text> docs[2];
   for (int k = 0; k < 2; ++k) {
-    std::optional<std::string> t = read_named(o.files[k], env, result.error);
+    std::optional<std::string> t = read_named(o.files[k], memory, env, result.error);
     if (!t) return;
     docs[k] = document_text{o.files[k], std::move(*t)};
   }
   if (std::optional<documents_report> r = compare_documents(
-          docs[0], docs[1], o.json, result.error, env.memory, o.input_syntax))
+          docs[0], docs[1], o.json, result.error, memory, o.input_syntax, o.convert))
     result.text = std::move(r->text);
 }
 
@@ -323,7 +411,7 @@ int batch(const options& o, const environment& env, std::ostream& out, std::ostr
 
 }  // namespace
 
-int program(const std::vector<std::string>& args, const environment& given, std::ostream& out,
+int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {
   std::string problem;
   std::optional<options> o = parse(args, problem);
@@ -332,8 +420,6 @@ int program(const std::vector<std::string>& args, const environment& given, std:
     err << "Try 'mathdiff --help'.\n";
     return exit_error;
   }
-  environment env = given;
-  if (o->max_memory) env.memory = *o->max_memory;
   auto text = [&](const std::string& t) {
     return respond([&](outcome& r) { r.text = t; }, false, out, err);
   };
@@ -344,8 +430,25 @@ int program(const std::vector<std::string>& args, const environment& given, std:
     // Someone at a terminal may not know that the program is waiting for them.
     if (env.in_is_terminal)
       err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
-    byte_stream in(env.in, input_limit(env.memory));
-    return run(in, out, err, o->json ? json_report : report, o->exit_code, env.memory);
+    const std::size_t memory = o->max_memory ? *o->max_memory : env.memory;
+    byte_stream in(env.in, input_limit(memory));
+    if (o->convert.normal.any()) {
+      // Token input under the normalisation rules.
+      return respond(
+          [&](outcome& r) {
+            std::optional<input> lists = read_input(in, r.error);
+            if (!lists) return;
+            ints no_lines;
+            mathml::normalise_tokens(lists->src, lists->lines, o->convert.normal);
+            mathml::normalise_tokens(lists->dst, no_lines, o->convert.normal);
+            if (lists->src.empty())
+              r.error = "the source forest is empty after normalisation";
+            else
+              r = compared(*lists, o->json ? json_report : report, memory);
+          },
+          o->exit_code, out, err);
+    }
+    return run(in, out, err, o->json ? json_report : report, o->exit_code, memory);
   }
   if (o->all) return respond([&](outcome& r) { compare_all(*o, env, r); }, false, out, err);
   std::size_t count[2] = {0, 0};

@@ -195,15 +195,17 @@ TEST(Options, Usage) {
       {"both standard input",
        {"-", "-"},
        "only one of SOURCE and TARGET can be standard input (-)"},
-      {"memory without size", {"--max-memory"}, "--max-memory needs a SIZE"},
-      {"memory not a size", {"--max-memory", "lots"},
-       "--max-memory: \"lots\" is not a size such as 500M or 2G"},
-      {"memory with a unit of its own", {"--max-memory=2X"},
-       "--max-memory: \"2X\" is not a size such as 500M or 2G"},
       {"both input syntaxes", {"--html-input", "--xml-input", "a", "b"},
        "--html-input and --xml-input cannot be combined"},
       {"input syntax without files", {"--xml-input"},
        "--html-input and --xml-input need SOURCE and TARGET"},
+      {"memory without size", {"--max-memory"}, "--max-memory needs a SIZE"},
+      {"memory not a size",
+       {"--max-memory", "lots"},
+       "--max-memory: \"lots\" is not a size such as 500M or 2G"},
+      {"memory with a unit of its own",
+       {"--max-memory=2X"},
+       "--max-memory: \"2X\" is not a size such as 500M or 2G"},
   };
   for (const Case& c : cases) {
     run_result got = call(c.args);
@@ -214,6 +216,33 @@ TEST(Options, Usage) {
   EXPECT_EQ(call({"--help"}).status, 0);
   EXPECT_EQ(call({"--help"}).out.rfind("usage: mathdiff", 0), 0u);
   EXPECT_EQ(call({"--version"}).out.rfind("mathdiff ", 0), 0u);
+}
+
+TEST(Options, MaxMemory) {
+  // Two unrelated forests of 300 leaves need about 0.6 MB (table and forests).
+  std::string input;
+  for (int i = 0; i < 300; ++i) input.append("a").append(std::to_string(i)).append(" @ ");
+  input += ". ";
+  for (int i = 0; i < 300; ++i) input.append("b").append(std::to_string(i)).append(" @ ");
+  input += ". ";
+  for (int i = 0; i < 600; ++i) input += "1 ";
+  input += "-1\n";
+  run_result small = call({"--max-memory", "500K"}, input);
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(small.out, "");
+  const std::string head = "mathdiff: error: this pair needs about 0.0006";
+  const std::string tail = " GB; more than the limit of 0.00048 GB\n";  // 500K
+  EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
+  ASSERT_GE(small.err.size(), tail.size());
+  EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;
+  run_result enough = call({"--max-memory=2M"}, input);
+  EXPECT_EQ(enough.status, 0);
+  EXPECT_EQ(enough.out.rfind("Edit Cost is: 300\n", 0), 0u);
+  EXPECT_EQ(call({"--max-memory", "0"}, input).status, 0);  // no limit
+  // The environment's budget applies when the option is not given.
+  stdin_setup tight{input};
+  tight.memory = 500 << 10;
+  EXPECT_EQ(call({}, tight).err.rfind(head, 0), 0u);
 }
 
 TEST(Options, TerminalHint) {
@@ -347,29 +376,6 @@ TEST_F(Program, ExitCode) {
       if (a != "--exit-code") plain.push_back(a);
     EXPECT_EQ(got.out, call(plain).out) << c.name;
   }
-}
-
-TEST(Options, MaxMemory) {
-  // Two unrelated forests of 300 leaves need about 0.6 MB (table and forests).
-  std::string input;
-  for (int i = 0; i < 300; ++i) input.append("a").append(std::to_string(i)).append(" @ ");
-  input += ". ";
-  for (int i = 0; i < 300; ++i) input.append("b").append(std::to_string(i)).append(" @ ");
-  input += ". ";
-  for (int i = 0; i < 600; ++i) input += "1 ";
-  input += "-1\n";
-  run_result small = call({"--max-memory", "500K"}, input);
-  EXPECT_EQ(small.status, 2);
-  EXPECT_EQ(small.out, "");
-  const std::string head = "mathdiff: error: this pair needs about 0.0006";
-  const std::string tail = " GB; more than the limit of 0.00048 GB\n";  // 500K
-  EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
-  ASSERT_GE(small.err.size(), tail.size());
-  EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;
-  run_result enough = call({"--max-memory=2M"}, input);
-  EXPECT_EQ(enough.status, 0);
-  EXPECT_EQ(enough.out.rfind("Edit Cost is: 300\n", 0), 0u);
-  EXPECT_EQ(call({"--max-memory", "0"}, input).status, 0);  // no limit
 }
 
 }  // namespace

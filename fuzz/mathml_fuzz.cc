@@ -1,5 +1,7 @@
-// Fuzz target over the MathML front end: any bytes, read as XML and as HTML, give
-// either an error line or a well-formed forest with one line per token; and when
+// Fuzz target over the MathML front end: any bytes, read as XML and as HTML, and
+// as XML again with every normalisation rule and kept attributes, give either an
+// error line or a well-formed forest with one line and one origin per token (the
+// rules on the plain tokens give a well-formed forest too); and when
 // file mode compares two documents, their --tokens text read back by the token
 // mode gives the same report. The input is the source document, then optionally
 // "\n--\n" and the target (a one-token formula when there is none).
@@ -13,14 +15,20 @@
 
 #include "cli/program.h"
 #include "mathml/convert.h"
+#include "mathml/normalise.h"
 #include "tests/test_util.h"
 
 namespace {
 
 void check_conversion(const std::string& text) {
-  for (mathml::syntax kind : {mathml::syntax::xml, mathml::syntax::html}) {
+  mathml::convert_options all;
+  all.normal.grouping = all.normal.invisible = all.normal.style = true;
+  all.keep_attributes = {"mathcolor", "notation", "linethickness"};
+  for (int pass = 0; pass < 3; ++pass) {
+    mathml::syntax kind = pass == 1 ? mathml::syntax::html : mathml::syntax::xml;
     std::string error;
-    std::optional<mathml::expression> e = mathml::convert(text, kind, error);
+    std::optional<mathml::expression> e =
+        mathml::convert(text, kind, error, pass == 2 ? all : mathml::convert_options{});
     if (!e) {
       if (error.empty() || error.find('\n') != std::string::npos) std::abort();
       continue;
@@ -28,25 +36,39 @@ void check_conversion(const std::string& text) {
     if (e->tokens.size() != e->lines.size() || e->tokens.size() != e->origin.size() ||
         malformed_at(e->tokens) != no_pos)
       std::abort();
+    if (pass == 0) {
+      forest tokens = e->tokens;
+      ints lines = e->lines;
+      mathml::normalise_tokens(tokens, lines, all.normal);
+      if (tokens.size() != lines.size() || malformed_at(tokens) != no_pos) std::abort();
+    }
     for (const std::string& t : e->tokens)
-      if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".") std::abort();
+      if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".")
+        std::abort();
   }
 }
 
 run_result call(const std::vector<std::string>& args, const std::string& input = "") {
   std::ostringstream out, err;
-  int status = program(args, environment{text_reader(input), false, 0}, out, err);
+  environment env{text_reader(input), false, 0};
+  int status = program(args, env, out, err);
   return {status, out.str(), err.str()};
 }
 
+// A directory of this process's own, removed at exit.
 const std::string& dir() {
-  static const std::string d = [] {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("mathml_fuzz." + std::to_string(getpid()))).string();
-    std::filesystem::create_directories(path);
+  static const std::string* d = [] {
+    auto* path = new std::string(  // never freed: the exit handler needs it
+        (std::filesystem::temp_directory_path() / ("mathml_fuzz." + std::to_string(getpid())))
+            .string());
+    std::filesystem::create_directories(*path);
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir(), ignored);
+    });
     return path;
   }();
-  return d;
+  return *d;
 }
 
 // File mode against the token mode over --tokens, for both syntaxes.
