@@ -105,7 +105,7 @@ TEST(Documents, CommandLine) {
     return path;
   };
   std::string a = write("a.xml", {x, z, w}), b = write("b.xml", {y, z}),
-              one = write("one.xml", {x});
+              one = write("one.xml", {x}), grouped = write("grouped.xml", {"<mrow>" + x + "</mrow>"});
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -128,6 +128,13 @@ TEST(Documents, CommandLine) {
       {"--all, one side standard input", {"--all", a, "-"}, 0,
        "Formula 0 (line 2) -> formula 0 (line 2):\n" + x_to_y +
            "2.\n\nRemoved formula 2 (line 4)\n\n1 formula unchanged\n", ""},
+      {"--all with normalisation", {"--all", "--ignore-grouping", one, grouped}, 0,
+       "1 formula unchanged\n", ""},
+      {"--all without it", {"--all", one, grouped}, 0,
+       "Formula 0 (line 2) -> formula 0 (line 2):\nEdit Cost is: 1\nThe Insert operations "
+       "are : \nIns- <mrow> on 2.\n\n0 formulas unchanged\n", ""},
+      {"--nth with --latex", {"--nth", "1", "--latex", a, b}, 2, "",
+       "mathdiff: error: --all and --nth work on MathML files\nTry 'mathdiff --help'.\n"},
       {"--all with --nth", {"--all", "--nth", "1", a, b}, 2, "",
        "mathdiff: error: --all cannot be combined with --nth, --tokens or --exit-code\n"
        "Try 'mathdiff --help'.\n"},
