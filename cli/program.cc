@@ -9,6 +9,7 @@
 #include "cli/driver.h"
 #include "cli/json.h"
 #include "mathml/convert.h"
+#include "view/html_page.h"
 
 #ifndef MATHDIFF_VERSION
 #define MATHDIFF_VERSION "unknown"
@@ -17,9 +18,9 @@
 namespace {
 
 const char usage[] =
-    "usage: mathdiff [--json]                  token lists on standard input\n"
-    "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
-    "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
+    "usage: mathdiff [--json | --html]                token lists on standard input\n"
+    "       mathdiff [--json | --html] SOURCE TARGET  the first <math> element of each file\n"
+    "       mathdiff --tokens SOURCE TARGET           print the token lists for the two files\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -31,7 +32,10 @@ const char help[] =
     "or XHTML). Without files, standard input holds the source tokens ended by \".\",\n"
     "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
     "\n"
-    "  --json     write the result as one JSON object\n"
+    "  --json     write the result as one JSON object (schema 1)\n"
+    "  --html     write the result as one self-contained HTML page: both formulas\n"
+    "             side by side with the changed nodes marked, and the operations\n"
+    "             under them, to standard output\n"
     "  --tokens   write the token lists the two files are compared as\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
@@ -39,7 +43,7 @@ const char help[] =
     "Exit status: 0 on success, 2 on a usage error or bad input.\n";
 
 struct options {
-  bool json = false, tokens = false, help = false, version = false;
+  bool json = false, html = false, tokens = false, help = false, version = false;
   std::vector<std::string> files;
 };
 
@@ -53,6 +57,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       only_files = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--html") {
+      o.html = true;
     } else if (a == "--tokens") {
       o.tokens = true;
     } else if (a == "--help" || a == "-h") {
@@ -71,6 +77,10 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--tokens needs SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
+  else if (o.tokens && o.html)
+    problem = "--tokens and --html cannot be combined";
+  else if (o.json && o.html)
+    problem = "--json and --html cannot be combined";
   if (!problem.empty()) return std::nullopt;
   return o;
 }
@@ -87,6 +97,32 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
+// The result in the format the options ask for.
+std::string written(const options& o, const anchored& a, const page_side& src,
+                    const page_side& dst, const std::vector<place>* src_places = nullptr,
+                    const std::vector<place>* dst_places = nullptr) {
+  if (o.json) return json_report(a, {src.tokens, src_places}, {dst.tokens, dst_places});
+  if (o.html) return html_page(a, src, dst);
+  return report(a.script);
+}
+
+// Token mode with --json or --html, which name the nodes of both forests.
+int compare_tokens(const options& o, std::istream& is, std::ostream& out, std::ostream& err) {
+  std::string error, text;
+  try {
+    if (std::optional<input> in = read_input(is, error)) {
+      if (std::optional<var> v = compare(*in))
+        text = written(o, anchored{*v, {}, {}, {}, {}}, {"source", in->src},
+                       {"target", in->dst});
+      else
+        error = "out of memory";
+    }
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  return finish(text, error, out, err);
+}
+
 int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   std::string error, text;
   try {
@@ -100,7 +136,8 @@ int compare_files(const options& o, std::ostream& out, std::ostream& err) {
     } else if (dst) {
       input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
       if (std::optional<var> v = compare(in))
-        text = o.json ? json_report(*v) : report(*v);
+        text = written(o, anchored{*v, {}, {}, {}, {}}, {o.files[0], in.src},
+                       {o.files[1], in.dst});
       else
         error = "out of memory";
     }
@@ -122,6 +159,7 @@ int program(const std::vector<std::string>& args, std::istream& in, std::ostream
   }
   if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
   if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
-  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report);
+  if (o->files.empty() && (o->json || o->html)) return compare_tokens(*o, in, out, err);
+  if (o->files.empty()) return run(in, out, err);
   return compare_files(*o, out, err);
 }
