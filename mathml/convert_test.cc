@@ -114,6 +114,22 @@ TEST(Convert, Lines) {
   }
 }
 
+TEST(Convert, Origins) {
+  const char* text =
+      "<math>\n<mrow><mi>x</mi></mrow>\n<semantics><annotation>t</annotation><mi>a</mi>"
+      "<mi>b</mi></semantics>\n</math>";
+  std::string error;
+  std::optional<mathml::document> d = mathml::parse(text, syntax::xml, error);
+  ASSERT_TRUE(d) << error;
+  mathml::expression e = mathml::convert(d->formulas[0]);
+  EXPECT_EQ(tokens_of(e), "<mrow> x @ @ a @");
+  std::string origin;
+  for (std::int32_t o : e.origin) origin += std::to_string(o) + " ";
+  EXPECT_EQ(origin, "1 2 2 1 5 5 ");
+  EXPECT_EQ(e.math_line, 1);
+  EXPECT_EQ(e.math_end_line, 4);
+}
+
 TEST(Convert, Errors) {
   struct Case {
     const char* name;

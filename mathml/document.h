@@ -37,7 +37,11 @@ struct formula {
 /// is part of the outer one).
 struct document {
   std::vector<formula> formulas;
-  std::int32_t last_line = 1;  // the line of the document's last character
+  std::int32_t last_line = 1;  // the line the document ends on (after its last line end)
 };
+
+/// Parses a whole document. On failure returns nothing and sets error to
+/// "LINE: what". Throws std::bad_alloc when memory runs out, in libxml2 as well.
+std::optional<document> parse(std::string_view text, syntax kind, std::string& error);
 
 }  // namespace mathml
