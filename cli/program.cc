@@ -1,14 +1,20 @@
 // The command line: token lists on standard input, or two MathML files.
 #include "cli/program.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <istream>
 #include <new>
+#include <sstream>
 #include <optional>
 #include <ostream>
 
 #include "cli/driver.h"
 #include "cli/json.h"
 #include "mathml/convert.h"
+#include "mathml/document.h"
 #include "view/html_page.h"
 
 #ifndef MATHDIFF_VERSION
@@ -97,6 +103,47 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
+// A file's first formula and its tokens.
+struct loaded {
+  mathml::formula formula;
+  mathml::expression e;
+};
+
+std::optional<loaded> load(const std::string& path, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ":0: cannot read: " + std::strerror(EISDIR);
+    return std::nullopt;
+  }
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  if (in) text << in.rdbuf();
+  if (!in || in.bad()) {
+    error = path + ":0: cannot read: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  std::optional<mathml::document> d = mathml::parse(text.str(), mathml::syntax_for(path), error);
+  if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
+  if (!d || d->formulas.empty()) {
+    error = path + ":" + error;
+    return std::nullopt;
+  }
+  loaded l{std::move(d->formulas.front()), {}};
+  l.e = mathml::convert(l.formula);
+  return l;
+}
+
+// Per token, where the start tag of its element begins.
+std::vector<place> places(const loaded& l) {
+  std::vector<place> out(l.e.origin.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::int32_t n = l.e.origin[i];
+    if (n >= 0 && static_cast<std::size_t>(n) < l.formula.nodes.size())
+      out[i] = {l.formula.nodes[n].line, l.formula.nodes[n].column};
+  }
+  return out;
+}
+
 // The result in the format the options ask for.
 std::string written(const options& o, const anchored& a, const page_side& src,
                     const page_side& dst, const std::vector<place>* src_places = nullptr,
@@ -126,18 +173,20 @@ int compare_tokens(const options& o, std::istream& is, std::ostream& out, std::o
 int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   std::string error, text;
   try {
-    std::optional<mathml::expression> src = mathml::convert_file(o.files[0], error);
-    std::optional<mathml::expression> dst;
-    if (src) dst = mathml::convert_file(o.files[1], error);
+    std::optional<loaded> src = load(o.files[0], error);
+    std::optional<loaded> dst;
+    if (src) dst = load(o.files[1], error);
     if (dst && o.tokens) {
-      text = tokens_text(*src, *dst);
-    } else if (dst && src->tokens.empty()) {
-      error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
+      text = tokens_text(src->e, dst->e);
+    } else if (dst && src->e.tokens.empty()) {
+      error = o.files[0] + ":" + std::to_string(src->e.math_line) + ": the <math> element is empty";
     } else if (dst) {
-      input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
+      input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines)};
+      std::vector<place> sp = places(*src), dp = places(*dst);
       if (std::optional<var> v = compare(in))
-        text = written(o, anchored{*v, {}, {}, {}, {}}, {o.files[0], in.src},
-                       {o.files[1], in.dst});
+        text = written(o, anchored{*v, {}, {}, {}, {}},
+                       {o.files[0], in.src, &src->formula, &src->e.origin},
+                       {o.files[1], in.dst, &dst->formula, &dst->e.origin}, &sp, &dp);
       else
         error = "out of memory";
     }
