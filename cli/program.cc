@@ -13,6 +13,7 @@
 
 #include "cli/driver.h"
 #include "cli/json.h"
+#include "cli/memory_limit.h"
 #include "mathml/convert.h"
 #include "mathml/document.h"
 #include "view/html_page.h"
@@ -43,6 +44,10 @@ const char help[] =
     "             side by side with the changed nodes marked, and the operations\n"
     "             under them, to standard output\n"
     "  --tokens   write the token lists the two files are compared as\n"
+    "  --max-memory SIZE\n"
+    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
+    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
+    "             no limit)\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -51,14 +56,35 @@ const char help[] =
 struct options {
   bool json = false, html = false, tokens = false, help = false, version = false;
   std::vector<std::string> files;
+  std::size_t max_memory = 0;
+  bool memory_given = false;
 };
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
   options o;
   bool only_files = false;
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (only_files || a.empty() || a[0] != '-' || a == "-") {
       o.files.push_back(a);
+    } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
+      std::string value;
+      if (a == "--max-memory") {
+        if (i + 1 == args.size()) {
+          problem = "--max-memory needs a SIZE";
+          return std::nullopt;
+        }
+        value = args[++i];
+      } else {
+        value = a.substr(std::string("--max-memory=").size());
+      }
+      std::optional<std::size_t> size = parse_size(value);
+      if (!size) {
+        problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
+        return std::nullopt;
+      }
+      o.max_memory = *size;
+      o.memory_given = true;
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
@@ -158,11 +184,8 @@ int compare_tokens(const options& o, std::istream& is, std::ostream& out, std::o
   std::string error, text;
   try {
     if (std::optional<input> in = read_input(is, error)) {
-      if (std::optional<var> v = compare(*in))
-        text = written(o, anchored{*v, {}, {}, {}, {}}, {"source", in->src},
-                       {"target", in->dst});
-      else
-        error = "out of memory";
+      if (std::optional<anchored> a = compare(*in, error, o.max_memory))
+        text = written(o, *a, {"source", in->src}, {"target", in->dst});
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
@@ -183,12 +206,9 @@ int compare_files(const options& o, std::ostream& out, std::ostream& err) {
     } else if (dst) {
       input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines)};
       std::vector<place> sp = places(*src), dp = places(*dst);
-      if (std::optional<var> v = compare(in))
-        text = written(o, anchored{*v, {}, {}, {}, {}},
-                       {o.files[0], in.src, &src->formula, &src->e.origin},
+      if (std::optional<anchored> a = compare(in, error, o.max_memory))
+        text = written(o, *a, {o.files[0], in.src, &src->formula, &src->e.origin},
                        {o.files[1], in.dst, &dst->formula, &dst->e.origin}, &sp, &dp);
-      else
-        error = "out of memory";
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
@@ -206,9 +226,10 @@ int program(const std::vector<std::string>& args, std::istream& in, std::ostream
     err << "mathdiff: error: " << problem << "\n" << usage;
     return exit_error;
   }
+  if (!o->memory_given) o->max_memory = memory_limit();
   if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
   if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
   if (o->files.empty() && (o->json || o->html)) return compare_tokens(*o, in, out, err);
-  if (o->files.empty()) return run(in, out, err);
+  if (o->files.empty()) return run(in, out, err, report, o->max_memory);
   return compare_files(*o, out, err);
 }

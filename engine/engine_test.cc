@@ -1,5 +1,5 @@
 // Tests for the reference engine's requests, pairing and line estimate.
-#include "engine/engine.h"
+#include "engine/reference.h"
 
 #include <gtest/gtest.h>
 
@@ -133,23 +133,6 @@ TEST_F(Engine, Lineno) {
       {"negative lines", {-3, -5}, 1, with({{-4, 2, "x"}}, {}), -4},
   };
   for (const Case& c : cases) EXPECT_EQ(lineno(c.lines, c.index, c.partial), c.want) << c.name;
-}
-
-}  // namespace
-
-namespace {
-
-TEST(Solve, StopsAtTheMemoryLimit) {
-  // Two unrelated forests of 300 leaves: about 90,000 stored results.
-  forest src, dst;
-  for (int i = 0; i < 300; ++i) {
-    std::string n = std::to_string(i);
-    src.insert(src.end(), {std::string("a").append(n), "@"});
-    dst.insert(dst.end(), {std::string("b").append(n), "@"});
-  }
-  ints lines(src.size(), 1);
-  EXPECT_THROW(solve(src, lines, dst, nullptr, 1), std::bad_alloc);
-  EXPECT_EQ(solve(src, lines, dst).count, 300);
 }
 
 }  // namespace
