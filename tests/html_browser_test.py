@@ -40,7 +40,9 @@ CHECKER = r"""
     if (!e) { out.problems.push('legend has no ' + cls); continue; }
     legend[cls] = cues(e);
   }
-  const want = {del: 'line-through', ins: 'underline'};
+  // The cue each mark must show besides its colours.
+  const cue = {del: c => c.decoration.includes('line-through') && c.outline === 'dashed',
+               ins: c => c.bottom === 'solid', mod: c => c.outline === 'double'};
   for (const side of ['source', 'target']) {
     const box = document.getElementById(side);
     const math = box && box.querySelector('math');
@@ -61,9 +63,7 @@ CHECKER = r"""
       if (!l) { out.problems.push(name + ' has a mark the legend does not name'); continue; }
       for (const k of Object.keys(l))
         if (c[k] !== l[k]) out.problems.push(name + ' ' + k + ' ' + c[k] + ' not ' + l[k]);
-      if (want[cls] && !c.decoration.includes(want[cls]))
-        out.problems.push(name + ' is not ' + want[cls]);
-      if (cls !== 'ins' && c.outline === 'none') out.problems.push(name + ' has no outline');
+      if (!cue[cls](c)) out.problems.push(name + ' lacks the cue of ' + cls);
     }
   }
   const entries = document.querySelectorAll('#ops li');
@@ -180,14 +180,15 @@ def check_page(bin_, name, files, stdin_path, work):
 
 
 def screenshot(bin_, root, png, work):
-    ex = os.path.join(root, "examples")
-    page = mathdiff(bin_, "--html", [os.path.join(ex, "term-old.html"),
-                                     os.path.join(ex, "term-new.html")], None)
+    bin_, png = os.path.abspath(bin_), os.path.abspath(png)
+    os.chdir(root)  # so that the page names the files as the README does
+    page = mathdiff(bin_, "--html", ["examples/product-old.mml", "examples/product-new.mml"],
+                    None)
     path = os.path.join(work, "screenshot.html")
     with open(path, "wb") as f:
         f.write(page)
     got = browser_run(path, os.path.join(work, "profile-shot"),
-                      ["--screenshot=" + os.path.abspath(png), "--window-size=900,560",
+                      ["--screenshot=" + png, "--window-size=900,600",
                        "--hide-scrollbars"])
     if got.returncode != 0 or not os.path.exists(png):
         sys.exit("FAIL: no screenshot")

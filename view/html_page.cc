@@ -26,11 +26,11 @@ h1 { font-size: 1.2em; }
 math { font-size: 1.6em; }
 .del { background: #ffd6d6; color: #8b0000; text-decoration: line-through;
        outline: 2px dashed #b00000; padding: 2px; }
-.ins { background: #d6e4ff; color: #00306e; text-decoration: underline;
-       border-bottom: 3px solid #00306e; padding: 2px; }
+.ins { background: #d6e4ff; color: #00306e; border-bottom: 3px solid #00306e;
+       padding: 2px 2px 4px; }
 .mod { background: #ffe9a8; color: #5a3b00; outline: 3px double #7a5200; padding: 2px; }
 .hl { outline: 4px solid #000 !important; background: #fff200 !important; }
-.legend { display: flex; gap: 1.5em; flex-wrap: wrap; margin: 1em 0; }
+.legend { display: flex; gap: 1.5em; flex-wrap: wrap; margin: 1em 0; align-items: center; }
 .legend math { font-size: 1.2em; }
 #ops li { padding: 0.2em 0.4em; cursor: default; }
 #ops li:focus, #ops li.hl { outline: 3px solid #000; background: #fff200; }
@@ -248,12 +248,11 @@ std::string html_page(const anchored& a, const page_side& src, const page_side& 
   out += "<section class=\"side\" id=\"target\"><h2>Target: " + html_text(dst.title) +
          "</h2>\n" + formula_html(dst, md) + "\n</section>\n</div>\n";
   out += "<div class=\"legend\" id=\"legend\">"
-         "<span><math><mi class=\"del\">x</mi></math> deleted from the source "
-         "(struck through, dashed outline)</span>"
-         "<span><math><mi class=\"ins\">x</mi></math> inserted into the target "
-         "(underlined)</span>"
-         "<span><math><mi class=\"mod\">x</mi></math> modified, in both "
-         "(double outline)</span></div>\n";
+         "<span><math><mi class=\"del\">x</mi></math> deleted: struck through, "
+         "dashed outline</span>"
+         "<span><math><mi class=\"ins\">x</mi></math> inserted: underlined</span>"
+         "<span><math><mi class=\"mod\">x</mi></math> modified: double outline</span>"
+         "</div>\n";
   if (v.count == 0) {
     out += "<p class=\"same\">The formulas are the same: nothing to change.</p>\n";
   } else {
