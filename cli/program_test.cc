@@ -90,6 +90,28 @@ TEST_F(Program, FilesAndTokenDump) {
   EXPECT_EQ(call({"--json", a, b}).out.rfind("{\n  \"cost\": 0.5,", 0), 0u);
 }
 
+TEST_F(Program, HtmlPageInBothModes) {
+  std::string a = file("a.mml", "<math>\n<mfrac linethickness=\"0\">\n<mi>x</mi>\n<mn>2</mn>\n</mfrac>\n</math>\n");
+  std::string b = file("b.html", "<p>&nbsp;<math><mfrac><mi>x</mi><mn>3</mn></mfrac></math>");
+  outcome files = call({"--html", a, b});
+  EXPECT_EQ(files.status, 0) << files.err;
+  EXPECT_EQ(files.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+  // The documents' own elements, marked where the modify is.
+  EXPECT_NE(files.out.find("<mfrac linethickness=\"0\"><mi>x</mi><mn id=\"s3\" class=\"mod\">2</mn>"),
+            std::string::npos);
+  EXPECT_NE(files.out.find("<mn id=\"t3\" class=\"mod\">3</mn>"), std::string::npos);
+  EXPECT_NE(files.out.find("Modify <code>2</code> to <code>3</code>, weight 0.5, on source line 4"),
+            std::string::npos);
+  outcome tokens = call({"--html"}, "<mfrac> x @ 2 @ @ . <mfrac> x @ 3 @ @ . 1 1 1 1 1 1 -1");
+  EXPECT_EQ(tokens.status, 0) << tokens.err;
+  EXPECT_NE(tokens.out.find("<mfrac><mi>x</mi><mn id=\"s3\" class=\"mod\">2</mn></mfrac>"),
+            std::string::npos);
+  // Bad input is an error, not a page.
+  outcome bad = call({"--html"}, "x @ . y");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+}
+
 TEST_F(Program, FileErrors) {
   std::string good = file("good.mml", "<math><mi>x</mi></math>");
   struct Case {
@@ -132,6 +154,8 @@ TEST(Options, Usage) {
       {"three files", {"a", "b", "c"}, "give two files, SOURCE and TARGET, or none"},
       {"tokens without files", {"--tokens"}, "--tokens needs SOURCE and TARGET"},
       {"tokens and json", {"--tokens", "--json", "a", "b"}, "--tokens and --json cannot be combined"},
+      {"tokens and html", {"--tokens", "--html", "a", "b"}, "--tokens and --html cannot be combined"},
+      {"json and html", {"--json", "--html"}, "--json and --html cannot be combined"},
   };
   for (const Case& c : cases) {
     outcome got = call(c.args);
