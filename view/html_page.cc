@@ -13,7 +13,7 @@
 
 #include "mathml/document.h"
 #include "model/char_names.h"
-#include "view/html_text.h"
+#include "view/html_escape.h"
 
 namespace {
 
@@ -131,11 +131,11 @@ std::string rebuilt(const forest& f, const marks& m) {
     } else if (leaf) {
       std::string text = shown_text(t);
       const char* el = is_tag(t) ? "mtext" : token_element(text);
-      out += std::string("<") + el + attrs + ">" + html_text(text) + "</" + el + ">";
+      out += std::string("<") + el + attrs + ">" + html_escape(text) + "</" + el + ">";
       open.push_back("");
     } else {
       // A label with children that is no element: a row headed by the label.
-      out += "<mrow" + attrs + "><mtext>" + html_text(shown_text(t)) + "</mtext>";
+      out += "<mrow" + attrs + "><mtext>" + html_escape(shown_text(t)) + "</mtext>";
       open.push_back("mrow");
     }
   }
@@ -160,10 +160,10 @@ std::string original(const mathml::formula& g, const ints& origin, const marks& 
     if (i == 0) name = "math";
     out += "<" + name;
     for (const auto& [key, value] : n.attributes)
-      if (attributes.count(key)) out += " " + key + "=\"" + html_text(value) + "\"";
+      if (attributes.count(key)) out += " " + key + "=\"" + html_escape(value) + "\"";
     if (i == 0) out += " display=\"block\"";
     out += node_attrs(m, token_of[i]) + ">";
-    if (token_elements.count(name)) out += html_text(n.text);
+    if (token_elements.count(name)) out += html_escape(n.text);
     open.push_back({std::max<std::uint32_t>(n.end, static_cast<std::uint32_t>(i + 1)), name});
   }
   while (!open.empty()) {
@@ -192,7 +192,7 @@ std::string lines(const ty& op, bool insert) {
 }
 
 std::string code(const std::string& label) {
-  return "<code>" + html_text(shown_label(label)) + "</code>";
+  return "<code>" + html_escape(shown_label(label)) + "</code>";
 }
 
 void entries(std::string& out, const char* kind, const std::vector<ty>& ops,
@@ -234,7 +234,7 @@ std::string html_page(const anchored& a, const page_side& src, const page_side& 
   mark(ms, a.mod, true, "mod");
   mark(md, a.ins, false, "ins");
   mark(md, a.mod, false, "mod");
-  std::string title = html_text(src.title) + " \xe2\x86\x92 " + html_text(dst.title);
+  std::string title = html_escape(src.title) + " \xe2\x86\x92 " + html_escape(dst.title);
   std::string out =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -244,8 +244,8 @@ std::string html_page(const anchored& a, const page_side& src, const page_side& 
   out += "<p id=\"summary\">Edit cost " + number(v.cost) + ", " + std::to_string(v.count) +
          (v.count == 1 ? " operation" : " operations") + ".</p>\n";
   out += "<div class=\"sides\">\n<section class=\"side\" id=\"source\"><h2>Source: " +
-         html_text(src.title) + "</h2>\n" + formula_html(src, ms) + "\n</section>\n";
-  out += "<section class=\"side\" id=\"target\"><h2>Target: " + html_text(dst.title) +
+         html_escape(src.title) + "</h2>\n" + formula_html(src, ms) + "\n</section>\n";
+  out += "<section class=\"side\" id=\"target\"><h2>Target: " + html_escape(dst.title) +
          "</h2>\n" + formula_html(dst, md) + "\n</section>\n</div>\n";
   out += "<div class=\"legend\" id=\"legend\">"
          "<span><math><mi class=\"del\">x</mi></math> deleted: struck through, "

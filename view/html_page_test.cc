@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "mathml/document.h"
-#include "view/html_text.h"
+#include "view/html_escape.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string modify_page(const std::string& label) {
 
 }  // namespace
 
-TEST(HtmlText, Escapes) {
+TEST(HtmlEscape, Escapes) {
   struct Case {
     const char* name;
     std::string in, out;
@@ -41,7 +41,7 @@ TEST(HtmlText, Escapes) {
        "\xef\xbf\xbd\t\n\xef\xbf\xbd\xef\xbf\xbd"},
       {"noncharacter replaced", "\xef\xbf\xbf", "\xef\xbf\xbd"},
   };
-  for (const Case& c : cases) EXPECT_EQ(html_text(c.in), c.out) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(html_escape(c.in), c.out) << c.name;
 }
 
 TEST(HtmlPage, NastyLabelsAreText) {
@@ -70,7 +70,7 @@ TEST(HtmlPage, NastyLabelsAreText) {
     EXPECT_EQ(page.find('\0'), std::string::npos) << c.name;
     EXPECT_EQ(page.find("\xff"), std::string::npos) << c.name;
     std::string shown = ">";
-    shown += html_text(c.label);
+    shown += html_escape(c.label);
     shown += '<';
     EXPECT_NE(page.find(shown), std::string::npos) << c.name;
   }

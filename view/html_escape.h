@@ -8,4 +8,4 @@
 /// character references; a byte that starts no UTF-8 sequence, a control character
 /// other than tab and line feed, and a noncharacter become U+FFFD, so that the page
 /// stays valid UTF-8 and every label reads as text.
-std::string html_text(std::string_view s);
+std::string html_escape(std::string_view s);

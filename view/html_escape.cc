@@ -1,5 +1,5 @@
 // Text and attribute values made safe to place in an HTML page.
-#include "view/html_text.h"
+#include "view/html_escape.h"
 
 #include "model/utf8.h"
 
@@ -15,7 +15,7 @@ bool unfit(char32_t c) {
 
 }  // namespace
 
-std::string html_text(std::string_view s) {
+std::string html_escape(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size();) {
