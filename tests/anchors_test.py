@@ -164,7 +164,12 @@ def main():
                 text = f.read()
             got = run([mathdiff, "--json"], stdin=open(item, "rb"))
             if got.returncode != 0:
-                continue  # input the program refuses has nothing to anchor
+                # Input the program refuses has nothing to anchor, but the report must
+                # refuse it too.
+                if run([mathdiff], stdin=open(item, "rb")).returncode == 0:
+                    failed += 1
+                    print(f"FAIL {item}: --json fails where the report does not")
+                continue
             src, dst = tokens_of(text.decode("utf-8", "surrogateescape"))
         else:
             a, b = item.split(":")
