@@ -6,9 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
-#include <new>
+#include <cstddef>
 #include <unordered_map>
 
 #include "model/records.h"
@@ -35,16 +33,15 @@ class table {
     return rows * cols * sizeof(cell);
   }
 
-  /// All cells empty. calloc leaves the zero pages untouched until used.
-  table(std::size_t rows, std::size_t cols) : cols_(cols) {
-    std::size_t n = bytes(rows, cols);
-    if (rows && cols && n == 0) throw std::bad_alloc();
-    std::size_t count = n ? rows * cols : 1;
-    cells_.reset(static_cast<cell*>(std::calloc(count, sizeof(cell))));
-    if (!cells_) throw std::bad_alloc();
-  }
+  /// All cells empty. The pages are the system's zero pages until first written, and
+  /// large pages where the system has them: the table is read at random.
+  table(std::size_t rows, std::size_t cols);
+  ~table();
+  table(const table&) = delete;
+  table& operator=(const table&) = delete;
 
   cell& at(std::uint32_t s, std::uint32_t col) { return cells_[std::size_t{s} * cols_ + col]; }
+  std::size_t size_bytes() const { return size_; }
   const cell& at(std::uint32_t s, std::uint32_t col) const {
     return cells_[std::size_t{s} * cols_ + col];
   }
@@ -77,11 +74,8 @@ class table {
   }
 
  private:
-  struct freer {
-    void operator()(cell* p) const { std::free(p); }
-  };
-  std::size_t cols_;
-  std::unique_ptr<cell[], freer> cells_;
+  std::size_t cols_, size_;
+  cell* cells_;
   std::unordered_map<std::size_t, std::int32_t> deep_;
   std::unordered_map<std::size_t, std::uint32_t> far_;
 };
