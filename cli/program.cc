@@ -16,6 +16,7 @@
 #include "cli/memory_limit.h"
 #include "mathml/convert.h"
 #include "mathml/document.h"
+#include "mathml/hints.h"
 #include "view/html_page.h"
 
 #ifndef MATHDIFF_VERSION
@@ -28,6 +29,7 @@ const char usage[] =
     "usage: mathdiff [--json | --html]                token lists on standard input\n"
     "       mathdiff [--json | --html] SOURCE TARGET  the first <math> element of each file\n"
     "       mathdiff --tokens SOURCE TARGET           print the token lists for the two files\n"
+    "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -35,9 +37,11 @@ const char help[] =
     "the second (TARGET): the depth-weighted cost, then the insert, modify and delete\n"
     "operations with the lines of SOURCE they concern.\n"
     "\n"
-    "Files ending in .html or .htm are read as HTML pages, any other as XML (MathML\n"
-    "or XHTML). Without files, standard input holds the source tokens ended by \".\",\n"
-    "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
+    "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
+    "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
+    "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
+    "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
+    "per source token ended by -1.\n"
     "\n"
     "  --json     write the result as one JSON object (schema 1)\n"
     "  --html     write the result as one self-contained HTML page: both formulas\n"
@@ -48,6 +52,8 @@ const char help[] =
     "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
     "             suffixes; default 80% of the physical or control group memory; 0 for\n"
     "             no limit)\n"
+    "  --html-input  read both files as HTML pages\n"
+    "  --xml-input   read both files as XML\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -55,6 +61,7 @@ const char help[] =
 
 struct options {
   bool json = false, html = false, tokens = false, help = false, version = false;
+  std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   std::vector<std::string> files;
   std::size_t max_memory = 0;
   bool memory_given = false;
@@ -93,6 +100,13 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.html = true;
     } else if (a == "--tokens") {
       o.tokens = true;
+    } else if (a == "--html-input" || a == "--xml-input") {
+      mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
+      if (o.input_syntax && *o.input_syntax != kind) {
+        problem = "--html-input and --xml-input cannot be combined";
+        return std::nullopt;
+      }
+      o.input_syntax = kind;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -107,6 +121,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
     problem = "--tokens needs SOURCE and TARGET";
+  else if (o.input_syntax && o.files.empty())
+    problem = "--html-input and --xml-input need SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
   else if (o.tokens && o.html)
@@ -135,7 +151,9 @@ struct loaded {
   mathml::expression e;
 };
 
-std::optional<loaded> load(const std::string& path, std::string& error) {
+// As mathml::convert_file, keeping the formula for the page and the places.
+std::optional<loaded> load(const std::string& path, std::string& error,
+                           std::optional<mathml::syntax> kind) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = path + ":0: cannot read: " + std::strerror(EISDIR);
@@ -148,10 +166,13 @@ std::optional<loaded> load(const std::string& path, std::string& error) {
     error = path + ":0: cannot read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::optional<mathml::document> d = mathml::parse(text.str(), mathml::syntax_for(path), error);
+  std::string content = text.str();
+  bool html_like = false;
+  std::optional<mathml::document> d = mathml::parse(
+      content, kind ? *kind : mathml::detect(path, content), error, &html_like);
   if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
   if (!d || d->formulas.empty()) {
-    error = path + ":" + error;
+    error = path + ":" + error + mathml::hint(content, path, html_like);
     return std::nullopt;
   }
   loaded l{std::move(d->formulas.front()), {}};
@@ -196,9 +217,9 @@ int compare_tokens(const options& o, std::istream& is, std::ostream& out, std::o
 int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   std::string error, text;
   try {
-    std::optional<loaded> src = load(o.files[0], error);
+    std::optional<loaded> src = load(o.files[0], error, o.input_syntax);
     std::optional<loaded> dst;
-    if (src) dst = load(o.files[1], error);
+    if (src) dst = load(o.files[1], error, o.input_syntax);
     if (dst && o.tokens) {
       text = tokens_text(src->e, dst->e);
     } else if (dst && src->e.tokens.empty()) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "cli/json.h"
+#include "mathml/convert.h"
 
 namespace {
 
@@ -110,6 +111,40 @@ TEST_F(Program, HtmlPageInBothModes) {
   outcome bad = call({"--html"}, "x @ . y");
   EXPECT_EQ(bad.status, 2);
   EXPECT_EQ(bad.out, "");
+}
+
+// The command line reads files for the page itself; it must read them exactly as the
+// front end does: the same tokens and lines, the same errors and hints.
+TEST_F(Program, FilesReadAsTheFrontEndReadsThem) {
+  std::string good = file("good.mml", "<math><mi>x</mi></math>");
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"XML file", std::string(MATHDIFF_MATHML) + "/0003.mml"},
+      {"HTML example", std::string(MATHDIFF_EXAMPLES) + "/term-old.html"},
+      {"HTML page by content", file("page.xml", "<!DOCTYPE html><p>a &amp b<math><mi>y</mi></math>")},
+      {"not well formed", file("broken.mml", "<math>\n<mi>x</mo>\n</math>")},
+      {"HTML read as XML", file("page.mml", "<p class=x>a<math><mi>y</mi></math>")},
+      {"no math element", file("nomath.mml", "<doc/>\n")},
+      {"directory", dir_.string()},
+      {"missing", (dir_ / "missing.mml").string()},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<mathml::expression> e = mathml::convert_file(c.path, error);
+    outcome got = call({"--tokens", c.path, good});
+    if (!e) {
+      EXPECT_EQ(got.err, "mathdiff: error: " + error + "\n") << c.name;
+      continue;
+    }
+    std::string lines;
+    for (std::int32_t l : e->lines) lines += std::to_string(l) + " ";
+    std::string tokens;
+    for (const std::string& t : e->tokens) tokens += t + " ";
+    EXPECT_EQ(got.out, tokens + ".\nx @ .\n" + lines + "-1\n") << c.name;
+  }
 }
 
 TEST_F(Program, FileErrors) {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "mathml/hints.h"
 #include "model/utf8.h"
 
 namespace mathml {
@@ -112,27 +113,7 @@ class converter {
   expression out_;
 };
 
-std::string local_lower(std::string_view name) {
-  std::string out(name);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
-
-syntax syntax_for(std::string_view path) {
-  std::string p = local_lower(path);
-  auto ends = [&](std::string_view s) {
-    return p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
-  };
-  return ends(".html") || ends(".htm") ? syntax::html : syntax::xml;
-}
-
-expression convert(const formula& f, const convert_options&) { return converter(f).run(); }
-
-std::optional<expression> convert(std::string_view text, syntax kind, std::string& error) {
-  std::optional<document> d = parse(text, kind, error);
+std::optional<expression> first_formula(std::optional<document> d, std::string& error) {
   if (!d) return std::nullopt;
   if (d->formulas.empty()) {
     error = std::to_string(d->last_line) + ": no <math> element";
@@ -141,7 +122,16 @@ std::optional<expression> convert(std::string_view text, syntax kind, std::strin
   return convert(d->formulas.front());
 }
 
-std::optional<expression> convert_file(const std::string& path, std::string& error) {
+}  // namespace
+
+expression convert(const formula& f, const convert_options&) { return converter(f).run(); }
+
+std::optional<expression> convert(std::string_view text, syntax kind, std::string& error) {
+  return first_formula(parse(text, kind, error), error);
+}
+
+std::optional<expression> convert_file(const std::string& path, std::string& error,
+                                       std::optional<syntax> kind) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = path + ":0: cannot read: " + std::strerror(EISDIR);
@@ -154,8 +144,11 @@ std::optional<expression> convert_file(const std::string& path, std::string& err
     error = path + ":0: cannot read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::optional<expression> e = convert(text.str(), syntax_for(path), error);
-  if (!e) error = path + ":" + error;
+  std::string content = text.str();
+  bool html_like = false;
+  std::optional<expression> e = first_formula(
+      parse(content, kind ? *kind : detect(path, content), error, &html_like), error);
+  if (!e) error = path + ":" + error + hint(content, path, html_like);
   return e;
 }
 

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "mathml/detect.h"
 #include "mathml/document.h"
 #include "model/forest.h"
 
@@ -39,9 +40,6 @@ struct expression {
 /// Choices in how a formula becomes tokens.
 struct convert_options {};
 
-/// HTML for names ending in .html or .htm (any case), XML otherwise.
-syntax syntax_for(std::string_view path);
-
 /// The tokens of one formula.
 expression convert(const formula& f, const convert_options& options = {});
 
@@ -49,7 +47,10 @@ expression convert(const formula& f, const convert_options& options = {});
 /// error to "LINE: what".
 std::optional<expression> convert(std::string_view text, syntax kind, std::string& error);
 
-/// Reads path and converts its first <math> element; error is then "PATH:LINE: what".
-std::optional<expression> convert_file(const std::string& path, std::string& error);
+/// Reads path and converts its first <math> element, read as kind or, without one,
+/// as detect() finds. error is then "PATH:LINE: what", with a hint when the file
+/// looks like something else (see hint()).
+std::optional<expression> convert_file(const std::string& path, std::string& error,
+                                       std::optional<syntax> kind = std::nullopt);
 
 }  // namespace mathml

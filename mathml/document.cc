@@ -16,6 +16,8 @@
 #include <memory>
 #include <new>
 
+#include "mathml/attribute_count.h"
+#include "mathml/encoding.h"
 #include "mathml/entities.h"
 #include "mathml/html_text.h"
 
@@ -92,6 +94,7 @@ class builder {
   struct first_error {
     std::string message;
     int line = 0;
+    bool html_like = false;
   } error;
 
   void start(std::string_view qname, std::vector<std::pair<std::string, std::string>> attributes);
@@ -110,7 +113,7 @@ class builder {
       xmlStopParser(ctxt);
     }
   }
-  bool unclosed() const { return !open_.empty(); }
+  bool unclosed() const { return !open_.empty() || cut_short_; }
   document take() {
     doc_.last_line = at_.last_line();
     return std::move(doc_);
@@ -128,8 +131,11 @@ class builder {
     return page_ ? page_->page_offset(parsed_offset) : parsed_offset;
   }
 
+  bool page_ends_inside(std::size_t at) const;
+
   std::string_view parsed_;
   const html_text* page_;
+  bool cut_short_ = false;
   positions& at_;
   std::vector<std::int32_t> open_;  // the open nodes of current_
   formula current_;
@@ -163,7 +169,29 @@ void builder::end() {
   // The parser reports an end after the element's last '>'.
   std::size_t at = offset();
   n.end_line = at_.line(own(at > 0 ? at - 1 : 0));
-  if (open_.empty()) doc_.formulas.push_back(std::move(current_)), current_ = formula();
+  if (!open_.empty()) return;
+  if (ctxt->html && page_ends_inside(at)) cut_short_ = true;
+  doc_.formulas.push_back(std::move(current_));
+  current_ = formula();
+}
+
+// An HTML <math> ends by its own end tag; the parser also ends it at the end of
+// the page and at </body> or </html>, which a browser does not: the page ends
+// inside it.
+bool builder::page_ends_inside(std::size_t at) const {
+  std::string_view before = parsed_.substr(0, at);
+  std::size_t lt = before.rfind('<');
+  std::string_view tag = !before.empty() && before.back() == '>' && lt != std::string_view::npos
+                             ? before.substr(lt)
+                             : std::string_view();
+  auto is_end_tag = [&](std::string_view name) {
+    if (tag.size() < name.size() + 3 || tag.substr(0, 2) != "</") return false;
+    char next = tag[name.size() + 2];
+    return local_lower(tag.substr(2, name.size())) == name &&
+           (next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f');
+  };
+  if (is_end_tag("math")) return false;
+  return at >= parsed_.size() || is_end_tag("body") || is_end_tag("html");
 }
 
 // libxml2 callbacks; the user data is the builder.
@@ -231,6 +259,28 @@ xmlEntityPtr on_entity(void* ctx, const xmlChar* name) {
 xmlParserInputPtr on_resolve(void*, const xmlChar*, const xmlChar*) { return nullptr; }
 void on_entity_decl(void*, const xmlChar*, int, const xmlChar*, const xmlChar*, xmlChar*) {}
 
+// The errors an HTML page read as XML gives: an attribute without quotes or value,
+// a bare '&', an element HTML leaves open.
+bool is_html_like(const xmlError& e) {
+  switch (e.code) {
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_NAME_REQUIRED:
+    case XML_ERR_ENTITYREF_SEMICOL_MISSING:
+      return true;
+    case XML_ERR_TAG_NAME_MISMATCH:
+    case XML_ERR_TAG_NOT_FINISHED: {
+      std::string open = local_lower(e.str1 ? e.str1 : "");
+      for (const char* empty : {"br", "hr", "img", "input", "meta", "link", "area", "base", "col",
+                                "embed", "param", "source", "track", "wbr"})
+        if (open == empty) return true;
+      return false;
+    }
+    default:
+      return false;
+  }
+}
+
 // The structured error handler, for XML and HTML alike; user data is the builder
 // once the context exists (before, only a failed allocation can be reported).
 void on_error(void* ctx, xmlErrorPtr e) {
@@ -250,6 +300,7 @@ void on_error(void* ctx, xmlErrorPtr e) {
       text = "elements nest too deeply (" + text.substr(0, hint) + " levels)";
     first.message = text;
     first.line = e->line;
+    first.html_like = is_html_like(*e);
   });
 }
 void on_generic_error(void*, const char*, ...) {}
@@ -317,7 +368,8 @@ void parse_xml(std::string_view text, builder& b) {
   context c = attach(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
   // Deep formulas are real: allow libxml2's larger nesting limit. Entities expand
   // only from the built-in table, so the limits this lifts guard nothing here.
-  xmlCtxtUseOptions(c.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE);
+  // The text is UTF-8 already, whatever the document declares.
+  xmlCtxtUseOptions(c.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
   xmlParseDocument(c.get());
   if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
 }
@@ -328,8 +380,9 @@ void parse_html(std::string_view text, builder& b) {
   sax.startElement = on_start;
   sax.endElement = on_end;
   context c = attach(htmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
-  htmlCtxtUseOptions(c.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING);
-  // UTF-8 unless the page itself declares otherwise.
+  // The text is UTF-8 already, whatever the page declares.
+  htmlCtxtUseOptions(c.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
+                                  HTML_PARSE_IGNORE_ENC);
   xmlSwitchEncoding(c.get(), XML_CHAR_ENCODING_UTF8);
   htmlParseDocument(c.get());
   if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
@@ -337,22 +390,30 @@ void parse_html(std::string_view text, builder& b) {
 
 }  // namespace
 
-std::optional<document> parse(std::string_view text, syntax kind, std::string& error) {
+std::optional<document> parse(std::string_view text, syntax kind, std::string& error,
+                              bool* html_like) {
   if (text.empty()) {
     error = "1: Document is empty";
     return std::nullopt;
   }
+  std::optional<std::string> own = to_utf8(text, kind, error);
+  if (!own) return std::nullopt;
+  positions at(*own);
+  if (std::size_t crowded = crowded_tag(*own); crowded != std::string::npos) {
+    error = std::to_string(at.line(crowded)) + ": an element has more than " +
+            std::to_string(max_attributes) + " attributes";
+    return std::nullopt;
+  }
   html_text page;
-  std::string_view parsed = text;
+  std::string_view parsed = *own;
   if (kind == syntax::html) {
-    page = rewrite_html(text);
+    page = rewrite_html(*own);
     parsed = page.text;
   }
   if (parsed.size() > static_cast<std::size_t>(INT32_MAX)) {
     error = "1: the document is too large";
     return std::nullopt;
   }
-  positions at(text);
   builder b(parsed, kind == syntax::html ? &page : nullptr, at);
   if (kind == syntax::html)
     parse_html(parsed, b);
@@ -362,6 +423,7 @@ std::optional<document> parse(std::string_view text, syntax kind, std::string& e
   if (b.out_of_memory) throw std::bad_alloc();
   if (!b.error.message.empty()) {
     error = std::to_string(b.error.line) + ": " + b.error.message;
+    if (html_like) *html_like = b.error.html_like;
     return std::nullopt;
   }
   if (b.unclosed()) {

@@ -21,9 +21,15 @@ struct html_text {
   std::size_t page_offset(std::size_t at) const;
 };
 
-/// Rewrites a UTF-8 page: named references by the HTML5 table (the longest legacy
-/// name when there is no exact one) become numeric ones, and any other "&" a
-/// literal one.
+/// Rewrites a UTF-8 page where libxml2 and browsers differ:
+///   - named references by the HTML5 table (the longest legacy name when there is
+///     no exact one) become numeric ones, and any other "&" a literal one;
+///   - outside <math>, the content of the raw-text and escapable raw-text elements
+///     (script, style, xmp, iframe, noembed, noframes, title, textarea, and
+///     plaintext to the end) is text: its '<' is written "&lt;";
+///   - inside <math> (foreign content), <![CDATA[...]]> is its text, escaped;
+///   - a '<' in an attribute value is written "&lt;", so that each start tag's
+///     '<' is the last one before the parser reports it.
 html_text rewrite_html(std::string_view page);
 
 }  // namespace mathml
