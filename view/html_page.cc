@@ -55,7 +55,7 @@ for (const li of document.querySelectorAll('#ops li')) {
 
 // Elements of MathML Core (and a few of MathML 3 that browsers treat as rows).
 const std::unordered_set<std::string_view> elements = {
-    "math", "annotation", "annotation-xml", "maction", "merror", "mfrac", "mi", "mmultiscripts",
+    "math", "annotation", "annotation-xml", "merror", "mfrac", "mi", "mmultiscripts",
     "mn", "mo", "mover", "mpadded", "mphantom", "mprescripts", "mroot", "mrow", "ms", "mspace",
     "msqrt", "mstyle", "msub", "msubsup", "msup", "mtable", "mtd", "mtext", "mtr", "munder",
     "munderover", "semantics", "none", "menclose", "mfenced", "mlabeledtr"};
@@ -74,6 +74,15 @@ const std::unordered_set<std::string_view> attributes = {
     "rowspacing", "rowspan", "rquote", "rspace", "scriptlevel", "scriptminsize",
     "scriptsizemultiplier", "selection", "separator", "separators", "stretchy",
     "subscriptshift", "superscriptshift", "symmetric", "voffset", "width"};
+
+// The element a node is shown as: its own, or a row for one that browsers would
+// show only in part (maction shows one child, but all are compared); empty for a
+// name that is no MathML element.
+std::string shown_element(const std::string& name) {
+  if (elements.count(name)) return name;
+  if (name == "maction") return "mrow";
+  return {};
+}
 
 struct marks {
   std::vector<const char*> cls;  // per token: mark class or nullptr
@@ -124,8 +133,8 @@ std::string rebuilt(const forest& f, const marks& m) {
     }
     std::string attrs = node_attrs(m, static_cast<std::int32_t>(i));
     bool leaf = i + 1 < f.size() && is_closer(f[i + 1]);
-    std::string name = is_tag(t) ? t.substr(1, t.size() - 2) : "";
-    if (!name.empty() && elements.count(name) && name != "math") {
+    std::string name = is_tag(t) ? shown_element(t.substr(1, t.size() - 2)) : "";
+    if (!name.empty() && name != "math") {
       out += "<" + name + attrs + ">";
       open.push_back(name);
     } else if (leaf) {
@@ -156,7 +165,8 @@ std::string original(const mathml::formula& g, const ints& origin, const marks& 
       open.pop_back();
     }
     const mathml::node& n = g.nodes[i];
-    std::string name = elements.count(n.name) ? n.name : "mrow";
+    std::string name = shown_element(n.name);
+    if (name.empty()) name = "mrow";
     if (i == 0) name = "math";
     out += "<" + name;
     for (const auto& [key, value] : n.attributes)
