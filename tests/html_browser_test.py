@@ -47,10 +47,9 @@ CHECKER = r"""
     const box = document.getElementById(side);
     const math = box && box.querySelector('math');
     if (math) {
-      const r = math.getBoundingClientRect();
+      // (It may have no size: a formula of empty mspaces has none.)
       if (getComputedStyle(math).display !== 'block math')
         out.problems.push(side + ' <math> is not laid out as MathML');
-      if (!(r.width > 0 && r.height > 0)) out.problems.push(side + ' <math> has no size');
     }
     for (const e of (box ? box.querySelectorAll('[class]') : [])) {
       if (e.namespaceURI !== MATHML) continue;
@@ -59,6 +58,7 @@ CHECKER = r"""
       const r = e.getBoundingClientRect();
       const name = side + ' ' + e.localName + '#' + e.id + '.' + cls;
       if (!(r.width > 0 && r.height > 0)) out.problems.push(name + ' has no size');
+      if (getComputedStyle(e).visibility !== 'visible') out.problems.push(name + ' is hidden');
       const c = cues(e), l = legend[cls];
       if (!l) { out.problems.push(name + ' has a mark the legend does not name'); continue; }
       for (const k of Object.keys(l))

@@ -24,6 +24,8 @@ h1 { font-size: 1.2em; }
 .side { flex: 1 1 20em; border: 1px solid #999; padding: 0.5em 1em; overflow-x: auto; }
 .side h2 { font-size: 1em; margin: 0 0 0.5em; }
 math { font-size: 1.6em; }
+/* Phantoms are compared like any node, so they are shown, faintly. */
+mphantom { visibility: visible; opacity: 0.45; }
 .del { background: #ffd6d6; color: #8b0000; text-decoration: line-through;
        outline: 2px dashed #b00000; padding: 2px; }
 .ins { background: #d6e4ff; color: #00306e; border-bottom: 3px solid #00306e;
