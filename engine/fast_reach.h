@@ -12,6 +12,10 @@
 
 namespace fast {
 
+struct line_bounds {
+  std::int32_t lo, hi;
+};
+
 struct reach {
   // Source forests.
   std::vector<id> s_id;  // identity in forests
@@ -24,36 +28,27 @@ struct reach {
   std::vector<id> d_plain, d_label;
   std::vector<std::int32_t> d_depth;  // depth of the rightmost root
   std::vector<std::uint32_t> d_col;   // column of the result table
-  // Columns: one target forest per column, and its token forest.
-  std::vector<std::uint32_t> col_rep;
+  std::vector<std::uint32_t> d_variant;  // which of its column's target forests it is
+  // Columns: their target forests (the first one represents the column), and their
+  // token forest.
+  std::vector<std::uint32_t> col_start, col_targets;
   std::vector<id> col_plain;
+  std::uint32_t col_rep(std::uint32_t col) const { return col_targets[col_start[col]]; }
+  std::size_t columns() const { return col_plain.size(); }
+  // Line bounds: per source forest, the distinct bounds its requests can come with, and
+  // per source forest p, which of its left part's, children's and reduced forest's
+  // bounds its own requests hand on.
+  std::vector<std::uint32_t> bounds_start;
+  std::vector<line_bounds> bounds;
+  std::vector<std::uint32_t> p_left_bounds, p_kids_bounds, p_reduced_bounds;
+  std::uint32_t top_bounds = 0;
+  line_bounds bounds_at(std::uint32_t s, std::uint32_t i) const { return bounds[bounds_start[s] + i]; }
   /// Rough bytes held by the forests and these arrays.
   std::size_t bytes = 0;
 };
 
-/// Everything reachable from source s and target d. Throws too_large when memory_limit
-/// (0: none) is passed on the way.
-reach reachable(forests& f, id s, id d, std::size_t memory_limit);
-
-}  // namespace fast
-
-namespace fast {
-
-/// Line bounds are named by where they come from: 0 is the top request's; for source
-/// forest s, left_bounds(s) are its pairing's left-part bounds (first line, root's
-/// line) and kids_bounds(s) those of its pairing's children and of its delete (root's
-/// line, last line).
-inline std::uint32_t left_bounds(std::uint32_t s) { return 1 + 2 * s; }
-inline std::uint32_t kids_bounds(std::uint32_t s) { return 2 + 2 * s; }
-
-struct line_bounds {
-  std::int32_t lo, hi;
-};
-inline line_bounds bounds_of(const reach& r, std::uint32_t b, line_bounds top) {
-  if (b == 0) return top;
-  std::uint32_t s = (b - 1) / 2;
-  if (b % 2) return {r.s_first[s], r.s_rootline[s]};
-  return {r.s_rootline[s], r.s_last[s]};
-}
+/// Everything reachable from source s and target d by a top request with bounds top.
+/// Throws too_large when memory_limit (0: none) is passed on the way.
+reach reachable(forests& f, id s, id d, line_bounds top, std::size_t memory_limit);
 
 }  // namespace fast

@@ -20,8 +20,8 @@ namespace {
 
 class scripts_of_cells {
  public:
-  scripts_of_cells(forests& f, const reach& r, const table& t, line_bounds top)
-      : f_(f), r_(r), t_(t), top_(top), cols_(r.col_rep.size()) {}
+  scripts_of_cells(forests& f, const reach& r, const table& t)
+      : f_(f), r_(r), t_(t), cols_(r.columns()) {}
 
   /// The script of cell (s, col), building it and every cell it needs first.
   script build(std::uint32_t s, std::uint32_t col);
@@ -46,7 +46,6 @@ class scripts_of_cells {
   forests& f_;
   const reach& r_;
   const table& t_;
-  line_bounds top_;
   std::size_t cols_;
   std::unordered_map<std::uint64_t, script> done_;
   scripts ops_;
@@ -64,8 +63,8 @@ script scripts_of_cells::build(std::uint32_t s, std::uint32_t col) {
       continue;
     }
     stack.push_back({j.s, j.col, true});
-    const std::uint32_t rep = r_.col_rep[j.col];
-    switch (table::winner(t_.at(j.s, j.col))) {
+    const std::uint32_t rep = r_.col_rep(j.col);
+    switch (table::winner(t_.at(t_.index(j.s, j.col)))) {
       case pick::insert:
         stack.push_back({j.s, r_.d_col[r_.d_insert[rep]], false});
         break;
@@ -84,13 +83,14 @@ script scripts_of_cells::build(std::uint32_t s, std::uint32_t col) {
 // A cell's script from those of the cells its winner asked for, formed as the
 // recursion forms it (the same additions in the same order).
 script scripts_of_cells::compose(std::uint32_t s, std::uint32_t col) {
-  const std::uint32_t rep = r_.col_rep[col];
-  const std::int32_t depth = t_.depth(s, col);
+  const std::uint32_t rep = r_.col_rep(col);
+  const std::size_t i = t_.index(s, col);
+  const std::int32_t depth = first_depth(r_, t_, s, col);
   script x;
-  switch (table::winner(t_.at(s, col))) {
+  switch (table::winner(t_.at(i))) {
     case pick::insert: {
       x = get(s, r_.d_col[r_.d_insert[rep]]);
-      line_bounds b = bounds_of(r_, t_.bounds(s, col), top_);
+      line_bounds b = r_.bounds_at(s, t_.bounds(i));
       std::int32_t line1 = b.lo;
       if (s != 0) {
         // The inserted root's position: the tokens of the target's left part.
@@ -246,8 +246,8 @@ void anchor_all(const reach& r, const table& t, std::uint32_t s, std::uint32_t d
       continue;
     }
     const std::uint32_t col = r.d_col[it.d];
-    const std::int32_t depth = t.depth(it.s, col);
-    switch (table::winner(t.at(it.s, col))) {
+    const std::int32_t depth = first_depth(r, t, it.s, col);
+    switch (table::winner(t.at(t.index(it.s, col)))) {
       case pick::insert: {
         std::int32_t root = lists.head(it.dl);
         stack.push_back({kind::insert, 0, 0, 0, static_cast<std::uint32_t>(root), depth});
@@ -286,10 +286,15 @@ void match_equal(const forest& src, const forest& dst, std::vector<anchor>& out)
       out.push_back({static_cast<std::int32_t>(i), static_cast<std::int32_t>(i), 0});
 }
 
+std::int32_t first_depth(const reach& r, const table& t, std::uint32_t s, std::uint32_t col) {
+  std::uint32_t d = r.col_targets[r.col_start[col] + t.variant(t.index(s, col))];
+  return d ? r.d_depth[d] : empty_target_depth;
+}
+
 anchored rebuild(forests& f, const reach& r, const table& t, std::uint32_t s, std::uint32_t d,
-                 line_bounds top, const forest& src, const forest& dst) {
+                 const forest& src, const forest& dst) {
   anchored out;
-  scripts_of_cells cells(f, r, t, top);
+  scripts_of_cells cells(f, r, t);
   script x = cells.build(s, r.d_col[d]);
   out.script.cost = x.cost;
   out.script.count = x.count;

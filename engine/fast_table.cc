@@ -7,9 +7,9 @@
 
 namespace fast {
 
-table::table(std::size_t rows, std::size_t cols) : cols_(cols), size_(bytes(rows, cols)) {
-  if (rows && cols && size_ == 0) throw std::bad_alloc();
-  if (size_ == 0) size_ = sizeof(cell);
+table::table(std::size_t rows, std::size_t cols)
+    : tiles_across_(cols / tile_cols + 1), size_(bytes(rows, cols)) {
+  if (size_ == 0) throw std::bad_alloc();
   void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE

@@ -15,15 +15,15 @@ namespace {
 constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();  // unavailable
 constexpr std::uint64_t progress_every = 1 << 16;
 
-// One request in progress: its key, its bounds, how far it has got, and the counts of
-// the candidates so far.
+// One request in progress: its key, its bounds (by their number for its source
+// forest), how far it has got, and the counts of the candidates so far.
 struct frame {
   std::uint32_t s, d, bounds, stage, pairing, insert;
 };
 
 // Fills the cells of every request that the top request (s, d) makes, in the order the
 // recursion would make them. Returns the number of cells filled.
-std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, const limits& lim,
+[[gnu::noinline]] std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, const limits& lim,
                  std::uint64_t total) {
   std::vector<frame> stack;
   std::uint32_t ret = 0;  // the count of the request last answered
@@ -34,14 +34,14 @@ std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, con
       ret = 0;
       return;
     }
-    const cell& c = t.at(s, r.d_col[d]);
-    if (c.info) {
-      ret = c.count;
+    const std::size_t i = t.index(s, r.d_col[d]);
+    if (const cell c = t.at(i); table::filled(c)) {
+      ret = t.count(i, c);
       return;
     }
     stack.push_back({s, d, bounds, 0, 0, 0});
   };
-  ask(s, d, 0);
+  ask(s, d, r.top_bounds);
   // Each stage takes the answer of the request the previous stage asked for. Asking
   // may grow the stack, so f is not used after ask.
   while (!stack.empty()) {
@@ -50,7 +50,7 @@ std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, con
       case 0:  // pairing: left parts first
         if (f.s && f.d) {
           f.stage = 1;
-          ask(r.s_left[f.s], r.d_left[f.d], left_bounds(f.s));
+          ask(r.s_left[f.s], r.d_left[f.d], r.p_left_bounds[f.s]);
         } else {
           f.pairing = none;
           f.stage = 3;
@@ -59,7 +59,7 @@ std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, con
       case 1:  // then the children
         f.pairing = ret;
         f.stage = 2;
-        ask(r.s_kids[f.s], r.d_kids[f.d], kids_bounds(f.s));
+        ask(r.s_kids[f.s], r.d_kids[f.d], r.p_kids_bounds[f.s]);
         continue;
       case 2:
         f.pairing += ret + (r.s_label[f.s] != r.d_label[f.d]);
@@ -77,7 +77,7 @@ std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, con
         f.insert = ret == none ? none : ret + 1;
         f.stage = 5;
         if (f.s) {
-          ask(r.s_reduced[f.s], f.d, kids_bounds(f.s));
+          ask(r.s_reduced[f.s], f.d, r.p_reduced_bounds[f.s]);
         } else {
           ret = none;
         }
@@ -88,8 +88,8 @@ std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, con
         std::uint32_t count = winner == pick::insert   ? f.insert
                               : winner == pick::remove ? remove
                                                        : f.pairing;
-        std::int32_t depth = f.d ? r.d_depth[f.d] : empty_target_depth;
-        t.store(f.s, r.d_col[f.d], count, winner, depth, winner == pick::insert ? f.bounds : 0);
+        t.store(t.index(f.s, r.d_col[f.d]), count, winner, r.d_variant[f.d],
+                winner == pick::insert ? f.bounds : 0);
         ret = count;
         stack.pop_back();
         if (++filled % progress_every == 0 && lim.progress) lim.progress(filled, total);
@@ -111,26 +111,24 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
     fast::match_equal(src, dst, out.matches);
     return out;
   }
-  // Node counts, and so every count, must fit 31 bits; line bounds name source forests
-  // by 2s + 2 in 32 bits.
+  // Node counts, and so every count, must fit 31 bits.
   constexpr std::size_t most_tokens = std::numeric_limits<std::int32_t>::max();
   if (src.size() >= most_tokens || dst.size() >= most_tokens)
     throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
   fast::forests f;
   fast::id s = f.source(src, srclines);
   fast::id d = f.target(dst);
-  fast::reach r = fast::reachable(f, s, d, lim.memory);
-  if (r.s_id.size() >= (std::size_t{1} << 31)) throw std::bad_alloc();
-  std::size_t cells = fast::table::bytes(r.s_id.size(), r.col_rep.size());
+  fast::reach r = fast::reachable(f, s, d, {lo, hi}, lim.memory);
+  std::size_t cells = fast::table::bytes(r.s_id.size(), r.columns());
   std::size_t needed = cells + r.bytes;
   if (cells == 0 || needed < cells) throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
   if (lim.memory && needed > lim.memory) throw too_large{needed, lim.memory};
-  fast::table t(r.s_id.size(), r.col_rep.size());
+  fast::table t(r.s_id.size(), r.columns());
   // The top request: dense number 1 on both sides (0 is the empty forest), unless empty.
   std::uint32_t top_s = s == fast::empty ? 0 : 1, top_d = d == fast::empty ? 0 : 1;
   std::size_t filled = fast::fill(r, t, top_s, top_d, lim,
-                                  std::uint64_t{r.s_id.size()} * r.col_rep.size());
+                                  std::uint64_t{r.s_id.size()} * r.columns());
   if (entries) *entries = filled;
   if (lim.progress) lim.progress(filled, filled);
-  return fast::rebuild(f, r, t, top_s, top_d, {lo, hi}, src, dst);
+  return fast::rebuild(f, r, t, top_s, top_d, src, dst);
 }
