@@ -177,6 +177,44 @@ TEST_F(Program, FileErrors) {
   EXPECT_EQ(call({good, empty}).status, 0);
 }
 
+// File mode and the token mode over --tokens give the same report.
+TEST_F(Program, TokenDumpReadsBack) {
+  struct Case {
+    const char* name;
+    const char* source_name;
+    std::string source;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"a stray byte in a page", "m.html", "<math><mi>a<?\xdf b</mi></math>", {}},
+      {"stray bytes and a cut sequence", "m.html", "<math><mi>\xff\xfe</mi><mo>\xe2\x88</mo></math>", {}},
+      {"latin1", "l.mml", "<?xml version='1.0' encoding='latin1'?><math><mi>\xe9 \xa0</mi></math>", {}},
+      {"a page named .mml", "p.mml", "<!DOCTYPE html><p>a<br>b<math><mi class=v>y</mi></math>", {}},
+      {"a page read as HTML by option", "p.xml", "<p><math><mi class=v>y</mi></math>", {"--html-input"}},
+  };
+  std::string target = file("x.html", "<math><mi>x</mi></math>");
+  for (const Case& c : cases) {
+    std::string source = file(c.source_name, c.source);
+    std::vector<std::string> args = c.options, dump = c.options;
+    args.insert(args.end(), {source, target});
+    dump.insert(dump.end(), {"--tokens", source, target});
+    outcome files = call(args);
+    EXPECT_EQ(files.status, 0) << c.name << ": " << files.err;
+    outcome tokens = call(dump);
+    EXPECT_EQ(tokens.status, 0) << c.name << ": " << tokens.err;
+    EXPECT_EQ(call({}, tokens.out).out, files.out) << c.name;
+  }
+}
+
+TEST_F(Program, InputSyntaxForced) {
+  std::string page = file("p.html", "<p>a<br>b</p><math><mi>x</mi></math>");
+  outcome got = call({"--xml-input", page, page});
+  EXPECT_EQ(got.err, "mathdiff: error: " + page +
+                         ":1: Opening and ending tag mismatch: br line 1 and p; if this is an HTML "
+                         "page, use --html-input\n");
+  EXPECT_EQ(call({"--html-input", page, page}).status, 0);
+}
+
 TEST(Options, Usage) {
   struct Case {
     const char* name;
@@ -196,6 +234,10 @@ TEST(Options, Usage) {
        "--max-memory: \"lots\" is not a size such as 500M or 2G"},
       {"memory with a unit of its own", {"--max-memory=2X"},
        "--max-memory: \"2X\" is not a size such as 500M or 2G"},
+      {"both input syntaxes", {"--html-input", "--xml-input", "a", "b"},
+       "--html-input and --xml-input cannot be combined"},
+      {"input syntax without files", {"--xml-input"},
+       "--html-input and --xml-input need SOURCE and TARGET"},
   };
   for (const Case& c : cases) {
     outcome got = call(c.args);

@@ -1,12 +1,22 @@
 // Fuzz target over the MathML front end: any bytes, read as XML and as HTML, give
-// either an error line or a well-formed forest with one line per token.
+// either an error line or a well-formed forest with one line per token; and when
+// file mode compares two documents, their --tokens text read back by the token
+// mode gives the same report. The input is the source document, then optionally
+// "\n--\n" and the target (a one-token formula when there is none).
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
+#include "cli/program.h"
 #include "mathml/convert.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);
+namespace {
+
+void check_conversion(const std::string& text) {
   for (mathml::syntax kind : {mathml::syntax::xml, mathml::syntax::html}) {
     std::string error;
     std::optional<mathml::expression> e = mathml::convert(text, kind, error);
@@ -14,9 +24,60 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (error.empty() || error.find('\n') != std::string::npos) std::abort();
       continue;
     }
-    if (e->tokens.size() != e->lines.size() || malformed_at(e->tokens) != no_pos) std::abort();
+    if (e->tokens.size() != e->lines.size() || e->tokens.size() != e->origin.size() ||
+        malformed_at(e->tokens) != no_pos)
+      std::abort();
     for (const std::string& t : e->tokens)
       if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".") std::abort();
   }
+}
+
+struct outcome {
+  int status;
+  std::string out, err;
+};
+
+outcome call(const std::vector<std::string>& args, const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  int status = program(args, in, out, err);
+  return {status, out.str(), err.str()};
+}
+
+const std::string& dir() {
+  static const std::string d = [] {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("mathml_fuzz." + std::to_string(getpid()))).string();
+    std::filesystem::create_directories(path);
+    return path;
+  }();
+  return d;
+}
+
+// File mode against the token mode over --tokens, for both syntaxes.
+void check_round_trip(const std::string& source, const std::string& target) {
+  for (const char* ending : {".mml", ".html"}) {
+    std::string a = dir() + "/a" + ending, b = dir() + "/b" + ending;
+    std::ofstream(a, std::ios::binary) << source;
+    std::ofstream(b, std::ios::binary) << target;
+    outcome files = call({a, b});
+    if (files.status != 0) continue;
+    outcome tokens = call({"--tokens", a, b});
+    if (tokens.status != 0) std::abort();
+    outcome again = call({}, tokens.out);
+    if (again.status != 0 || again.out != files.out) std::abort();
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  std::string text(reinterpret_cast<const char*>(data), size);
+  check_conversion(text);
+  std::size_t cut = text.find("\n--\n");
+  if (cut == std::string::npos)
+    check_round_trip(text, "<math><mi>x</mi></math>");
+  else
+    check_round_trip(text.substr(0, cut), text.substr(cut + 4));
   return 0;
 }

@@ -286,7 +286,12 @@ bool is_html_like(const xmlError& e) {
 void on_error(void* ctx, xmlErrorPtr e) {
   if (!ctx || !e) return;
   builder& b = of(ctx);
-  if (e->code == XML_ERR_NO_MEMORY) b.out_of_memory = true;
+  if (e->code == XML_ERR_NO_MEMORY) {
+    // Stopped at once: libxml2's HTML parser may loop on after a failed allocation.
+    b.out_of_memory = true;
+    if (b.ctxt) xmlStopParser(b.ctxt);
+    return;
+  }
   builder::first_error& first = b.error;
   if (!first.message.empty() || e->level < XML_ERR_ERROR || !b.ctxt || b.ctxt->html) return;
   b.guarded([&] {

@@ -2,6 +2,11 @@
 #include "mathml/document.h"
 
 #include <gtest/gtest.h>
+#include <libxml/xmlmemory.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
 
 namespace {
 
@@ -72,6 +77,55 @@ TEST(Document, Trees) {
     ASSERT_TRUE(d) << c.name << ": " << error;
     EXPECT_EQ(shape(*d), c.shape) << c.name;
   }
+}
+
+// libxml2's allocations, failing from the nth on.
+long allocations_left = -1;  // -1: never fail
+bool allowed() { return allocations_left < 0 || allocations_left-- > 0; }
+void* failing_malloc(std::size_t n) { return allowed() ? std::malloc(n) : nullptr; }
+void* failing_realloc(void* p, std::size_t n) { return allowed() ? std::realloc(p, n) : nullptr; }
+char* failing_strdup(const char* s) {
+  if (!allowed()) return nullptr;
+  char* copy = static_cast<char*>(std::malloc(std::strlen(s) + 1));
+  return copy ? std::strcpy(copy, s) : nullptr;
+}
+
+// Whatever allocation fails, the parse returns a document or an error, or throws
+// std::bad_alloc; libxml2 prints nothing; nothing leaks (under the sanitizers).
+TEST(Document, OutOfMemoryInTheParser) {
+  xmlFreeFunc free_was;
+  xmlMallocFunc malloc_was;
+  xmlReallocFunc realloc_was;
+  xmlStrdupFunc strdup_was;
+  xmlMemGet(&free_was, &malloc_was, &realloc_was, &strdup_was);
+  xmlMemSetup(std::free, failing_malloc, failing_realloc, failing_strdup);
+  const char* xml =
+      "<?xml version='1.0' encoding='latin1'?>\n<p><math id='a'><mi>&alpha;\xe9</mi>"
+      "<mo>&InvisibleTimes;</mo><mtext><![CDATA[x]]></mtext></math></p>";
+  const char* html = "<p><math><mi title=x>&alpha;&amp</mi></math><textarea><math></textarea>";
+  int ran_out = 0, parsed = 0;
+  for (syntax kind : {syntax::xml, syntax::html}) {
+    for (long n = 0; n < 400; ++n) {
+      allocations_left = n;
+      testing::internal::CaptureStderr();
+      std::string error;
+      try {
+        std::optional<mathml::document> d =
+            mathml::parse(kind == syntax::xml ? xml : html, kind, error);
+        parsed += d.has_value();
+        if (d) {
+          EXPECT_EQ(d->formulas.size(), 1u) << n;
+        }
+      } catch (const std::bad_alloc&) {
+        ++ran_out;
+      }
+      allocations_left = -1;
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << n;
+    }
+  }
+  xmlMemSetup(free_was, malloc_was, realloc_was, strdup_was);
+  EXPECT_GT(ran_out, 0);
+  EXPECT_GT(parsed, 0);
 }
 
 }  // namespace
