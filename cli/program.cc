@@ -1,13 +1,6 @@
 // The command line: token lists on standard input, or two MathML files.
 #include "cli/program.h"
 
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <istream>
-#include <new>
-#include <sstream>
 #include <optional>
 #include <ostream>
 
@@ -26,11 +19,12 @@
 namespace {
 
 const char usage[] =
-    "usage: mathdiff [--json | --html]                token lists on standard input\n"
-    "       mathdiff [--json | --html] SOURCE TARGET  the first <math> element of each file\n"
-    "       mathdiff --tokens SOURCE TARGET           print the token lists for the two files\n"
-    "       (with files: --html-input or --xml-input to choose how they are read)\n"
-    "       mathdiff --help | --version\n";
+    "usage: mathdiff [FORMAT] [--exit-code]                token lists on standard input\n"
+    "       mathdiff [FORMAT] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
+    "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
+    "       mathdiff --help | --version\n"
+    "FORMAT is --json or --html; with files, --html-input or --xml-input say how to\n"
+    "read them.\n";
 
 const char help[] =
     "Compares two MathML expressions and reports how to turn the first (SOURCE) into\n"
@@ -41,26 +35,30 @@ const char help[] =
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
     "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
-    "per source token ended by -1.\n"
+    "per source token ended by -1. A file named - is standard input (only one of\n"
+    "SOURCE and TARGET can be).\n"
     "\n"
-    "  --json     write the result as one JSON object (schema 1)\n"
-    "  --html     write the result as one self-contained HTML page: both formulas\n"
-    "             side by side with the changed nodes marked, and the operations\n"
-    "             under them, to standard output\n"
-    "  --tokens   write the token lists the two files are compared as\n"
+    "  --json       write the result as one JSON object (schema 1)\n"
+    "  --html       write the result as one self-contained HTML page: both formulas\n"
+    "               side by side with the changed nodes marked, and the operations\n"
+    "               under them, to standard output\n"
+    "  --tokens     write the token lists the two files are compared as\n"
+    "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
     "  --max-memory SIZE\n"
-    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
-    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
-    "             no limit)\n"
-    "  --html-input  read both files as HTML pages\n"
-    "  --xml-input   read both files as XML\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "               stop with an error instead of using more than SIZE bytes (K, M, G,\n"
+    "               T suffixes; default 80% of the physical or control group memory;\n"
+    "               0 for no limit)\n"
+    "  --html-input read both files as HTML pages\n"
+    "  --xml-input  read both files as XML\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n"
     "\n"
-    "Exit status: 0 on success, 2 on a usage error or bad input.\n";
+    "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
+    "error or bad input.\n";
 
 struct options {
-  bool json = false, html = false, tokens = false, help = false, version = false;
+  bool json = false, html = false, tokens = false, help = false, version = false,
+       exit_code = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   std::vector<std::string> files;
   std::size_t max_memory = 0;
@@ -107,10 +105,14 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       o.input_syntax = kind;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
+    } else if (a == "--exit-code") {
+      o.exit_code = true;
+    } else if (a == "--help" || a == "-h" || a == "--version") {
+      if (args.size() != 1) {
+        problem = a + " takes no other arguments";
+        return std::nullopt;
+      }
+      (a == "--version" ? o.version : o.help) = true;
     } else {
       problem = "unknown option " + a;
       return std::nullopt;
@@ -129,6 +131,10 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--tokens and --html cannot be combined";
   else if (o.json && o.html)
     problem = "--json and --html cannot be combined";
+  else if (o.tokens && o.exit_code)
+    problem = "--tokens and --exit-code cannot be combined";
+  else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
+    problem = "only one of SOURCE and TARGET can be standard input (-)";
   if (!problem.empty()) return std::nullopt;
   return o;
 }
@@ -151,28 +157,28 @@ struct loaded {
   mathml::expression e;
 };
 
-// As mathml::convert_file, keeping the formula for the page and the places.
-std::optional<loaded> load(const std::string& path, std::string& error,
-                           std::optional<mathml::syntax> kind) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path + ":0: cannot read: " + std::strerror(EISDIR);
+// Reads one file ("-": standard input) and converts its first formula as
+// mathml::convert_file does, keeping the formula for the page; error is
+// "NAME:LINE: what", or "NAME: what" when it cannot be read.
+std::optional<loaded> load(const std::string& path, const options& o, std::size_t budget,
+                           const environment& env, std::string& error) {
+  std::string text;
+  std::size_t limit = input_limit(budget);
+  if (path == "-") {
+    byte_stream in(env.in, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(path) + ": " + in.error();
+      return std::nullopt;
+    }
+  } else if (!read_file(path, limit, text, error)) {
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    error = path + ":0: cannot read: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::string content = text.str();
   bool html_like = false;
   std::optional<mathml::document> d = mathml::parse(
-      content, kind ? *kind : mathml::detect(path, content), error, &html_like);
+      text, o.input_syntax ? *o.input_syntax : mathml::detect(path, text), error, &html_like);
   if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
   if (!d || d->formulas.empty()) {
-    error = path + ":" + error + mathml::hint(content, path, html_like);
+    error = file_name(path) + ":" + error + mathml::hint(text, path, html_like);
     return std::nullopt;
   }
   loaded l{std::move(d->formulas.front()), {}};
@@ -191,66 +197,69 @@ std::vector<place> places(const loaded& l) {
   return out;
 }
 
-// The result in the format the options ask for.
-std::string written(const options& o, const anchored& a, const page_side& src,
-                    const page_side& dst, const std::vector<place>* src_places = nullptr,
-                    const std::vector<place>* dst_places = nullptr) {
-  if (o.json) return json_report(a, {src.tokens, src_places}, {dst.tokens, dst_places});
-  if (o.html) return html_page(a, src, dst);
-  return report(a.script);
+// The comparison written as the options ask: the report, JSON or the page.
+outcome written(const options& o, const input& in, std::size_t budget, const page_side& src,
+                const page_side& dst, const std::vector<place>* src_places = nullptr,
+                const std::vector<place>* dst_places = nullptr) {
+  if (!o.json && !o.html) return compared(in, report, budget);
+  outcome r;
+  if (std::optional<anchored> a = compare(in, r.error, budget)) {
+    r.text = o.json ? json_report(*a, {src.tokens, src_places}, {dst.tokens, dst_places})
+                    : html_page(*a, src, dst);
+    r.differ = a->script.count != 0;
+  }
+  return r;
 }
 
-// Token mode with --json or --html, which name the nodes of both forests.
-int compare_tokens(const options& o, std::istream& is, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  try {
-    if (std::optional<input> in = read_input(is, error)) {
-      if (std::optional<anchored> a = compare(*in, error, o.max_memory))
-        text = written(o, *a, {"source", in->src}, {"target", in->dst});
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
+void compare_files(const options& o, const environment& env, std::size_t budget,
+                   outcome& result) {
+  std::string& error = result.error;
+  std::optional<loaded> src = load(o.files[0], o, budget, env, error);
+  std::optional<loaded> dst;
+  if (src) dst = load(o.files[1], o, budget, env, error);
+  if (!dst) return;
+  if (o.tokens) {
+    result.text = tokens_text(src->e, dst->e);
+  } else if (src->e.tokens.empty()) {
+    error = file_name(o.files[0]) + ":" + std::to_string(src->e.math_line) +
+            ": the <math> element is empty";
+  } else {
+    input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines)};
+    std::vector<place> sp = places(*src), dp = places(*dst);
+    result = written(o, in, budget, {o.files[0], in.src, &src->formula, &src->e.origin},
+                     {o.files[1], in.dst, &dst->formula, &dst->e.origin}, &sp, &dp);
   }
-  return finish(text, error, out, err);
-}
-
-int compare_files(const options& o, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  try {
-    std::optional<loaded> src = load(o.files[0], error, o.input_syntax);
-    std::optional<loaded> dst;
-    if (src) dst = load(o.files[1], error, o.input_syntax);
-    if (dst && o.tokens) {
-      text = tokens_text(src->e, dst->e);
-    } else if (dst && src->e.tokens.empty()) {
-      error = o.files[0] + ":" + std::to_string(src->e.math_line) + ": the <math> element is empty";
-    } else if (dst) {
-      input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines)};
-      std::vector<place> sp = places(*src), dp = places(*dst);
-      if (std::optional<anchored> a = compare(in, error, o.max_memory))
-        text = written(o, *a, {o.files[0], in.src, &src->formula, &src->e.origin},
-                       {o.files[1], in.dst, &dst->formula, &dst->e.origin}, &sp, &dp);
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
-  return finish(text, error, out, err);
 }
 
 }  // namespace
 
-int program(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {
   std::string problem;
   std::optional<options> o = parse(args, problem);
   if (!o) {
-    err << "mathdiff: error: " << problem << "\n" << usage;
+    write_error(err, problem);
+    err << "Try 'mathdiff --help'.\n";
     return exit_error;
   }
-  if (!o->memory_given) o->max_memory = memory_limit();
-  if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
-  if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
-  if (o->files.empty() && (o->json || o->html)) return compare_tokens(*o, in, out, err);
-  if (o->files.empty()) return run(in, out, err, report, o->max_memory);
-  return compare_files(*o, out, err);
+  auto text = [&](const std::string& t) {
+    return respond([&](outcome& r) { r.text = t; }, false, out, err);
+  };
+  if (o->help) return text(std::string(usage) + "\n" + help);
+  if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
+  std::size_t budget = o->memory_given ? o->max_memory : env.memory;
+  if (o->files.empty()) {
+    // Someone at a terminal may not know that the program is waiting for them.
+    if (env.in_is_terminal)
+      err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+    byte_stream in(env.in, input_limit(budget));
+    if (!o->json && !o->html) return run(in, out, err, report, o->exit_code, budget);
+    return respond(
+        [&](outcome& r) {
+          if (std::optional<input> checked = read_input(in, r.error))
+            r = written(*o, *checked, budget, {"source", checked->src}, {"target", checked->dst});
+        },
+        o->exit_code, out, err);
+  }
+  return respond([&](outcome& r) { compare_files(*o, env, budget, r); }, o->exit_code, out, err);
 }

@@ -8,34 +8,19 @@
 #include "engine/anchor_check.h"
 #include "engine/engine.h"
 #include "engine/reference.h"
+#include "tests/test_util.h"
 
 namespace {
 
-const char* const labels[] = {"a",      "b",     "x",       "2",          "<mrow>",
-                              "<mfrac>", "<msub>", "<msup>", "<msubsup>", "<MFRAC>",
-                              "<msup",   "<mi>"};
-const char* const closers[] = {"@", "@", "@", "@x", "@@"};
-
-void gen_tree(std::mt19937& rng, int& budget, int depth, forest& out) {
-  out.push_back(labels[rng() % std::size(labels)]);
-  --budget;
-  int kids = depth > 4 ? 0 : static_cast<int>(rng() % 4);
-  for (int i = 0; i < kids && budget > 0; ++i) gen_tree(rng, budget, depth + 1, out);
-  out.push_back(closers[rng() % std::size(closers)]);
-}
-
 forest gen_forest(std::mt19937& rng, int nodes) {
-  forest f;
-  int budget = nodes;
-  while (budget > 0) gen_tree(rng, budget, rng() % 3 == 0 ? 4 : 0, f);
-  return f;
+  return random_forest([&](std::size_t n) { return rng() % n; }, nodes);
 }
 
 // A target close to the source: a few tokens relabelled, or trees dropped or added.
 forest edit(std::mt19937& rng, const forest& src) {
   forest dst = src;
   for (std::string& t : dst)
-    if (!is_closer(t) && rng() % 4 == 0) t = labels[rng() % std::size(labels)];
+    if (!is_closer(t) && rng() % 4 == 0) t = test_labels[rng() % std::size(test_labels)];
   if (rng() % 2) {
     forest extra = gen_forest(rng, 1 + rng() % 3);
     std::size_t at = rng() % 2 ? 0 : dst.size();

@@ -6,30 +6,15 @@
 
 #include "engine/engine.h"
 #include "engine/reference.h"
+#include "tests/test_util.h"
 
 namespace {
 
-const char* const labels[] = {"a",      "b",       "x",       "2",        "<mrow>",
-                              "<mfrac>", "<msub>", "<msup>", "<msubsup>", "<MFRAC>",
-                              "<msup",   "<mi>"};
-const char* const closers[] = {"@", "@", "@x", "@1"};
 constexpr int max_nodes = 7;
-constexpr int max_depth = 6;
 
 forest make_forest(FuzzedDataProvider& in) {
-  forest f;
-  int nodes = in.ConsumeIntegralInRange(0, max_nodes), open = 0;
-  while (nodes > 0 || open > 0) {
-    bool opens = nodes > 0 && open < max_depth && (open == 0 || in.ConsumeBool());
-    if (opens) {
-      f.push_back(labels[in.ConsumeIntegralInRange<std::size_t>(0, std::size(labels) - 1)]);
-      ++open, --nodes;
-    } else {
-      f.push_back(closers[in.ConsumeIntegralInRange<std::size_t>(0, std::size(closers) - 1)]);
-      --open;
-    }
-  }
-  return f;
+  auto pick = [&](std::size_t n) { return in.ConsumeIntegralInRange<std::size_t>(0, n - 1); };
+  return random_forest(pick, in.ConsumeIntegralInRange(0, max_nodes));
 }
 
 bool same(const std::vector<ty>& a, const std::vector<ty>& b) {
@@ -50,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool small_lines = in.ConsumeBool();
   ints lines;
   for (std::size_t i = 0; i < src.size(); ++i)
-    lines.push_back(small_lines ? in.ConsumeIntegralInRange(-2, 6) : in.ConsumeIntegral<std::int32_t>());
+    lines.push_back(small_lines ? in.ConsumeIntegralInRange(-2, 6)
+                                : in.ConsumeIntegral<std::int32_t>());
 
   csto.clear();
   var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());
