@@ -149,8 +149,10 @@ std::string json_report(const anchored& a, const json_side& src, const json_side
   add_ops(out, "delete", v.del, a.del, &sv, nullptr);
   out += ",\n  \"matches\": [";
   for (std::size_t i = 0; i < a.matches.size(); ++i) {
-    if (i % 8 == 0) out += i ? ",\n    " : "\n    ";
-    else out += ", ";
+    if (i % 8 == 0)
+      out += i ? ",\n    " : "\n    ";
+    else
+      out += ", ";
     out += "{\"source\": " + std::to_string(a.matches[i].src) +
            ", \"target\": " + std::to_string(a.matches[i].dst) + "}";
   }

@@ -20,7 +20,10 @@ TEST(CharNames, ShownLabel) {
       {"medium mathematical space", "\xe2\x81\x9f", "U+205F MEDIUM MATHEMATICAL SPACE"},
       {"ideographic space", "\xe3\x80\x80", "U+3000 IDEOGRAPHIC SPACE"},
       {"control character", std::string("\x01", 1), "U+0001 START OF HEADING"},
-      {"named inside a longer label", "a\xe2\x81\xa2" "b", "a[U+2062 INVISIBLE TIMES]b"},
+      {"named inside a longer label",
+       "a\xe2\x81\xa2"
+       "b",
+       "a[U+2062 INVISIBLE TIMES]b"},
       {"modify label", "\xe2\x81\xa2 to <mspace>", "[U+2062 INVISIBLE TIMES] to <mspace>"},
       {"invalid byte", "x\xff", "x[byte 0xFF]"},
       {"lone invalid byte", "\xc3", "[byte 0xC3]"},
@@ -30,7 +33,8 @@ TEST(CharNames, ShownLabel) {
 }
 
 TEST(CharNames, EverySpaceOfU2000BlockIsNamed) {
-  for (char32_t c = 0x2000; c <= 0x200A; ++c) EXPECT_FALSE(char_name(c).empty()) << static_cast<unsigned>(c);
+  for (char32_t c = 0x2000; c <= 0x200A; ++c)
+    EXPECT_FALSE(char_name(c).empty()) << static_cast<unsigned>(c);
   EXPECT_TRUE(char_name(U'x').empty());
   EXPECT_TRUE(char_name(0x2212).empty());  // minus sign shows itself
 }

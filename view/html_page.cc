@@ -57,25 +57,73 @@ for (const li of document.querySelectorAll('#ops li')) {
 
 // Elements of MathML Core (and a few of MathML 3 that browsers treat as rows).
 const std::unordered_set<std::string_view> elements = {
-    "math", "annotation", "annotation-xml", "merror", "mfrac", "mi", "mmultiscripts",
-    "mn", "mo", "mover", "mpadded", "mphantom", "mprescripts", "mroot", "mrow", "ms", "mspace",
-    "msqrt", "mstyle", "msub", "msubsup", "msup", "mtable", "mtd", "mtext", "mtr", "munder",
-    "munderover", "semantics", "none", "menclose", "mfenced", "mlabeledtr"};
+    "math",        "annotation", "annotation-xml", "merror",
+    "mfrac",       "mi",         "mmultiscripts",  "mn",
+    "mo",          "mover",      "mpadded",        "mphantom",
+    "mprescripts", "mroot",      "mrow",           "ms",
+    "mspace",      "msqrt",      "mstyle",         "msub",
+    "msubsup",     "msup",       "mtable",         "mtd",
+    "mtext",       "mtr",        "munder",         "munderover",
+    "semantics",   "none",       "menclose",       "mfenced",
+    "mlabeledtr"};
 
-const std::unordered_set<std::string_view> token_elements = {"mi", "mn", "mo", "mtext", "ms",
-                                                             "annotation"};
+const std::unordered_set<std::string_view> token_elements = {"mi",    "mn", "mo",
+                                                             "mtext", "ms", "annotation"};
 
 // Presentation attributes kept from the document; anything else (event handlers,
 // links, styles that could load resources) is left out.
-const std::unordered_set<std::string_view> attributes = {
-    "accent", "accentunder", "align", "bevelled", "close", "columnalign", "columnlines",
-    "columnspacing", "columnspan", "columnwidth", "denomalign", "depth", "dir", "displaystyle",
-    "encoding", "fence", "form", "frame", "framespacing", "height", "largeop", "linethickness",
-    "lquote", "lspace", "mathbackground", "mathcolor", "mathsize", "mathvariant", "maxsize",
-    "minsize", "movablelimits", "notation", "numalign", "open", "rowalign", "rowlines",
-    "rowspacing", "rowspan", "rquote", "rspace", "scriptlevel", "scriptminsize",
-    "scriptsizemultiplier", "selection", "separator", "separators", "stretchy",
-    "subscriptshift", "superscriptshift", "symmetric", "voffset", "width"};
+const std::unordered_set<std::string_view> attributes = {"accent",
+                                                         "accentunder",
+                                                         "align",
+                                                         "bevelled",
+                                                         "close",
+                                                         "columnalign",
+                                                         "columnlines",
+                                                         "columnspacing",
+                                                         "columnspan",
+                                                         "columnwidth",
+                                                         "denomalign",
+                                                         "depth",
+                                                         "dir",
+                                                         "displaystyle",
+                                                         "encoding",
+                                                         "fence",
+                                                         "form",
+                                                         "frame",
+                                                         "framespacing",
+                                                         "height",
+                                                         "largeop",
+                                                         "linethickness",
+                                                         "lquote",
+                                                         "lspace",
+                                                         "mathbackground",
+                                                         "mathcolor",
+                                                         "mathsize",
+                                                         "mathvariant",
+                                                         "maxsize",
+                                                         "minsize",
+                                                         "movablelimits",
+                                                         "notation",
+                                                         "numalign",
+                                                         "open",
+                                                         "rowalign",
+                                                         "rowlines",
+                                                         "rowspacing",
+                                                         "rowspan",
+                                                         "rquote",
+                                                         "rspace",
+                                                         "scriptlevel",
+                                                         "scriptminsize",
+                                                         "scriptsizemultiplier",
+                                                         "selection",
+                                                         "separator",
+                                                         "separators",
+                                                         "stretchy",
+                                                         "subscriptshift",
+                                                         "superscriptshift",
+                                                         "symmetric",
+                                                         "voffset",
+                                                         "width"};
 
 // The element a node is shown as: its own, or a row for one that browsers would
 // show only in part (maction shows one child, but all are compared); empty for a
@@ -93,8 +141,8 @@ struct marks {
 
 std::string node_attrs(const marks& m, std::int32_t token) {
   if (token < 0 || static_cast<std::size_t>(token) >= m.cls.size() || !m.cls[token]) return {};
-  return std::string(" id=\"") + m.prefix + std::to_string(token) + "\" class=\"" +
-         m.cls[token] + "\"";
+  return std::string(" id=\"") + m.prefix + std::to_string(token) + "\" class=\"" + m.cls[token] +
+         "\"";
 }
 
 bool is_tag(const std::string& label) {
@@ -251,20 +299,22 @@ std::string html_page(const anchored& a, const page_side& src, const page_side& 
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
       "style-src 'unsafe-inline'; script-src 'unsafe-inline'\">\n"
-      "<title>mathdiff: " + title + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
+      "<title>mathdiff: " +
+      title + "</title>\n<style>" + style + "</style>\n</head>\n<body>\n";
   out += "<h1>" + title + "</h1>\n";
   out += "<p id=\"summary\">Edit cost " + number(v.cost) + ", " + std::to_string(v.count) +
          (v.count == 1 ? " operation" : " operations") + ".</p>\n";
   out += "<div class=\"sides\">\n<section class=\"side\" id=\"source\"><h2>Source: " +
          html_escape(src.title) + "</h2>\n" + formula_html(src, ms) + "\n</section>\n";
-  out += "<section class=\"side\" id=\"target\"><h2>Target: " + html_escape(dst.title) +
-         "</h2>\n" + formula_html(dst, md) + "\n</section>\n</div>\n";
-  out += "<div class=\"legend\" id=\"legend\">"
-         "<span><math><mi class=\"del\">x</mi></math> deleted: struck through, "
-         "dashed outline</span>"
-         "<span><math><mi class=\"ins\">x</mi></math> inserted: underlined</span>"
-         "<span><math><mi class=\"mod\">x</mi></math> modified: double outline</span>"
-         "</div>\n";
+  out += "<section class=\"side\" id=\"target\"><h2>Target: " + html_escape(dst.title) + "</h2>\n" +
+         formula_html(dst, md) + "\n</section>\n</div>\n";
+  out +=
+      "<div class=\"legend\" id=\"legend\">"
+      "<span><math><mi class=\"del\">x</mi></math> deleted: struck through, "
+      "dashed outline</span>"
+      "<span><math><mi class=\"ins\">x</mi></math> inserted: underlined</span>"
+      "<span><math><mi class=\"mod\">x</mi></math> modified: double outline</span>"
+      "</div>\n";
   if (v.count == 0) {
     out += "<p class=\"same\">The formulas are the same: nothing to change.</p>\n";
   } else {

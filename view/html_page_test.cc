@@ -114,8 +114,15 @@ TEST(HtmlPage, UnchangedSaysSo) {
 TEST(HtmlPage, OriginalElementsKeepPresentationAttributesOnly) {
   mathml::formula g;
   g.nodes.push_back({"math", {{"display", "inline"}}, "", -1, 3, 1, 1, 1});
-  g.nodes.push_back({"mfrac", {{"linethickness", "0"}, {"onclick", "alert(1)"},
-                               {"style", "background:url(http://x)"}}, "", 0, 3, 1, 7, 1});
+  g.nodes.push_back(
+      {"mfrac",
+       {{"linethickness", "0"}, {"onclick", "alert(1)"}, {"style", "background:url(http://x)"}},
+       "",
+       0,
+       3,
+       1,
+       7,
+       1});
   g.nodes.push_back({"mi", {{"mathvariant", "bold\"><b>"}}, "x<", 1, 3, 1, 30, 1});
   forest toks{"<mfrac>", "x<", "@", "@"};
   ints origin{1, 2, -1, -1};
