@@ -140,7 +140,7 @@ std::optional<std::size_t> parse_size(std::string_view text) {
 }
 
 std::string gigabytes(std::size_t bytes) {
-  double gb = static_cast<double>(bytes) / 1e9;
+  double gb = static_cast<double>(bytes) / (1ull << 30);  // the unit of --max-memory
   char text[64];
   std::snprintf(text, sizeof text, "%.2g", gb);
   if (gb >= 10) std::snprintf(text, sizeof text, "%.0f", gb);

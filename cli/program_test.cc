@@ -290,7 +290,7 @@ TEST(Options, MaxMemory) {
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.out, "");
   const std::string head = "mathdiff: error: this pair needs about 0.0006";
-  const std::string tail = " GB; more than the limit of 0.00051 GB\n";  // 500K
+  const std::string tail = " GB; more than the limit of 0.00048 GB\n";  // 500K
   EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
   ASSERT_GE(small.err.size(), tail.size());
   EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;

@@ -2,9 +2,12 @@
 // against an independent tree edit distance for minimality.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
+#include "cli/driver.h"
 #include "engine/anchor_check.h"
 #include "engine/engine.h"
 #include "engine/reference.h"
@@ -122,6 +125,28 @@ TEST(Differential, FastEngineMatchesReferenceAndIsMinimal) {
     ASSERT_EQ(check_anchors(src, dst, full), "") << where;
     if (HasFailure()) return;
   }
+}
+
+// The worked cases through the reference engine too (the driver's test runs them
+// through the fast engine): both give the recorded reports.
+TEST(Differential, WorkedCasesThroughTheReference) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(MATHDIFF_CASES)) {
+    if (entry.path().extension() != ".in") continue;
+    std::ifstream file(entry.path());
+    std::string error;
+    std::optional<input> in = read_input(file, error);
+    ASSERT_TRUE(in) << entry.path() << ": " << error;
+    std::filesystem::path want = entry.path();
+    want.replace_extension(".out");
+    std::ifstream out(want, std::ios::binary);
+    std::string expected{std::istreambuf_iterator<char>(out), {}};
+    csto.clear();
+    var v = dist(in->src, in->lines, in->dst, ints(in->dst.size(), 0), 0, in->lines.back());
+    EXPECT_EQ(report(v), expected) << entry.path();
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace

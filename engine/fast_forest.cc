@@ -185,6 +185,8 @@ id forests::kids_at_depth(id f) {
   return with_depth(t.kids, depth);
 }
 
+// The layout depth rules on whole trees; the reference applies the same rules token by
+// token in dist (engine/reference_dist.cc, insert) and match (engine/reference_match.cc).
 id forests::dst_after_insert(id f) {
   if (dsts_[f].after_insert == 0) {
     id kids = kids_at_depth(f);

@@ -1,9 +1,11 @@
 // Fuzz target: the fast engine against the reference on small well-formed forests
-// built from the input bytes. Any difference in count, cost or any operation aborts.
+// built from the input bytes. Any difference in count, cost or any operation, or
+// anchors that are not a valid edit mapping, aborts.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
 
+#include "engine/anchor_check.h"
 #include "engine/engine.h"
 #include "engine/reference.h"
 #include "tests/test_util.h"
@@ -40,9 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   csto.clear();
   var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());
-  var got = solve(src, lines, dst, 0, lines.back()).script;
+  anchored full = solve(src, lines, dst, 0, lines.back());
+  const var& got = full.script;
   if (want.count != got.count || want.cost != got.cost || !same(want.ins, got.ins) ||
-      !same(want.mod, got.mod) || !same(want.del, got.del))
+      !same(want.mod, got.mod) || !same(want.del, got.del) || !check_anchors(src, dst, full).empty())
     std::abort();
   return 0;
 }
