@@ -362,6 +362,23 @@ context attach(xmlParserCtxtPtr c, xmlSAXHandler& sax, builder& b) {
   return owned;
 }
 
+// Gives the context text as its input. (libxml2's own memory contexts leak the
+// context when this fails.)
+void read_from(xmlParserCtxtPtr c, std::string_view text) {
+  xmlParserInputBufferPtr buf =
+      xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+  if (!buf) throw std::bad_alloc();
+  xmlParserInputPtr in = xmlNewIOInputStream(c, buf, XML_CHAR_ENCODING_NONE);
+  if (!in) {
+    xmlFreeParserInputBuffer(buf);
+    throw std::bad_alloc();
+  }
+  if (inputPush(c, in) < 0) {
+    xmlFreeInputStream(in);
+    throw std::bad_alloc();
+  }
+}
+
 void parse_xml(std::string_view text, builder& b) {
   error_guard errors(b);
   xmlSAXHandler sax{};
@@ -370,7 +387,8 @@ void parse_xml(std::string_view text, builder& b) {
   sax.getEntity = on_entity;
   sax.resolveEntity = on_resolve;
   sax.entityDecl = on_entity_decl;
-  context c = attach(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
+  context c = attach(xmlNewParserCtxt(), sax, b);
+  read_from(c.get(), text);
   // Deep formulas are real: allow libxml2's larger nesting limit. Entities expand
   // only from the built-in table, so the limits this lifts guard nothing here.
   // The text is UTF-8 already, whatever the document declares.
@@ -384,7 +402,8 @@ void parse_html(std::string_view text, builder& b) {
   htmlSAXHandler sax{};
   sax.startElement = on_start;
   sax.endElement = on_end;
-  context c = attach(htmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
+  context c = attach(htmlNewParserCtxt(), sax, b);
+  read_from(c.get(), text);
   // The text is UTF-8 already, whatever the page declares.
   htmlCtxtUseOptions(c.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                   HTML_PARSE_IGNORE_ENC);

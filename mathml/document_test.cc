@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+// libxml2 2.9 loses the SAX handler it has just allocated when a later allocation
+// in setting up an HTML context fails: nothing a caller can free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:htmlNewParserCtxt\n"; }
+
 namespace {
 
 using mathml::syntax;
