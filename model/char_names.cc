@@ -120,6 +120,7 @@ std::string_view char_name(char32_t c) {
 }
 
 std::string shown_label(std::string_view label) {
+  if (label.empty()) return {};
   std::size_t first = 0;
   std::optional<char32_t> only = utf8::next(label, first);
   if (only && first == label.size() && !char_name(*only).empty())
