@@ -40,7 +40,8 @@ struct outcome {
 outcome call(const std::vector<std::string>& args, const std::string& input = "") {
   std::istringstream in(input);
   std::ostringstream out, err;
-  int status = program(args, in, out, err);
+  environment env{stream_reader(in), false, 0};
+  int status = program(args, env, out, err);
   return {status, out.str(), err.str()};
 }
 
