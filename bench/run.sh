@@ -93,7 +93,12 @@ for size in 1000 2000 4000 8000; do
     printf '%-8s %9s %9.0f\n' "$size" "$s" "$(echo "$kb / 1024" | bc -l)"
   fi
   prev="$size $s $kb"
+  [ -n "${first:-}" ] || first="$size $s $kb"
 done
+read -r fn fs fkb <<< "$first"
+read -r ln ls lkb <<< "$prev"
+printf 'from %s to %s tokens: time n^%.2f, memory n^%.2f\n' "$fn" "$ln" \
+  "$(echo "l($ls / $fs) / l($ln / $fn)" | bc -l)" "$(echo "l($lkb / $fkb) / l($ln / $fn)" | bc -l)"
 
 echo
 echo "4. an 18,000-token generated pair, default memory budget"

@@ -4,6 +4,7 @@
 // contract excludes (see read_input) with one line on the error stream and status 2.
 #include "cli/driver.h"
 
+#include <functional>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -205,14 +206,13 @@ std::optional<anchored> compare(const input& in, std::string& error, std::size_t
   limits lim;
   lim.memory = max_memory;
   progress_line shown;
-  if (shown.wanted()) lim.progress = [&](std::uint64_t done, std::uint64_t total) {
-    shown.update(done, total);
-  };
+  if (shown.wanted())
+    lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
   std::optional<anchored> result;
+  std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
   guarded(
       [&] {
         try {
-          std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
           result = solve(in.src, in.lines, in.dst, 0, hi, lim);
         } catch (const too_large& t) {
           error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
@@ -221,15 +221,14 @@ std::optional<anchored> compare(const input& in, std::string& error, std::size_t
       },
       error);
   shown.erase();
-  if (!error.empty()) result.reset();
   return result;
 }
 
 outcome compared(const input& in, format how, std::size_t max_memory) {
   outcome o;
-  if (std::optional<anchored> a = compare(in, o.error, max_memory)) {
-    o.text = how(a->script);
-    o.differ = a->script.count != 0;
+  if (std::optional<anchored> v = compare(in, o.error, max_memory)) {
+    o.text = how(v->script);
+    o.differ = v->script.count != 0;
   }
   return o;
 }

@@ -46,8 +46,8 @@ bool guarded(const std::function<void()>& fn, std::string& error);
 
 /// The anchored script for a checked input, using at most max_memory bytes (0: no
 /// limit), with a progress line on standard error when that is a terminal and the
-/// comparison is long. Nothing, with error set, when memory does not suffice or the
-/// program fails.
+/// comparison is long. Nothing, with error set, when memory does not suffice (what the
+/// pair needs and the limit, or "out of memory") or the program fails.
 std::optional<anchored> compare(const input& in, std::string& error,
                                 std::size_t max_memory = memory_limit());
 
@@ -59,7 +59,7 @@ struct outcome {
   bool differ = false;
 };
 
-/// Compares a checked input and writes the result as how says.
+/// Compares a checked input within max_memory bytes and writes the result as how says.
 outcome compared(const input& in, format how, std::size_t max_memory = memory_limit());
 
 /// Runs make (guarded) and writes what it made: the text to out, or one error line to
@@ -70,9 +70,9 @@ int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostr
 
 /// Token mode: input lists from in, the result to out, errors to err. Returns the
 /// exit status: 0 with a result (1 when they differ, with exit_code), 2 with one error
-/// line and nothing on out. The comparison uses at most max_memory bytes (0: no limit).
+/// line and nothing on out.
 int run(byte_stream& in, std::ostream& out, std::ostream& err, format how = report,
         bool exit_code = false, std::size_t max_memory = memory_limit());
 
-/// Token mode on a stream, without a limit on the input.
+/// Token mode on a stream, without a limit.
 int run(std::istream& in, std::ostream& out, std::ostream& err, format how = report);

@@ -119,11 +119,24 @@ std::optional<std::size_t> parse_size(std::string_view text) {
   std::uint64_t unit = 1;
   if (p != end) {
     switch (*p) {
-      case 'K': case 'k': unit = 1ull << 10; break;
-      case 'M': case 'm': unit = 1ull << 20; break;
-      case 'G': case 'g': unit = 1ull << 30; break;
-      case 'T': case 't': unit = 1ull << 40; break;
-      default: return std::nullopt;
+      case 'K':
+      case 'k':
+        unit = 1ull << 10;
+        break;
+      case 'M':
+      case 'm':
+        unit = 1ull << 20;
+        break;
+      case 'G':
+      case 'g':
+        unit = 1ull << 30;
+        break;
+      case 'T':
+      case 't':
+        unit = 1ull << 40;
+        break;
+      default:
+        return std::nullopt;
     }
     ++p;
     if (p != end && (*p == 'B' || *p == 'b')) ++p;

@@ -45,9 +45,8 @@ const char help[] =
     "  --tokens     write the token lists the two files are compared as\n"
     "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
     "  --max-memory SIZE\n"
-    "               stop with an error instead of using more than SIZE bytes (K, M, G,\n"
-    "               T suffixes; default 80% of the physical or control group memory;\n"
-    "               0 for no limit)\n"
+    "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
+    "               no limit); default 80% of physical or control group memory\n"
     "  --html-input read both files as HTML pages\n"
     "  --xml-input  read both files as XML\n"
     "  --help       show this help\n"
@@ -61,8 +60,7 @@ struct options {
        exit_code = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   std::vector<std::string> files;
-  std::size_t max_memory = 0;
-  bool memory_given = false;
+  std::optional<std::size_t> max_memory;
 };
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
@@ -74,22 +72,19 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.files.push_back(a);
     } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
       std::string value;
-      if (a == "--max-memory") {
-        if (i + 1 == args.size()) {
-          problem = "--max-memory needs a SIZE";
-          return std::nullopt;
-        }
+      if (a != "--max-memory") {
+        value = a.substr(std::string("--max-memory=").size());
+      } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        value = a.substr(std::string("--max-memory=").size());
+        problem = "--max-memory needs a SIZE";
+        return std::nullopt;
       }
-      std::optional<std::size_t> size = parse_size(value);
-      if (!size) {
+      o.max_memory = parse_size(value);
+      if (!o.max_memory) {
         problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
         return std::nullopt;
       }
-      o.max_memory = *size;
-      o.memory_given = true;
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
@@ -247,7 +242,7 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
   };
   if (o->help) return text(std::string(usage) + "\n" + help);
   if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
-  std::size_t budget = o->memory_given ? o->max_memory : env.memory;
+  const std::size_t budget = o->max_memory ? *o->max_memory : env.memory;
   if (o->files.empty()) {
     // Someone at a terminal may not know that the program is waiting for them.
     if (env.in_is_terminal)

@@ -247,11 +247,6 @@ TEST(Options, Usage) {
       {"tokens and json", {"--tokens", "--json", "a", "b"}, "--tokens and --json cannot be combined"},
       {"tokens and html", {"--tokens", "--html", "a", "b"}, "--tokens and --html cannot be combined"},
       {"json and html", {"--json", "--html"}, "--json and --html cannot be combined"},
-      {"memory without size", {"--max-memory"}, "--max-memory needs a SIZE"},
-      {"memory not a size", {"--max-memory", "lots"},
-       "--max-memory: \"lots\" is not a size such as 500M or 2G"},
-      {"memory with a unit of its own", {"--max-memory=2X"},
-       "--max-memory: \"2X\" is not a size such as 500M or 2G"},
       {"both input syntaxes", {"--html-input", "--xml-input", "a", "b"},
        "--html-input and --xml-input cannot be combined"},
       {"input syntax without files", {"--xml-input"},
@@ -265,6 +260,13 @@ TEST(Options, Usage) {
       {"both standard input",
        {"-", "-"},
        "only one of SOURCE and TARGET can be standard input (-)"},
+      {"memory without size", {"--max-memory"}, "--max-memory needs a SIZE"},
+      {"memory not a size",
+       {"--max-memory", "lots"},
+       "--max-memory: \"lots\" is not a size such as 500M or 2G"},
+      {"memory with a unit of its own",
+       {"--max-memory=2X"},
+       "--max-memory: \"2X\" is not a size such as 500M or 2G"},
   };
   for (const Case& c : cases) {
     run_result got = call(c.args);
@@ -298,6 +300,10 @@ TEST(Options, MaxMemory) {
   EXPECT_EQ(enough.status, 0);
   EXPECT_EQ(enough.out.rfind("Edit Cost is: 300\n", 0), 0u);
   EXPECT_EQ(call({"--max-memory", "0"}, input).status, 0);  // no limit
+  // The environment's budget applies when the option is not given.
+  stdin_setup tight{input};
+  tight.memory = 500 << 10;
+  EXPECT_EQ(call({}, tight).err.rfind(head, 0), 0u);
 }
 
 TEST(Options, TerminalHint) {

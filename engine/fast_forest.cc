@@ -39,8 +39,9 @@ id forests::intern(const std::string& token) {
 }
 
 id forests::ptree_cons(id label, id kids, id closer) {
-  return cons(ptree_ids_, ptrees_, {label, kids, closer},
-              [&] { return plain_tree{label, kids, closer}; });
+  return cons(ptree_ids_, ptrees_, {label, kids, closer}, [&] {
+    return plain_tree{label, kids, closer};
+  });
 }
 
 id forests::plain_cons(id left, id tree) {

@@ -1,17 +1,17 @@
 // Tests of the fast engine's own contract: limits, empty sides, deep and long inputs.
-#include "engine/engine.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
 
+#include "engine/engine.h"
 #include "engine/reference.h"
 
 namespace {
 
 forest leaves(const char* prefix, int n) {
   forest f;
-  for (int i = 0; i < n; ++i) f.insert(f.end(), {std::string(prefix).append(std::to_string(i)), "@"});
+  for (int i = 0; i < n; ++i)
+    f.insert(f.end(), {std::string(prefix).append(std::to_string(i)), "@"});
   return f;
 }
 
