@@ -44,6 +44,8 @@ const char help[] =
     "               under them, to standard output\n"
     "  --tokens     write the token lists the two files are compared as\n"
     "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
+    "  --html-input read both files as HTML pages\n"
+    "  --xml-input  read both files as XML\n"
     "  --max-memory SIZE\n"
     "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
     "               no limit); default 80% of physical or control group memory\n"

@@ -13,6 +13,7 @@
 
 #include "cli/program.h"
 #include "mathml/convert.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -28,27 +29,22 @@ void check_conversion(const std::string& text) {
         malformed_at(e->tokens) != no_pos)
       std::abort();
     for (const std::string& t : e->tokens)
-      if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".") std::abort();
+      if (t.empty() || t.find_first_of(" \t\n\v\f\r") != std::string::npos || t == ".")
+        std::abort();
   }
 }
 
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome call(const std::vector<std::string>& args, const std::string& input = "") {
-  std::istringstream in(input);
+run_result call(const std::vector<std::string>& args, const std::string& input = "") {
   std::ostringstream out, err;
-  environment env{stream_reader(in), false, 0};
-  int status = program(args, env, out, err);
+  int status = program(args, environment{text_reader(input), false, 0}, out, err);
   return {status, out.str(), err.str()};
 }
 
 const std::string& dir() {
   static const std::string d = [] {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("mathml_fuzz." + std::to_string(getpid()))).string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("mathml_fuzz." + std::to_string(getpid())))
+            .string();
     std::filesystem::create_directories(path);
     return path;
   }();
@@ -61,11 +57,11 @@ void check_round_trip(const std::string& source, const std::string& target) {
     std::string a = dir() + "/a" + ending, b = dir() + "/b" + ending;
     std::ofstream(a, std::ios::binary) << source;
     std::ofstream(b, std::ios::binary) << target;
-    outcome files = call({a, b});
+    run_result files = call({a, b});
     if (files.status != 0) continue;
-    outcome tokens = call({"--tokens", a, b});
+    run_result tokens = call({"--tokens", a, b});
     if (tokens.status != 0) std::abort();
-    outcome again = call({}, tokens.out);
+    run_result again = call({}, tokens.out);
     if (again.status != 0 || again.out != files.out) std::abort();
   }
 }

@@ -22,8 +22,8 @@ bool is_token_element(std::string_view name) {
 // Unicode white space: the characters that count as space in the conversion.
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x20) || c == 0x85 || c == 0xa0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202f || c == 0x205f || c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
+         c == 0x205f || c == 0x3000;
 }
 
 // The text without white space; a byte that starts no UTF-8 sequence is kept.
@@ -69,8 +69,8 @@ class converter {
   struct open {
     std::uint32_t end;  // one past its subtree
     std::int32_t node;
-    bool emits;         // an element whose closer is due at its end
-    bool semantics;     // a semantics element: its one child is still to choose
+    bool emits;            // an element whose closer is due at its end
+    bool semantics;        // a semantics element: its one child is still to choose
     std::uint32_t resume;  // where to go on at its end
   };
 
@@ -130,6 +130,15 @@ std::optional<expression> convert(std::string_view text, syntax kind, std::strin
   return first_formula(parse(text, kind, error), error);
 }
 
+std::optional<expression> convert_text(std::string_view text, const std::string& path,
+                                       std::optional<syntax> kind, std::string& error) {
+  bool html_like = false;
+  std::optional<expression> e =
+      first_formula(parse(text, kind ? *kind : detect(path, text), error, &html_like), error);
+  if (!e) error += hint(text, path, html_like);
+  return e;
+}
+
 std::optional<expression> convert_file(const std::string& path, std::string& error,
                                        std::optional<syntax> kind) {
   std::error_code ec;
@@ -144,11 +153,8 @@ std::optional<expression> convert_file(const std::string& path, std::string& err
     error = path + ":0: cannot read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::string content = text.str();
-  bool html_like = false;
-  std::optional<expression> e = first_formula(
-      parse(content, kind ? *kind : detect(path, content), error, &html_like), error);
-  if (!e) error = path + ":" + error + hint(content, path, html_like);
+  std::optional<expression> e = convert_text(text.str(), path, kind, error);
+  if (!e) error = path + ":" + error;
   return e;
 }
 

@@ -47,9 +47,14 @@ expression convert(const formula& f, const convert_options& options = {});
 /// error to "LINE: what".
 std::optional<expression> convert(std::string_view text, syntax kind, std::string& error);
 
-/// Reads path and converts its first <math> element, read as kind or, without one,
-/// as detect() finds. error is then "PATH:LINE: what", with a hint when the file
-/// looks like something else (see hint()).
+/// Converts the first <math> element of the text of the file path, read as kind or,
+/// without one, as detect() finds. On failure error is "LINE: what" and a hint when
+/// the file looks like something else (see hint()).
+std::optional<expression> convert_text(std::string_view text, const std::string& path,
+                                       std::optional<syntax> kind, std::string& error);
+
+/// Reads path and converts its first <math> element as convert_text() does; error
+/// is then "PATH:LINE: what".
 std::optional<expression> convert_file(const std::string& path, std::string& error,
                                        std::optional<syntax> kind = std::nullopt);
 
