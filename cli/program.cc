@@ -288,11 +288,9 @@ void compare_files(const options& o, const environment& env, std::size_t budget,
   if (!dst) return;
   if (o.tokens) {
     result.text = tokens_text(src->e, dst->e);
-  } else if (src->e.tokens.empty()) {
-    error = file_name(o.files[0]) + ":" + std::to_string(src->e.math_line) +
-            ": the <math> element is empty";
   } else {
-    input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines)};
+    input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines),
+             src->e.math_line, src->e.math_end_line};
     std::vector<place> sp = places(*src), dp = places(*dst);
     // LaTeX keeps no MathML formula: its page is rebuilt from the tokens.
     auto side = [](const std::string& name, const forest& tokens, const loaded& l) {

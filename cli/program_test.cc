@@ -167,14 +167,12 @@ TEST_F(Program, FileErrors) {
   };
   std::string broken = file("broken.mml", "<math>\n<mi>x</mo>\n</math>");
   std::string nomath = file("nomath.mml", "<doc/>\n");
-  std::string empty = file("empty.mml", "\n<math>\n</math>");
   std::string missing = (dir_ / "missing.mml").string();
   std::string odd_name = file("two\nlines\x1b.mml", "<math>\n<mi>x</mo>\n</math>");
   std::string odd_shown = std::string("\"") + dir_.string() + "/two\\x0alines\\x1b.mml\"";
   const Case cases[] = {
       {"not well formed", broken, broken + ":2: Opening and ending tag mismatch: mi line 2 and mo"},
       {"no math element", nomath, nomath + ":2: no <math> element"},
-      {"empty source", empty, empty + ":2: the <math> element is empty"},
       {"missing file", missing, missing + ": No such file or directory"},
       {"a directory", dir_.string(), dir_.string() + ": cannot read: Is a directory"},
       {"a read error", "/proc/self/mem", "/proc/self/mem: cannot read: Input/output error"},
@@ -191,8 +189,32 @@ TEST_F(Program, FileErrors) {
   }
   run_result target = call({good, broken});
   EXPECT_EQ(target.err.rfind("mathdiff: error: " + broken + ":2: ", 0), 0u);
-  // An empty target is a valid comparison: everything is deleted.
-  EXPECT_EQ(call({good, empty}).status, 0);
+}
+
+// An empty <math> is a formula like any other: against it everything is inserted
+// (between the lines of the empty element) or deleted.
+TEST_F(Program, EmptyFormulas) {
+  std::string empty = file("empty.mml", "\n<math>\n</math>");
+  std::string self_closed = file("closed.mml", "<math/>");
+  std::string fraction = file("frac.mml", "<math>\n<mfrac><mi>x</mi><mn>2</mn></mfrac>\n</math>");
+  struct Case {
+    const char* name;
+    std::string source, target, report;
+  };
+  const Case cases[] = {
+      {"empty source", empty, fraction,
+       "Edit Cost is: 2\nThe Insert operations are : \nIns- x between 2 and 3.\n"
+       "Ins- 2 between 2 and 3.\nIns- <mfrac> between 2 and 3.\n"},
+      {"empty target", fraction, empty,
+       "Edit Cost is: 3\n\nThe Delete operations are : \nDel- x on 2.\nDel- 2 on 2.\n"
+       "Del- <mfrac> on 2.\n"},
+      {"both empty", empty, self_closed, "Edit Cost is: 0\n"},
+  };
+  for (const Case& c : cases) {
+    run_result got = call({c.source, c.target});
+    EXPECT_EQ(got.status, 0) << c.name << ": " << got.err;
+    EXPECT_EQ(got.out, c.report) << c.name;
+  }
 }
 
 // File mode and the token mode over --tokens give the same report.
