@@ -9,8 +9,6 @@
 #include "cli/latex.h"
 #include "cli/memory_limit.h"
 #include "mathml/convert.h"
-#include "mathml/document.h"
-#include "mathml/hints.h"
 #include "mathml/kept_attributes.h"
 #include "view/html_page.h"
 
@@ -241,17 +239,13 @@ std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
     return std::nullopt;
   }
   if (o.latex) return from_latex(text, file_name(path));
-  bool html_like = false;
-  std::optional<mathml::document> d = mathml::parse(
-      text, o.input_syntax ? *o.input_syntax : mathml::detect(path, text), error, &html_like);
-  if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
-  if (!d || d->formulas.empty()) {
-    error = file_name(path) + ":" + error + mathml::hint(text, path, html_like);
+  std::optional<mathml::converted> c =
+      mathml::convert_first(text, path, o.input_syntax, error, o.convert);
+  if (!c) {
+    error = file_name(path) + ":" + error;
     return std::nullopt;
   }
-  loaded l{std::move(d->formulas.front()), {}};
-  l.e = mathml::convert(l.formula, o.convert);
-  return l;
+  return loaded{std::move(c->source), std::move(c->e)};
 }
 
 // Per token, where the start tag of its element begins.

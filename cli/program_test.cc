@@ -126,8 +126,8 @@ TEST_F(Program, HtmlPageInBothModes) {
   EXPECT_EQ(bad.out, "");
 }
 
-// The command line reads files for the page itself; once read, it must convert them
-// exactly as the front end does: the same tokens and lines, the same errors and hints.
+// Files are converted exactly as the front end converts their text: the same tokens
+// and lines, the same errors and hints, with the file's name in front.
 TEST_F(Program, FilesReadAsTheFrontEndReadsThem) {
   std::string good = file("good.mml", "<math><mi>x</mi></math>");
   struct Case {
@@ -144,7 +144,11 @@ TEST_F(Program, FilesReadAsTheFrontEndReadsThem) {
   };
   for (const Case& c : cases) {
     std::string error;
-    std::optional<mathml::expression> e = mathml::convert_file(c.path, error);
+    std::optional<mathml::converted> converted =
+        mathml::convert_first(slurp(c.path), c.path, std::nullopt, error);
+    std::optional<mathml::expression> e;
+    if (converted) e = converted->e;
+    else error = c.path + ":" + error;
     run_result got = call({"--tokens", c.path, good});
     if (!e) {
       EXPECT_EQ(got.err, "mathdiff: error: " + error + "\n") << c.name;
