@@ -1,6 +1,7 @@
 // Tests for the MathML front end: the conversion rules, lines, entities, errors,
 // and a sample of real expressions with their known tokens and lines.
 #include "mathml/convert.h"
+#include "tests/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -320,13 +321,6 @@ TEST(Convert, SyntaxFromName) {
   EXPECT_EQ(mathml::syntax_for("PAGE.HTM"), syntax::html);
   EXPECT_EQ(mathml::syntax_for("page.xhtml"), syntax::xml);
   EXPECT_EQ(mathml::syntax_for("formula.mml"), syntax::xml);
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 TEST(Convert, RealExpressions) {
