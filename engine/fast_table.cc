@@ -1,8 +1,11 @@
-// The result table's memory: one anonymous mapping, asked for large pages.
+// The result table's memory: the heap for small tables, else one anonymous mapping,
+// asked for large pages. Mapping and unmapping take the process's memory-map lock,
+// so threads comparing many small pairs at once would wait on each other.
 #include "engine/fast_table.h"
 
 #include <sys/mman.h>
 
+#include <cstdlib>
 #include <new>
 
 namespace fast {
@@ -10,6 +13,11 @@ namespace fast {
 table::table(std::size_t rows, std::size_t cols)
     : tiles_across_(cols / tile_cols + 1), size_(bytes(rows, cols)) {
   if (size_ == 0) throw std::bad_alloc();
+  if (size_ < mapped_from) {
+    cells_ = static_cast<cell*>(std::calloc(size_, 1));
+    if (!cells_) throw std::bad_alloc();
+    return;
+  }
   void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
@@ -18,6 +26,11 @@ table::table(std::size_t rows, std::size_t cols)
   cells_ = static_cast<cell*>(p);
 }
 
-table::~table() { munmap(cells_, size_); }
+table::~table() {
+  if (size_ < mapped_from)
+    std::free(cells_);
+  else
+    munmap(cells_, size_);
+}
 
 }  // namespace fast

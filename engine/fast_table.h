@@ -27,6 +27,10 @@ class table {
   /// along the chains of forests (next row, next column) are mostly near it.
   static constexpr std::size_t tile_rows = 32, tile_cols = 32;
 
+  /// Tables of this many bytes or more are mapped on their own; smaller ones come
+  /// from the heap.
+  static constexpr std::size_t mapped_from = std::size_t{1} << 20;
+
   /// Bytes a table of rows x cols cells needs, or 0 when that does not fit a size_t.
   static std::size_t bytes(std::size_t rows, std::size_t cols) {
     std::size_t r = rows / tile_rows + 1, c = cols / tile_cols + 1;

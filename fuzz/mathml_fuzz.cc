@@ -81,6 +81,8 @@ void check_round_trip(const std::string& source, const std::string& target) {
     if (files.status != 0) continue;
     run_result tokens = call({"--tokens", a, b});
     if (tokens.status != 0) std::abort();
+    // Token lists carry no lines for an empty source, so token input refuses one.
+    if (tokens.out.rfind(".\n", 0) == 0) continue;
     run_result again = call({}, tokens.out);
     if (again.status != 0 || again.out != files.out) std::abort();
   }
