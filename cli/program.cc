@@ -1,13 +1,18 @@
 // The command line: token lists on standard input, or two MathML files.
 #include "cli/program.h"
 
+#include <filesystem>
 #include <istream>
 #include <new>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
+#include "cli/browse.h"
 #include "cli/driver.h"
+#include "cli/git.h"
 #include "cli/json.h"
+#include "cli/textconv.h"
 #include "mathml/convert.h"
 
 #ifndef MATHDIFF_VERSION
@@ -20,6 +25,9 @@ const char usage[] =
     "usage: mathdiff [--json]                  token lists on standard input\n"
     "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
     "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
+    "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
+    "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
+    "       mathdiff --textconv FILE | --browse SOURCE TARGET\n"
     "       mathdiff --help | --version\n";
 
 const char help[] =
@@ -33,6 +41,14 @@ const char help[] =
     "\n"
     "  --json     write the result as one JSON object\n"
     "  --tokens   write the token lists the two files are compared as\n"
+    "\n"
+    "With git (see the README's \"Use with git\"):\n"
+    "  --git-setup  set diff.mathdiff.command and diff.mathdiff.textconv in this\n"
+    "               repository's config (--global: in yours) and print the\n"
+    "               .gitattributes lines; --difftool also sets difftool.mathdiff.cmd\n"
+    "  --git        git's external diff: the reports of every changed formula\n"
+    "  --textconv   every formula of FILE as one line per node\n"
+    "  --browse     open the diff page of SOURCE and TARGET in $BROWSER or xdg-open\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -40,6 +56,7 @@ const char help[] =
 
 struct options {
   bool json = false, tokens = false, help = false, version = false;
+  bool git_setup = false, global = false, difftool = false;
   std::vector<std::string> files;
 };
 
@@ -59,12 +76,18 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.help = true;
     } else if (a == "--version") {
       o.version = true;
+    } else if (a == "--git-setup" || a == "--global" || a == "--difftool") {
+      (a == "--git-setup" ? o.git_setup : a == "--global" ? o.global : o.difftool) = true;
     } else {
       problem = "unknown option " + a;
       return std::nullopt;
     }
   }
   if (o.help || o.version) return o;
+  if ((o.global || o.difftool) && !o.git_setup)
+    problem = "--global and --difftool go with --git-setup";
+  else if (o.git_setup && (o.json || o.tokens || !o.files.empty()))
+    problem = "--git-setup takes no files and no other options";
   if (!o.files.empty() && o.files.size() != 2)
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
@@ -110,10 +133,46 @@ int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   return finish(text, error, out, err);
 }
 
+// The diff page of two files.
+int diff_page(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+  options o;
+  o.files = files;
+  std::ostringstream report;
+  int status = compare_files(o, report, err);
+  if (status != exit_ok) return status;
+  std::string text = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>mathdiff</title>\n<pre>";
+  for (char c : report.str())
+    text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
+  return finish(text + "</pre>\n", "", out, err);
+}
+
+// The modes git calls: every word after the option is git's, taken as it is.
+std::optional<int> git_modes(const std::vector<std::string>& args, std::ostream& out,
+                             std::ostream& err) {
+  if (args.empty()) return std::nullopt;
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "--git") return git_diff(rest, out, err);
+  if (args[0] == "--textconv" && rest.size() == 1) return textconv(rest[0], out, err);
+  if (args[0] == "--browse" && rest.size() == 2)
+    return browse([&](std::ostream& page, std::ostream& e) { return diff_page(rest, page, e); },
+                  err);
+  if (args[0] == "--textconv" || args[0] == "--browse")
+    return finish("", args[0] + (args[0] == "--browse" ? " takes SOURCE and TARGET" : " takes FILE"),
+                  out, err);
+  return std::nullopt;
+}
+
+std::string own_path() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? "mathdiff" : p.string();
+}
+
 }  // namespace
 
 int program(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
             std::ostream& err) {
+  if (std::optional<int> status = git_modes(args, out, err)) return *status;
   std::string problem;
   std::optional<options> o = parse(args, problem);
   if (!o) {
@@ -122,6 +181,7 @@ int program(const std::vector<std::string>& args, std::istream& in, std::ostream
   }
   if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
   if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
+  if (o->git_setup) return git_setup({o->global, o->difftool, own_path()}, out, err);
   if (o->files.empty()) return run(in, out, err, o->json ? json_report : report);
   return compare_files(*o, out, err);
 }

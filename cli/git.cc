@@ -1,0 +1,233 @@
+// mathdiff inside git: the external diff driver and the one-command set-up.
+//
+// git runs the driver once per changed file and stops the whole diff at the first
+// driver that fails ("external diff died"), so content that cannot be compared is
+// a note in that file's section, never a failed status.
+#include "cli/git.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "cli/driver.h"
+#include "cli/run_program.h"
+#include "mathml/convert.h"
+
+namespace {
+
+constexpr const char* no_file = "/dev/null";
+constexpr double git_seconds = 30;
+
+// One side of the change, as git passes it.
+struct side {
+  std::string path;  // the path in the repository
+  std::string file;  // where git put its content; /dev/null when it does not exist
+  std::string mode;
+  bool exists() const { return file != no_file; }
+};
+
+// A path as git writes it in headers: in C-style quotes when it holds a control
+// character, a quote or a backslash, so that every header stays one line.
+std::string quoted_path(const std::string& prefix, const std::string& path) {
+  std::string body = prefix + path;
+  bool plain = true;
+  for (unsigned char c : body) plain = plain && c >= 0x20 && c != 0x7f && c != '"' && c != '\\';
+  if (plain) return body;
+  std::string q = "\"";
+  for (unsigned char c : body) {
+    if (c == '"' || c == '\\') {
+      q += '\\';
+      q += static_cast<char>(c);
+    } else if (c == '\n') {
+      q += "\\n";
+    } else if (c == '\t') {
+      q += "\\t";
+    } else if (c < 0x20 || c == 0x7f) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\%03o", c);
+      q += buf;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + "\"";
+}
+
+bool read_file(const std::string& path, std::string& text, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  if (in) s << in.rdbuf();
+  if (!in || in.bad()) {
+    error = "cannot read " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  text = s.str();
+  return true;
+}
+
+// git's own test: a NUL byte in the first 8000 bytes.
+bool is_binary(const std::string& text) {
+  return text.find('\0') < std::min<std::size_t>(text.size(), 8000);
+}
+
+// The reports of every changed formula between the two versions (either may be
+// absent); on content that is not MathML, nothing, with a note saying where.
+std::optional<std::string> formula_reports(const std::optional<std::string>& old_text,
+                                           const side& a,
+                                           const std::optional<std::string>& new_text,
+                                           const side& b, std::string& note) {
+  std::optional<mathml::expression> src, dst;
+  std::string error;
+  if (old_text && !(src = mathml::convert(*old_text, mathml::syntax_for(a.path), error))) {
+    note = quoted_path("a/", a.path) + ":" + error;
+    return std::nullopt;
+  }
+  if (new_text && !(dst = mathml::convert(*new_text, mathml::syntax_for(b.path), error))) {
+    note = quoted_path("b/", b.path) + ":" + error;
+    return std::nullopt;
+  }
+  if (!src) return std::string("formula 1 added\n");
+  input in{std::move(src->tokens), dst ? std::move(dst->tokens) : forest{},
+           std::move(src->lines)};
+  std::optional<var> v = compare(in);
+  if (!v) {
+    note = "out of memory";
+    return std::nullopt;
+  }
+  return report(*v);
+}
+
+// The lines git writes between its header and the changes: creation, deletion,
+// mode change, or the rename information git passes.
+std::string extended_header(const side& a, const side& b, const std::string& rename_info) {
+  std::string h;
+  if (!a.exists()) h += "new file mode " + b.mode + "\n";
+  else if (!b.exists()) h += "deleted file mode " + a.mode + "\n";
+  else if (a.mode != b.mode) h += "old mode " + a.mode + "\nnew mode " + b.mode + "\n";
+  if (!rename_info.empty()) {
+    h += rename_info;
+    if (h.back() != '\n') h += '\n';
+  }
+  return h;
+}
+
+// The whole section of one file. A version that cannot be read is a note, and also
+// an error line on err: the rest of the diff still shows.
+std::string file_section(const side& a, const side& b, const std::string& rename_info,
+                         std::ostream& err) {
+  std::string text = "mathdiff " + quoted_path("a/", a.path) + " " +
+                     quoted_path("b/", b.path) + "\n" + extended_header(a, b, rename_info);
+  std::optional<std::string> old_text, new_text;
+  std::string error;
+  if ((a.exists() && !read_file(a.file, old_text.emplace(), error)) ||
+      (b.exists() && !read_file(b.file, new_text.emplace(), error))) {
+    err << "mathdiff: error: " << error << "\n";
+    return text + "formulas not compared: " + error + "\n";
+  }
+  if (old_text == new_text) return text;
+  if ((old_text && is_binary(*old_text)) || (new_text && is_binary(*new_text))) {
+    text += "Binary files " + (a.exists() ? quoted_path("a/", a.path) : no_file) + " and " +
+            (b.exists() ? quoted_path("b/", b.path) : no_file) + " differ\n";
+    return text;
+  }
+  std::string note;
+  if (std::optional<std::string> reports = formula_reports(old_text, a, new_text, b, note))
+    text += *reports;
+  else
+    text += "formulas not compared: " + note + "\n";
+  return text;
+}
+
+}  // namespace
+
+int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1) return finish("* Unmerged path " + args[0] + "\n", "", out, err);
+  if (args.size() != 7 && args.size() != 9)
+    return finish("", "--git takes the 7 or 9 arguments git passes an external diff, or 1",
+                  out, err);
+  side a{args[0], args[1], args[3]};
+  side b{args.size() == 9 ? args[7] : args[0], args[4], args[6]};
+  std::string text, error;
+  try {
+    text = file_section(a, b, args.size() == 9 ? args[8] : "", err);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  return finish(text, error, out, err);
+}
+
+std::string shell_quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+namespace {
+
+const char attributes[] =
+    "*.mml diff=mathdiff\n"
+    "# HTML pages as well (only their formulas are compared): remove the \"# \"\n"
+    "# *.html diff=mathdiff\n";
+
+// Runs git with args; on failure sets error to git's own message.
+bool git(const std::vector<std::string>& args, run_result& r, std::string& error) {
+  std::vector<std::string> argv{"git"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  r = run_program(argv, "", git_seconds);
+  if (r.status == 0) return true;
+  std::string why = r.timed_out ? "did not finish in time" : r.err;
+  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
+  if (std::size_t nl = why.rfind('\n'); nl != std::string::npos) why.erase(0, nl + 1);
+  if (why.empty()) why = "exit status " + std::to_string(r.status);
+  error = "git config failed: " + why;
+  if (r.status == -1) error = why;
+  return false;
+}
+
+// Sets key to value in the scope unless it already has exactly that value.
+bool set_once(const std::string& scope, const std::string& key, const std::string& value,
+              const std::string& where, std::ostream& err, std::string& error) {
+  run_result r;
+  std::string ignored;
+  if (git({"config", scope, "--get-all", key}, r, ignored) && r.out == value + "\n") {
+    err << "mathdiff: " << key << " is already set in " << where << "\n";
+    return true;
+  }
+  if (r.status == -1) {
+    error = ignored;
+    return false;
+  }
+  if (!git({"config", scope, "--replace-all", key, value}, r, error)) return false;
+  err << "mathdiff: set " << key << " in " << where << "\n";
+  return true;
+}
+
+}  // namespace
+
+int git_setup(const git_setup_options& o, std::ostream& out, std::ostream& err) {
+  std::string scope = o.global ? "--global" : "--local";
+  std::string where = o.global ? "your git config" : "this repository's config";
+  std::string error;
+  run_result r;
+  if (!o.global && !git({"rev-parse", "--git-dir"}, r, error)) {
+    if (r.status != -1)
+      error = "not inside a git repository (--global sets mathdiff up for all of them)";
+    return finish("", error, out, err);
+  }
+  std::string self = shell_quoted(o.self);
+  std::vector<std::pair<std::string, std::string>> settings = {
+      {"diff.mathdiff.command", self + " --git"},
+      {"diff.mathdiff.textconv", self + " --textconv"}};
+  if (o.difftool)
+    settings.push_back({"difftool.mathdiff.cmd", self + " --browse \"$LOCAL\" \"$REMOTE\""});
+  for (const auto& [key, value] : settings)
+    if (!set_once(scope, key, value, where, err, error)) return finish("", error, out, err);
+  err << "mathdiff: add these lines to "
+      << (o.global ? "~/.config/git/attributes" : ".gitattributes (or .git/info/attributes)")
+      << ":\n";
+  return finish(attributes, "", out, err);
+}

@@ -1,0 +1,120 @@
+// A file's formulas as plain lines, for tools that only know line diffs.
+#include "cli/textconv.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <optional>
+#include <ostream>
+#include <sstream>
+
+#include "cli/driver.h"
+#include "mathml/convert.h"
+#include "model/utf8.h"
+
+namespace {
+
+// The characters that print as nothing or as a blank.
+const char* invisible_name(char32_t c) {
+  switch (c) {
+    case 0x00A0: return "NO-BREAK SPACE";
+    case 0x00AD: return "SOFT HYPHEN";
+    case 0x200B: return "ZERO WIDTH SPACE";
+    case 0x200C: return "ZERO WIDTH NON-JOINER";
+    case 0x200D: return "ZERO WIDTH JOINER";
+    case 0x2060: return "WORD JOINER";
+    case 0x2061: return "FUNCTION APPLICATION";
+    case 0x2062: return "INVISIBLE TIMES";
+    case 0x2063: return "INVISIBLE SEPARATOR";
+    case 0x2064: return "INVISIBLE PLUS";
+    case 0xFEFF: return "ZERO WIDTH NO-BREAK SPACE";
+    default: return c < 0x20 || c == 0x7f ? "CONTROL" : nullptr;
+  }
+}
+
+std::string code(char32_t c) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
+  return buf;
+}
+
+// label with each invisible character written as "U+2062 INVISIBLE TIMES" (in
+// brackets inside a longer label), each byte outside UTF-8 as "[byte 0xFF]".
+std::string readable(std::string_view label) {
+  std::size_t end = 0;
+  std::optional<char32_t> first = utf8::next(label, end);
+  if (first && end == label.size() && invisible_name(*first))
+    return code(*first) + " " + invisible_name(*first);
+  std::string out;
+  for (std::size_t i = 0; i < label.size();) {
+    std::size_t start = i;
+    std::optional<char32_t> c = utf8::next(label, i);
+    if (!c) {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "[byte 0x%02X]", static_cast<unsigned char>(label[start]));
+      out += buf;
+    } else if (const char* name = invisible_name(*c)) {
+      out += '[';
+      out += code(*c);
+      out += ' ';
+      out += name;
+      out += ']';
+    } else {
+      out.append(label, start, i - start);
+    }
+  }
+  return out;
+}
+
+std::string nodes(const mathml::expression& e, std::size_t number) {
+  std::string text = "formula " + std::to_string(number) + ", line " +
+                     std::to_string(e.math_line) + "\n";
+  std::size_t depth = 0;
+  for (const std::string& t : e.tokens) {
+    if (t[0] == '@') {
+      --depth;
+      continue;
+    }
+    text += std::string(2 * depth, ' ') + readable(t) + "\n";
+    ++depth;
+  }
+  return text;
+}
+
+// 64-bit FNV-1a: enough to tell two versions of a binary file apart.
+std::string checksum(const std::string& s) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (unsigned char c : s) h = (h ^ c) * 0x100000001b3u;
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+}  // namespace
+
+int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
+  std::string text, error;
+  try {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    if (in) s << in.rdbuf();
+    if (!in || in.bad()) return finish("", path + ":0: cannot read: " + std::strerror(errno), out, err);
+    text = s.str();
+    if (text.find('\0') < std::min<std::size_t>(text.size(), 8000))
+      return finish("binary file, " + std::to_string(text.size()) + " bytes, checksum " +
+                        checksum(text) + "\n",
+                    "", out, err);
+    std::optional<mathml::expression> e =
+        mathml::convert(text, mathml::syntax_for(path), error);
+    if (!e) {
+      err << "mathdiff: warning: " << path << ":" << error << "; written as it is\n";
+      return finish(text, "", out, err);
+    }
+    text = nodes(*e, 1);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  return finish(text, error, out, err);
+}
