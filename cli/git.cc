@@ -5,7 +5,10 @@
 // a note in that file's section, never a failed status.
 #include "cli/git.h"
 
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <new>
@@ -145,6 +148,19 @@ std::string file_section(const side& a, const side& b, const std::string& rename
 }  // namespace
 
 int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  // git difftool runs git diff with its own helper as the external diff, but a
+  // diff driver named in .gitattributes comes first: hand the file on to it.
+  if (const char* ext = std::getenv("GIT_EXTERNAL_DIFF");
+      ext && std::string_view(ext) == "git-difftool--helper") {
+    std::vector<std::string> argv{"git", "difftool--helper"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> v;
+    for (std::string& a : argv) v.push_back(a.data());
+    v.push_back(nullptr);
+    execvp(v[0], v.data());
+    return finish("", std::string("cannot run git difftool--helper: ") + std::strerror(errno),
+                  out, err);
+  }
   if (args.size() == 1) return finish("* Unmerged path " + args[0] + "\n", "", out, err);
   if (args.size() != 7 && args.size() != 9)
     return finish("", "--git takes the 7 or 9 arguments git passes an external diff, or 1",
