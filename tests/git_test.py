@@ -415,14 +415,16 @@ class Readme(unittest.TestCase):
         for c in commands:
             with self.subTest(c):
                 s.run("sh", "-c", c, env=env)
-        _, out, _ = s.run("git", "show", "HEAD", "--", "notes.mml", "page.html")
+        _, out, _ = s.run("git", "diff", "HEAD~1", "--", "notes.mml", "page.html")
         self.assertIn("mathdiff a/notes.mml b/notes.mml", out)
         self.assertIn("mathdiff a/page.html b/page.html", out)
         self.assertIn("Mod- y to 2 on 1.", out)
+        _, out, _ = s.run("git", "show", "HEAD", "--", "notes.mml")
+        self.assertIn(" U+2062 INVISIBLE TIMES\n-y\n+2\n", out)
         self.assertTrue(os.listdir(s.pages), "the README's difftool opened no page")
 
 
 if __name__ == "__main__":
     MATHDIFF = os.path.abspath(sys.argv[1])
     ROOT = os.path.abspath(sys.argv[2])
-    unittest.main(argv=sys.argv[:1], verbosity=1)
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=1)
