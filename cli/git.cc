@@ -176,13 +176,15 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
   return finish(text, error, out, err);
 }
 
+namespace {
+
+// s quoted for the shell git runs its commands with: in single quotes, a quote in
+// it as '\''.
 std::string shell_quoted(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
-
-namespace {
 
 const char attributes[] =
     "*.mml diff=mathdiff\n"
@@ -199,7 +201,7 @@ bool git(const std::vector<std::string>& args, run_result& r, std::string& error
   while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
   if (std::size_t nl = why.rfind('\n'); nl != std::string::npos) why.erase(0, nl + 1);
   if (why.empty()) why = "exit status " + std::to_string(r.status);
-  error = "git config failed: " + why;
+  error = "git " + args[0] + " failed: " + why;
   if (r.status == -1) error = why;
   return false;
 }

@@ -25,6 +25,3 @@ struct git_setup_options {
 /// writes the .gitattributes lines to out and what was set to err. Returns 0, or 2
 /// with an error line when git is missing or refuses.
 int git_setup(const git_setup_options& o, std::ostream& out, std::ostream& err);
-
-/// s quoted for a POSIX shell: in single quotes, a quote in it as '\''.
-std::string shell_quoted(const std::string& s);

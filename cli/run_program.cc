@@ -111,6 +111,9 @@ run_result run_program(const std::vector<std::string>& argv, const std::string& 
                       std::chrono::duration<double>(timeout_seconds));
   int in_fd = in.fd[1];
   in.fd[1] = -1;  // exchange closes it
+  // Partial writes, so that a full pipe never blocks us while the program waits
+  // for us to read its output.
+  fcntl(in_fd, F_SETFL, fcntl(in_fd, F_GETFL) | O_NONBLOCK);
   r.timed_out = exchange(in_fd, out.fd[0], err.fd[0], input, r, deadline);
   sigaction(SIGPIPE, &old, nullptr);
   // A program may close its outputs and go on running: the limit holds for its end too.
