@@ -9,9 +9,9 @@
 #include <fstream>
 #include <iostream>
 
-#include "cli/big_stack.h"
 #include "cli/driver.h"
 #include "engine/engine.h"
+#include "engine/reference.h"
 
 int main(int argc, char** argv) {
   bool bad = argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "report"));
@@ -30,14 +30,13 @@ int main(int argc, char** argv) {
   std::size_t entries = 0;
   var result;
   auto start = std::chrono::steady_clock::now();
-  run_with_stack(std::size_t{1} << 30, [&] {
-    if (reference) {
-      result = dist(in->src, in->lines, in->dst, ints(in->dst.size(), 0), 0, in->lines.back());
-      entries = csto.size();
-    } else {
-      result = solve(in->src, in->lines, in->dst, &entries);
-    }
-  });
+  // The reference recurses on the call stack: keep its inputs small.
+  if (reference) {
+    result = dist(in->src, in->lines, in->dst, ints(in->dst.size(), 0), 0, in->lines.back());
+    entries = csto.size();
+  } else {
+    result = solve(in->src, in->lines, in->dst, 0, in->lines.back(), {}, &entries).script;
+  }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (argc == 4) {
     std::cout << report(result);

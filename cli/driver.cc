@@ -4,15 +4,14 @@
 // contract excludes (see read_input) with one line on the error stream and status 2.
 #include "cli/driver.h"
 
-#include <functional>
 #include <istream>
 #include <new>
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
 
-#include "cli/big_stack.h"
 #include "cli/memory_limit.h"
+#include "cli/progress.h"
 #include "engine/engine.h"
 
 namespace {
@@ -124,28 +123,6 @@ void write_ops(std::ostringstream& out, const std::vector<ty>& ops, const char* 
   }
 }
 
-// Generous for the deepest recursion the input allows: one request level per node.
-// Address-sanitized builds have much larger frames.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t frame_scale = 4;
-#else
-constexpr std::size_t frame_scale = 1;
-#endif
-constexpr std::size_t per_token = 2048 * frame_scale;
-// Small requests run on the caller's stack (at least the usual 8 MB); larger ones on
-// a thread of their own with room for the deepest recursion.
-constexpr std::size_t inline_stack = (std::size_t{1} << 20) * frame_scale;
-constexpr std::size_t thread_base = std::size_t{64} << 20;
-
-bool run_engine(const input& in, const std::function<void()>& fn) {
-  std::size_t need = (in.src.size() + in.dst.size()) * per_token;
-  if (need <= inline_stack) {
-    fn();
-    return true;
-  }
-  return run_with_stack(thread_base + need, fn);
-}
-
 }  // namespace
 
 std::optional<input> read_input(std::istream& is, std::string& error) {
@@ -186,21 +163,27 @@ std::string report(const var& v) {
   return out.str();
 }
 
-std::optional<var> compare(const input& in) {
-  std::optional<var> result;
-  bool started = run_engine(in, [&] {
-    // Exceptions must not leave the engine's thread; running out of memory (or of
-    // room in a container) is the only way the engine can fail.
-    try {
-      result = solve(in.src, in.lines, in.dst, nullptr, memory_limit());
-    } catch (const std::bad_alloc&) {
-      result.reset();
-    } catch (const std::length_error&) {
-      result.reset();
-    }
-  });
-  if (!started) result.reset();
-  return result;
+std::optional<anchored> compare(const input& in, std::string& error, std::size_t max_memory) {
+  limits lim;
+  lim.memory = max_memory;
+  progress_line shown;
+  if (shown.wanted()) lim.progress = [&](std::uint64_t done, std::uint64_t total) {
+    shown.update(done, total);
+  };
+  try {
+    std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
+    anchored result = solve(in.src, in.lines, in.dst, 0, hi, lim);
+    shown.erase();
+    return result;
+  } catch (const too_large& t) {
+    shown.erase();
+    error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
+            gigabytes(t.limit) + " GB";
+  } catch (const std::bad_alloc&) {
+    shown.erase();
+    error = "out of memory";
+  }
+  return std::nullopt;
 }
 
 int finish(const std::string& text, const std::string& error, std::ostream& out,
@@ -218,14 +201,12 @@ int finish(const std::string& text, const std::string& error, std::ostream& out,
   return exit_ok;
 }
 
-int run(std::istream& is, std::ostream& out, std::ostream& err, format how) {
+int run(std::istream& is, std::ostream& out, std::ostream& err, format how,
+        std::size_t max_memory) {
   std::string error, text;
   try {
     if (std::optional<input> in = read_input(is, error)) {
-      if (std::optional<var> v = compare(*in))
-        text = how(*v);
-      else
-        error = "out of memory";
+      if (std::optional<anchored> v = compare(*in, error, max_memory)) text = how(v->script);
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory";

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/memory_limit.h"
 #include "model/forest.h"
 #include "model/records.h"
 
@@ -28,9 +29,11 @@ constexpr int exit_error = 2;
 /// How a result is written: the plain report, or JSON.
 using format = std::string (*)(const var&);
 
-/// The script for a checked input, computed on a stack deep enough for it; nothing
-/// when memory runs out.
-std::optional<var> compare(const input& in);
+/// The anchored script for a checked input, using at most max_memory bytes (0: no
+/// limit), with a progress line on standard error when that is a terminal and the
+/// comparison is long. Nothing when memory does not suffice; error then says why.
+std::optional<anchored> compare(const input& in, std::string& error,
+                                std::size_t max_memory = memory_limit());
 
 /// Writes text to out and returns 0; or, when error is set or out fails, writes one
 /// "mathdiff: error: " line to err and returns 2.
@@ -39,4 +42,5 @@ int finish(const std::string& text, const std::string& error, std::ostream& out,
 
 /// Token mode: input lists from in, the result to out, errors to err. Returns the
 /// exit status: 0 with a result, 2 with one error line and nothing on out.
-int run(std::istream& in, std::ostream& out, std::ostream& err, format how = report);
+int run(std::istream& in, std::ostream& out, std::ostream& err, format how = report,
+        std::size_t max_memory = memory_limit());

@@ -96,12 +96,9 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
   if (!src) return std::string("formula 1 added\n");
   input in{std::move(src->tokens), dst ? std::move(dst->tokens) : forest{},
            std::move(src->lines)};
-  std::optional<var> v = compare(in);
-  if (!v) {
-    note = "out of memory";
-    return std::nullopt;
-  }
-  return report(*v);
+  std::optional<anchored> v = compare(in, note);
+  if (!v) return std::nullopt;
+  return report(v->script);
 }
 
 // The lines git writes between its header and the changes: creation, deletion,

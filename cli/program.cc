@@ -13,6 +13,7 @@
 #include "cli/git.h"
 #include "cli/json.h"
 #include "cli/textconv.h"
+#include "cli/memory_limit.h"
 #include "mathml/convert.h"
 
 #ifndef MATHDIFF_VERSION
@@ -49,6 +50,10 @@ const char help[] =
     "  --git        git's external diff: the reports of every changed formula\n"
     "  --textconv   every formula of FILE as one line per node\n"
     "  --browse     open the diff page of SOURCE and TARGET in $BROWSER or xdg-open\n"
+    "  --max-memory SIZE\n"
+    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
+    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
+    "             no limit)\n"
     "  --help     show this help\n"
     "  --version  show the version\n"
     "\n"
@@ -58,14 +63,35 @@ struct options {
   bool json = false, tokens = false, help = false, version = false;
   bool git_setup = false, global = false, difftool = false;
   std::vector<std::string> files;
+  std::size_t max_memory = 0;
+  bool memory_given = false;
 };
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
   options o;
   bool only_files = false;
-  for (const std::string& a : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (only_files || a.empty() || a[0] != '-' || a == "-") {
       o.files.push_back(a);
+    } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
+      std::string value;
+      if (a == "--max-memory") {
+        if (i + 1 == args.size()) {
+          problem = "--max-memory needs a SIZE";
+          return std::nullopt;
+        }
+        value = args[++i];
+      } else {
+        value = a.substr(std::string("--max-memory=").size());
+      }
+      std::optional<std::size_t> size = parse_size(value);
+      if (!size) {
+        problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
+        return std::nullopt;
+      }
+      o.max_memory = *size;
+      o.memory_given = true;
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
@@ -122,10 +148,8 @@ int compare_files(const options& o, std::ostream& out, std::ostream& err) {
       error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
     } else if (dst) {
       input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-      if (std::optional<var> v = compare(in))
-        text = o.json ? json_report(*v) : report(*v);
-      else
-        error = "out of memory";
+      if (std::optional<anchored> v = compare(in, error, o.max_memory))
+        text = o.json ? json_report(v->script) : report(v->script);
     }
   } catch (const std::bad_alloc&) {
     error = "out of memory";
@@ -179,9 +203,10 @@ int program(const std::vector<std::string>& args, std::istream& in, std::ostream
     err << "mathdiff: error: " << problem << "\n" << usage;
     return exit_error;
   }
+  if (!o->memory_given) o->max_memory = memory_limit();
   if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
   if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
   if (o->git_setup) return git_setup({o->global, o->difftool, own_path()}, out, err);
-  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report);
+  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report, o->max_memory);
   return compare_files(*o, out, err);
 }

@@ -124,6 +124,11 @@ TEST(Options, Usage) {
       {"three files", {"a", "b", "c"}, "give two files, SOURCE and TARGET, or none"},
       {"tokens without files", {"--tokens"}, "--tokens needs SOURCE and TARGET"},
       {"tokens and json", {"--tokens", "--json", "a", "b"}, "--tokens and --json cannot be combined"},
+      {"memory without size", {"--max-memory"}, "--max-memory needs a SIZE"},
+      {"memory not a size", {"--max-memory", "lots"},
+       "--max-memory: \"lots\" is not a size such as 500M or 2G"},
+      {"memory with a unit of its own", {"--max-memory=2X"},
+       "--max-memory: \"2X\" is not a size such as 500M or 2G"},
   };
   for (const Case& c : cases) {
     outcome got = call(c.args);
@@ -134,6 +139,29 @@ TEST(Options, Usage) {
   }
   EXPECT_EQ(call({"--help"}).status, 0);
   EXPECT_EQ(call({"--version"}).out.rfind("mathdiff ", 0), 0u);
+}
+
+TEST(Options, MaxMemory) {
+  // Two unrelated forests of 300 leaves need about 0.6 MB (table and forests).
+  std::string input;
+  for (int i = 0; i < 300; ++i) input.append("a").append(std::to_string(i)).append(" @ ");
+  input += ". ";
+  for (int i = 0; i < 300; ++i) input.append("b").append(std::to_string(i)).append(" @ ");
+  input += ". ";
+  for (int i = 0; i < 600; ++i) input += "1 ";
+  input += "-1\n";
+  outcome small = call({"--max-memory", "500K"}, input);
+  EXPECT_EQ(small.status, 2);
+  EXPECT_EQ(small.out, "");
+  const std::string head = "mathdiff: error: this pair needs about 0.0006";
+  const std::string tail = " GB; more than the limit of 0.00051 GB\n";  // 500K
+  EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
+  ASSERT_GE(small.err.size(), tail.size());
+  EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;
+  outcome enough = call({"--max-memory=2M"}, input);
+  EXPECT_EQ(enough.status, 0);
+  EXPECT_EQ(enough.out.rfind("Edit Cost is: 300\n", 0), 0u);
+  EXPECT_EQ(call({"--max-memory", "0"}, input).status, 0);  // no limit
 }
 
 }  // namespace

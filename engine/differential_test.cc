@@ -5,7 +5,9 @@
 #include <map>
 #include <random>
 
+#include "engine/anchor_check.h"
 #include "engine/engine.h"
+#include "engine/reference.h"
 
 namespace {
 
@@ -124,13 +126,15 @@ TEST(Differential, FastEngineMatchesReferenceAndIsMinimal) {
 
     csto.clear();
     var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());
-    var got = solve(src, lines, dst);
+    anchored full = solve(src, lines, dst, 0, lines.back());
+    const var& got = full.script;
     ASSERT_EQ(want.count, got.count) << where;
     ASSERT_EQ(want.cost, got.cost) << where;
     expect_same(want.ins, got.ins, "ins", where);
     expect_same(want.mod, got.mod, "mod", where);
     expect_same(want.del, got.del, "del", where);
     ASSERT_EQ(want.count, ted{}(src, dst)) << where;
+    ASSERT_EQ(check_anchors(src, dst, full), "") << where;
     if (HasFailure()) return;
   }
 }

@@ -1,38 +1,51 @@
 // The edit distance engine: the memoised rightmost-root recursion between two forests.
 //
-// Two engines compute the same scripts. dist/match/lineno are the plain reference:
-// every request copies its lists and csto is searched entry by entry. solve is the
-// fast engine used by the program; it must agree with the reference byte for byte.
+// What is deliberate and may surprise:
+//  - The memo key is (source forest with its lines, target forest tokens). Target
+//    depths and the line bounds lo/hi are left out, so the first request of a key
+//    decides the weights and insert lines of its result, and every later request of
+//    that key gets the same result even where its own depths or bounds differ.
+//  - So the order of requests is part of the output: every request asks for its
+//    pairing (left parts, then children), then its insert, then its delete, and keeps
+//    the smallest count with ties going to the insert, then the delete, then the
+//    pairing (choose in model/records.h).
+//  - The count of a key and its winning candidate depend on the key alone. A cell of
+//    the result table therefore holds only the count, the winner, and what the first
+//    request decided: its target depth and, for an insert winner, its line bounds. The
+//    script is rebuilt afterwards by walking the winners down from the top request:
+//    a cell's script is its own operation plus the scripts of the cells its winner
+//    asked for, the same wherever in the forests the cell is met again.
+//
+// The plain reference engine (engine/reference.h) must agree with this one byte for
+// byte; the differential test and fuzz target check that.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <functional>
 
 #include "model/forest.h"
 #include "model/records.h"
 
-/// The reference memo table: every non-trivial request, in the order it finished.
-extern std::vector<cost1> csto;
+/// What one comparison may use. memory: bytes, 0 for no limit. progress: called now and
+/// then while the result table fills, with the cells filled and an upper bound on them.
+struct limits {
+  std::size_t memory = 0;
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+};
 
-/// The script turning src (with one line per token) into dst (with one depth per
-/// token). lo and hi bound the lines reported for inserts. Both forests must be well
-/// formed. Requests are memoised in csto by (src, dst, srclines) alone.
-var dist(forest src, ints srclines, forest dst, ints dstdepths, std::int32_t lo,
-         std::int32_t hi);
+/// Thrown before any large allocation when a comparison would need more than the
+/// memory limit: needed and limit in bytes.
+struct too_large {
+  std::size_t needed, limit;
+};
 
-/// The pairing candidate: the rightmost trees of src and dst are paired, their left
-/// parts and their children compared by dist.
-var match(forest src, ints srclines, forest dst, ints dstdepths);
-
-/// The source line at which an insert at target position index belongs, after
-/// replaying partial's inserts and deletes on lines; -1 when none is found.
-std::int32_t lineno(ints lines, std::int32_t index, var partial);
-
-/// The fast engine: the same script as dist(src, srclines, dst, all zero depths, 0,
-/// last line) with an empty csto. src must be non-empty and both forests well formed.
-/// Throws std::bad_alloc when memory runs out, and also, when memory_limit is not 0,
-/// once the process's peak resident memory passes memory_limit bytes (so that the
-/// system does not kill the process first). If entries is given, it receives the
-/// number of results stored.
-var solve(const forest& src, const ints& srclines, const forest& dst,
-          std::size_t* entries = nullptr, std::size_t memory_limit = 0);
+/// The script turning src (one line per token in srclines) into dst, with all target
+/// depths 0 at the start, as the top-level request with line bounds lo and hi
+/// (normally 0 and the last source line). Either forest may be empty; both must be
+/// well formed. Every operation is anchored to its node in src and dst. Throws
+/// too_large when lim.memory would be exceeded, std::bad_alloc if memory runs out
+/// anyway. If entries is given, it receives the number of results stored. Keeps no
+/// state between calls: calls from several threads at once are safe.
+anchored solve(const forest& src, const ints& srclines, const forest& dst, std::int32_t lo,
+               std::int32_t hi, const limits& lim = {}, std::size_t* entries = nullptr);

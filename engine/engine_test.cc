@@ -1,5 +1,5 @@
 // Tests for the reference engine's requests, pairing and line estimate.
-#include "engine/engine.h"
+#include "engine/reference.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,19 @@ TEST_F(Engine, StoredResultIgnoresDepthsAndBounds) {
   EXPECT_EQ(ops(again.mod), ops(first.mod));
 }
 
-TEST_F(Engine, MatchPairsRootsThenLeftThenChildren) {
+TEST_F(Engine, MatchAsksForTheLeftPartsBeforeTheChildren) {
+  // Both of the pairing's requests compare nothing with a, "@": the left one at depth 0
+  // with bounds 1, 1, the children's inside the fraction at depth 1 with bounds 1, 2.
+  // The one asked first is stored and given to the other: left first means two inserts
+  // of weight 1 on 1, 1; children first would give weight 0.5 on 1, 2 (cost 1).
+  var v = match({"<mfrac>", "@"}, {1, 2}, {"a", "@", "<mfrac>", "a", "@", "@"}, {0, 0, 0, 0, 0, 0});
+  EXPECT_EQ(v.cost, 2);
+  EXPECT_EQ(ops(v.ins), "a@1,1;a@1,1;");
+  ASSERT_EQ(csto.size(), 1u);
+  EXPECT_EQ(csto[0].res.cost, 1);
+}
+
+TEST_F(Engine, MatchPairsRoots) {
   var v = match({"a", "@", "b", "@"}, {1, 1, 2, 2}, {"b", "@"}, {0, 0});
   EXPECT_EQ(v.count, 1);
   EXPECT_EQ(ops(v.del), "a@1,1;");
@@ -127,29 +139,13 @@ TEST_F(Engine, Lineno) {
       {"insert before the first smaller", {3, 3, 5, 5}, 1, with({{4, 9, "x"}}, {}), 9},
       {"insert lands where the order breaks", {5, 3, 5}, 1, with({{4, 7, "x"}}, {}), 4},
       {"delete removes first occurrences", {3, 3, 5, 5}, 1, with({}, {{3, 5, "x"}}), 5},
-      {"delete with line1 0 changes nothing", {3, 3, 5, 5}, 0, with({}, {{0, 3, "x"}}), 3},
+      // Replayed, the delete would remove the first 3 and put 5 at index 1.
+      {"delete with line1 0 changes nothing", {3, 3, 5, 5}, 1, with({}, {{0, 3, "x"}}), 3},
       {"inserts before deletes", {3, 3}, 0, with({{4, 4, "x"}}, {{4, 9, "y"}}), 4},
       {"past the end", {5, 6}, 7, {}, -1},
       {"negative lines", {-3, -5}, 1, with({{-4, 2, "x"}}, {}), -4},
   };
   for (const Case& c : cases) EXPECT_EQ(lineno(c.lines, c.index, c.partial), c.want) << c.name;
-}
-
-}  // namespace
-
-namespace {
-
-TEST(Solve, StopsAtTheMemoryLimit) {
-  // Two unrelated forests of 300 leaves: about 90,000 stored results.
-  forest src, dst;
-  for (int i = 0; i < 300; ++i) {
-    std::string n = std::to_string(i);
-    src.insert(src.end(), {std::string("a").append(n), "@"});
-    dst.insert(dst.end(), {std::string("b").append(n), "@"});
-  }
-  ints lines(src.size(), 1);
-  EXPECT_THROW(solve(src, lines, dst, nullptr, 1), std::bad_alloc);
-  EXPECT_EQ(solve(src, lines, dst).count, 300);
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 // Hash-consed forests for the fast engine.
 #include "engine/fast_forest.h"
 
+#include <limits>
+#include <new>
+
 namespace fast {
 
 namespace {
 
 template <std::size_t N, class Table, class Make>
 id cons(cons_map<N>& ids, Table& table, const std::array<std::uint32_t, N>& k, Make make) {
+  // Identities are 32 bits: stop before one would wrap.
+  if (table.size() >= std::numeric_limits<id>::max()) throw std::bad_alloc();
   auto [it, fresh] = ids.try_emplace(k, static_cast<id>(table.size()));
   if (fresh) table.push_back(make());
   return it->second;
@@ -24,6 +29,7 @@ forests::forests() {
 }
 
 id forests::intern(const std::string& token) {
+  if (names_.size() >= std::numeric_limits<id>::max()) throw std::bad_alloc();
   auto [it, fresh] = token_ids_.try_emplace(token, static_cast<id>(names_.size()));
   if (fresh) {
     names_.push_back(token);
@@ -210,19 +216,31 @@ id forests::src_reduced(id f) {
 }
 
 void forests::src_lines(id f, std::size_t n, ints& out) const {
-  std::size_t limit = out.size() + n;
-  // Emits f's tokens from the left until limit lines are out.
-  auto emit = [&](auto& self, id g) -> void {
-    if (g == empty || out.size() >= limit) return;
-    const src_forest& s = srcs_[g];
-    self(self, s.left);
-    if (out.size() >= limit) return;
-    const src_tree& t = strees_[s.tree];
-    out.push_back(t.label_line);
-    self(self, t.kids);
-    if (out.size() < limit) out.push_back(t.closer_line);
+  const std::size_t limit = out.size() + n;
+  // Emits f's tokens from the left until limit lines are out, with a stack of what is
+  // still to come: a forest, or (marked as a line) one token's line.
+  struct item {
+    id forest;
+    std::int32_t line;
+    bool is_line;
   };
-  emit(emit, f);
+  std::vector<item> todo{{f, 0, false}};
+  while (!todo.empty() && out.size() < limit) {
+    item it = todo.back();
+    todo.pop_back();
+    if (it.is_line) {
+      out.push_back(it.line);
+      continue;
+    }
+    // A snoc list runs from the right: push its trees rightmost first, so that the
+    // leftmost comes out first, each as label line, children, closer line.
+    for (id g = it.forest; g != empty; g = srcs_[g].left) {
+      const src_tree& tree = strees_[srcs_[g].tree];
+      todo.push_back({empty, tree.closer_line, true});
+      todo.push_back({tree.kids, 0, false});
+      todo.push_back({empty, tree.label_line, true});
+    }
+  }
 }
 
 }  // namespace fast

@@ -81,6 +81,9 @@ class forests {
   const src_tree& stree(id t) const { return strees_[t]; }
   const src_forest& src(id f) const { return srcs_[f]; }
   const dst_forest& dst(id f) const { return dsts_[f]; }
+  std::size_t src_count() const { return srcs_.size(); }
+  std::size_t dst_count() const { return dsts_.size(); }
+  std::size_t plain_count() const { return plains_.size(); }
 
   /// The source forest without its rightmost root: left part, then the root's children.
   id src_reduced(id f);
@@ -90,6 +93,7 @@ class forests {
   id dst_paired_kids(id f);
 
   /// Appends to out the lines of the first n tokens of source forest f (all if fewer).
+  /// Iterative: the depth of f does not reach the call stack.
   void src_lines(id f, std::size_t n, ints& out) const;
 
  private:

@@ -13,11 +13,9 @@
 
 #include <algorithm>
 
-namespace fast {
+#include "model/records.h"
 
-namespace {
-constexpr std::int32_t no_line = -1;
-}  // namespace
+namespace fast {
 
 std::int32_t line_estimate::at(id s, std::uint32_t index, const script& partial) {
   // Deletes only shrink the list: an index past every possible entry finds nothing.

@@ -1,191 +1,134 @@
-// The fast engine: the same requests in the same order as the reference, on
-// hash-consed forests, with shared results and a memo table indexed by forest ids.
-#include <sys/resource.h>
-
-#include <algorithm>
-#include <new>
+// The fast engine: the document's requests in the document's order, on a dense result
+// table, without recursion on the call stack; then the walk down the winners.
+#include <limits>
 
 #include "engine/engine.h"
 #include "engine/fast_forest.h"
-#include "engine/fast_lineno.h"
-#include "engine/fast_script.h"
+#include "engine/fast_reach.h"
+#include "engine/fast_rebuild.h"
+#include "engine/fast_table.h"
 
 namespace fast {
 
 namespace {
 
-constexpr std::int32_t empty_target_depth = 0;
-constexpr std::int32_t no_line = -1;  // the estimate found no line
+constexpr std::uint32_t none = std::numeric_limits<std::uint32_t>::max();  // unavailable
+constexpr std::uint64_t progress_every = 1 << 16;
 
-// A candidate before it is chosen: its parts, so that only the winner is built.
-struct candidate {
-  std::int32_t count = unavailable_count;
-  double cost = 0.0;
-  script base;       // the recursive result the candidate extends (pairing: left parts)
-  script kids;       // pairing only: the children's result
-  bool has_op = false;
-  op extra{};        // the candidate's own operation
-  std::uint32_t at = 0;  // insert only: the target position of the inserted root
+// One request in progress: its key, its bounds (by their number for its source
+// forest), how far it has got, and the counts of the candidates so far.
+struct frame {
+  std::uint32_t s, d, bounds, stage, pairing, insert;
 };
 
-// Peak resident memory of the process, in bytes.
-std::size_t peak_resident() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<std::size_t>(usage.ru_maxrss) * 1024;
-}
-
-class engine {
- public:
-  engine(forests& f, std::size_t memory_limit) : f_(f), memory_limit_(memory_limit) {}
-
-  script dist(id s, id d, std::int32_t lo, std::int32_t hi);
-  std::vector<ty> flatten(seq list, bool modify);
-  std::size_t entries() const { return results_.size(); }
-
- private:
-  candidate match(id s, id d);
-  script build_pairing(const candidate& p);
-  std::uint32_t& slot(id s, id dplain);
-
-  forests& f_;
-  std::size_t memory_limit_;
-  scripts ops_;
-  std::vector<std::vector<std::uint32_t>> memo_;  // [source][target plain] -> result + 1
-  std::vector<script> results_;
-  line_estimate lines_{f_, ops_};
-};
-
-std::uint32_t& engine::slot(id s, id dplain) {
-  if (memo_.size() <= s) memo_.resize(s + 1);
-  std::vector<std::uint32_t>& row = memo_[s];
-  if (row.size() <= dplain) row.resize(dplain + 1);
-  return row[dplain];
-}
-
-script engine::dist(id s, id d, std::int32_t lo, std::int32_t hi) {
-  const id dplain = f_.dst(d).plain;
-  if (f_.src(s).plain == dplain) return script{};
-  if (std::uint32_t r = slot(s, dplain)) return results_[r - 1];
-
-  // Pair, then insert, then delete: the order decides which request is stored first.
-  candidate p;
-  if (s != empty && d != empty) p = match(s, d);
-
-  candidate ins;
-  std::int32_t depth = empty_target_depth;
-  if (d != empty) {
-    const dst_forest root = f_.dst(d);
-    depth = root.depth;
-    ins.base = dist(s, f_.dst_after_insert(d), lo, hi);
-    ins.count = ins.base.count + 1;
-    ins.cost = add_cost(ins.base.cost, weight(depth));
-    // line1 is filled in only if the insert wins: the choice never looks at it.
-    ins.extra = op{lo, hi, f_.ptree(root.tree).label, 0};
-    ins.at = f_.dst(root.left).tokens;
-  }
-
-  candidate del;
-  if (s != empty) {
-    const src_forest sf = f_.src(s);
-    const src_tree root = f_.stree(sf.tree);
-    del.base = dist(f_.src_reduced(s), d, root.label_line, sf.last_line);
-    del.count = del.base.count + 1;
-    del.cost = add_cost(del.base.cost, weight(depth));
-    del.extra = op{root.label_line, sf.last_line, root.label, 0};
-  }
-
-  script best;
-  if (ins.count <= p.count && ins.count <= del.count) {
-    if (s != empty) {
-      std::int32_t e = lines_.at(s, ins.at, ins.base);
-      if (e != no_line) ins.extra.line1 = e;
+// Fills the cells of every request that the top request (s, d) makes, in the order the
+// recursion would make them. Returns the number of cells filled.
+[[gnu::noinline]] std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, const limits& lim,
+                 std::uint64_t total) {
+  std::vector<frame> stack;
+  std::uint32_t ret = 0;  // the count of the request last answered
+  std::size_t filled = 0;
+  // Answers a request at once (trivial or stored), or puts it on the stack.
+  auto ask = [&](std::uint32_t s, std::uint32_t d, std::uint32_t bounds) {
+    if (r.s_plain[s] == r.d_plain[d]) {
+      ret = 0;
+      return;
     }
-    best = ins.base;
-    best.ins = ops_.join(best.ins, ops_.single(ins.extra));
-    best.live_ins += ins.extra.line1 != 0;
-    best.count = ins.count, best.cost = ins.cost;
-  } else if (del.count <= ins.count && del.count <= p.count) {
-    best = del.base;
-    best.del = ops_.join(best.del, ops_.single(del.extra));
-    best.count = del.count, best.cost = del.cost;
-  } else {
-    best = build_pairing(p);
+    const std::size_t i = t.index(s, r.d_col[d]);
+    if (const cell c = t.at(i); table::filled(c)) {
+      ret = t.count(i, c);
+      return;
+    }
+    stack.push_back({s, d, bounds, 0, 0, 0});
+  };
+  ask(s, d, r.top_bounds);
+  // Each stage takes the answer of the request the previous stage asked for. Asking
+  // may grow the stack, so f is not used after ask.
+  while (!stack.empty()) {
+    frame& f = stack.back();
+    switch (f.stage) {
+      case 0:  // pairing: left parts first
+        if (f.s && f.d) {
+          f.stage = 1;
+          ask(r.s_left[f.s], r.d_left[f.d], r.p_left_bounds[f.s]);
+        } else {
+          f.pairing = none;
+          f.stage = 3;
+        }
+        continue;
+      case 1:  // then the children
+        f.pairing = ret;
+        f.stage = 2;
+        ask(r.s_kids[f.s], r.d_kids[f.d], r.p_kids_bounds[f.s]);
+        continue;
+      case 2:
+        f.pairing += ret + (r.s_label[f.s] != r.d_label[f.d]);
+        f.stage = 3;
+        continue;
+      case 3:  // then the insert
+        f.stage = 4;
+        if (f.d) {
+          ask(f.s, r.d_insert[f.d], f.bounds);
+        } else {
+          ret = none;
+        }
+        continue;
+      case 4:  // then the delete
+        f.insert = ret == none ? none : ret + 1;
+        f.stage = 5;
+        if (f.s) {
+          ask(r.s_reduced[f.s], f.d, r.p_reduced_bounds[f.s]);
+        } else {
+          ret = none;
+        }
+        continue;
+      default: {
+        std::uint32_t remove = ret == none ? none : ret + 1;
+        pick winner = choose(f.pairing, f.insert, remove);
+        std::uint32_t count = winner == pick::insert   ? f.insert
+                              : winner == pick::remove ? remove
+                                                       : f.pairing;
+        t.store(t.index(f.s, r.d_col[f.d]), count, winner, r.d_variant[f.d],
+                winner == pick::insert ? f.bounds : 0);
+        ret = count;
+        stack.pop_back();
+        if (++filled % progress_every == 0 && lim.progress) lim.progress(filled, total);
+      }
+    }
   }
-  results_.push_back(best);
-  slot(s, dplain) = static_cast<std::uint32_t>(results_.size());
-  // Between two checks memory grows by a few megabytes at most.
-  constexpr std::size_t check_every = 1 << 16;
-  if (memory_limit_ && results_.size() % check_every == 0 && peak_resident() > memory_limit_)
-    throw std::bad_alloc();
-  return best;
-}
-
-candidate engine::match(id s, id d) {
-  const src_forest sf = f_.src(s);
-  const src_tree sroot = f_.stree(sf.tree);
-  const dst_forest df = f_.dst(d);
-  const id dlabel = f_.ptree(df.tree).label;
-  const std::int32_t rootline = sroot.label_line;
-
-  candidate p;
-  p.has_op = sroot.label != dlabel;
-  p.extra = op{rootline, sf.last_line, sroot.label, dlabel};
-  id kids = f_.dst_paired_kids(d);
-  // Left parts before children: the order decides which request is stored first.
-  p.base = dist(sf.left, df.left, sf.first_line, rootline);
-  p.kids = dist(sroot.kids, kids, rootline, sf.last_line);
-  p.count = p.base.count;
-  p.cost = p.base.cost;
-  if (p.has_op) {
-    p.count += 1;
-    p.cost = add_cost(p.cost, weight(df.depth));
-  }
-  p.count += p.kids.count;
-  p.cost = add_cost(p.cost, static_cast<long double>(p.kids.cost));
-  return p;
-}
-
-script engine::build_pairing(const candidate& p) {
-  script r;
-  r.count = p.count;
-  r.cost = p.cost;
-  r.mod = p.base.mod;
-  if (p.has_op) r.mod = ops_.join(r.mod, ops_.single(p.extra));
-  r.mod = ops_.join(r.mod, p.kids.mod);
-  r.ins = ops_.join(p.base.ins, p.kids.ins);
-  r.live_ins = p.base.live_ins + p.kids.live_ins;
-  r.del = ops_.join(p.base.del, p.kids.del);
-  return r;
-}
-
-std::vector<ty> engine::flatten(seq list, bool modify) {
-  std::vector<ty> out;
-  ops_.each(list, [&](const op& o) {
-    std::string label = f_.token(o.a);
-    if (modify) label += " to " + f_.token(o.b);
-    out.push_back(ty{o.line1, o.line2, std::move(label)});
-  });
-  return out;
+  return filled;
 }
 
 }  // namespace
 
 }  // namespace fast
 
-var solve(const forest& src, const ints& srclines, const forest& dst, std::size_t* entries,
-          std::size_t memory_limit) {
+anchored solve(const forest& src, const ints& srclines, const forest& dst, std::int32_t lo,
+               std::int32_t hi, const limits& lim, std::size_t* entries) {
+  if (entries) *entries = 0;
+  anchored out;
+  if (src == dst) {
+    fast::match_equal(src, dst, out.matches);
+    return out;
+  }
+  // Node counts, and so every count, must fit 31 bits.
+  constexpr std::size_t most_tokens = std::numeric_limits<std::int32_t>::max();
+  if (src.size() >= most_tokens || dst.size() >= most_tokens)
+    throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
   fast::forests f;
   fast::id s = f.source(src, srclines);
   fast::id d = f.target(dst);
-  fast::engine e(f, memory_limit);
-  fast::script r = e.dist(s, d, 0, srclines.back());
-  if (entries) *entries = e.entries();
-  var v;
-  v.cost = r.cost;
-  v.count = r.count;
-  v.ins = e.flatten(r.ins, false);
-  v.del = e.flatten(r.del, false);
-  v.mod = e.flatten(r.mod, true);
-  return v;
+  fast::reach r = fast::reachable(f, s, d, {lo, hi}, lim.memory);
+  std::size_t cells = fast::table::bytes(r.s_id.size(), r.columns());
+  std::size_t needed = cells + r.bytes;
+  if (cells == 0 || needed < cells) throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
+  if (lim.memory && needed > lim.memory) throw too_large{needed, lim.memory};
+  fast::table t(r.s_id.size(), r.columns());
+  // The top request: dense number 1 on both sides (0 is the empty forest), unless empty.
+  std::uint32_t top_s = s == fast::empty ? 0 : 1, top_d = d == fast::empty ? 0 : 1;
+  std::size_t filled = fast::fill(r, t, top_s, top_d, lim,
+                                  std::uint64_t{r.s_id.size()} * r.columns());
+  if (entries) *entries = filled;
+  if (lim.progress) lim.progress(filled, filled);
+  return fast::rebuild(f, r, t, top_s, top_d, src, dst);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/engine.h"
+#include "engine/reference.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   csto.clear();
   var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());
-  var got = solve(src, lines, dst);
+  var got = solve(src, lines, dst, 0, lines.back()).script;
   if (want.count != got.count || want.cost != got.cost || !same(want.ins, got.ins) ||
       !same(want.mod, got.mod) || !same(want.del, got.del))
     std::abort();

@@ -8,9 +8,14 @@ var unavailable() {
 }
 
 var min(var x, var y, var z) {
-  if (y.count <= x.count && y.count <= z.count) return y;
-  if (z.count <= y.count && z.count <= x.count) return z;
-  return x;
+  switch (choose(x.count, y.count, z.count)) {
+    case pick::insert:
+      return y;
+    case pick::remove:
+      return z;
+    default:
+      return x;
+  }
 }
 
 void add_op(var& v, std::vector<ty> var::*list, ty op, std::int32_t depth) {

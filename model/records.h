@@ -55,6 +55,26 @@ constexpr std::int32_t unavailable_count = std::numeric_limits<std::int32_t>::ma
 /// An unavailable candidate: cost 0, no operations, count unavailable_count.
 var unavailable();
 
+/// A missing line: what the insert line estimate yields when it finds none, and the
+/// end marker it appends to the lines it replays on.
+constexpr std::int32_t no_line = -1;
+
+/// The depth a delete is charged at when the target of its request is empty (there is
+/// no target root to take a depth from): such a delete weighs 1.
+constexpr std::int32_t empty_target_depth = 0;
+
+/// Which candidate a request keeps.
+enum class pick : std::uint8_t { pairing, insert, remove };
+
+/// The choice among the three candidates by count alone: the smallest wins; ties go to
+/// the insert, then the delete, then the pairing.
+template <class Count>
+constexpr pick choose(Count pairing, Count insert, Count remove) {
+  if (insert <= pairing && insert <= remove) return pick::insert;
+  if (remove <= insert && remove <= pairing) return pick::remove;
+  return pick::pairing;
+}
+
 /// Weight of an operation charged to a target position of depth d: 1/(d+1).
 inline long double weight(std::int32_t depth) {
   return 1.0L / (static_cast<long double>(depth) + 1.0L);

@@ -1,11 +1,7 @@
 // Reference insert line estimate: replay the partial script on a copy of the lines.
 #include <algorithm>
 
-#include "engine/engine.h"
-
-namespace {
-constexpr std::int32_t no_line = -1;
-}  // namespace
+#include "engine/reference.h"
 
 std::int32_t lineno(ints lines, std::int32_t index, var partial) {
   lines.push_back(no_line);

@@ -1,12 +1,9 @@
 // Reference forest distance: three candidates per request, memoised in csto.
-#include "engine/engine.h"
+#include "engine/reference.h"
 
 std::vector<cost1> csto;
 
 namespace {
-
-// Deletes against an empty target have no target root to take a depth from.
-constexpr std::int32_t empty_target_depth = 0;
 
 template <class T>
 void remove_root(std::vector<T>& v, std::int32_t r) {
@@ -33,6 +30,8 @@ var dist(forest src, ints srclines, forest dst, ints dstdepths, std::int32_t lo,
     d = dstdepths[r];
     forest g = dst;
     ints depths = dstdepths;
+    // The same depth rules as the fast engine's forests (dst_after_insert in
+    // engine/fast_forest.cc): fraction interior, then the script rule on what remains.
     std::int32_t l = child_depth(t, d);
     fraction_rule(t, r, l, depths);
     remove_root(g, r);

@@ -1,5 +1,5 @@
 // Reference pairing candidate: pair the rightmost roots, compare left parts, then children.
-#include "engine/engine.h"
+#include "engine/reference.h"
 
 var match(forest src, ints srclines, forest dst, ints dstdepths) {
   var result;
@@ -11,6 +11,8 @@ var match(forest src, ints srclines, forest dst, ints dstdepths) {
 
   std::int32_t d = dstdepths[s];
   ints depths = dstdepths;
+  // The same depth rules as the fast engine's forests (dst_paired_kids in
+  // engine/fast_forest.cc): fraction interior, then the script rule on the children.
   std::int32_t l = child_depth(dst[s], d);
   fraction_rule(dst[s], s, l, depths);
   bool same = src[r] == dst[s];
