@@ -26,6 +26,7 @@ const char usage[] =
     "usage: mathdiff [--json]                  token lists on standard input\n"
     "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
     "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
+    "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
     "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
     "       mathdiff --textconv FILE | --browse SOURCE TARGET\n"
@@ -36,12 +37,22 @@ const char help[] =
     "the second (TARGET): the depth-weighted cost, then the insert, modify and delete\n"
     "operations with the lines of SOURCE they concern.\n"
     "\n"
-    "Files ending in .html or .htm are read as HTML pages, any other as XML (MathML\n"
-    "or XHTML). Without files, standard input holds the source tokens ended by \".\",\n"
-    "the target tokens ended by \".\", and one source line per source token ended by -1.\n"
+    "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
+    "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
+    "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
+    "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
+    "per source token ended by -1.\n"
     "\n"
     "  --json     write the result as one JSON object\n"
     "  --tokens   write the token lists the two files are compared as\n"
+    "  --max-memory SIZE\n"
+    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
+    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
+    "             no limit)\n"
+    "  --html-input  read both files as HTML pages\n"
+    "  --xml-input   read both files as XML\n"
+    "  --help     show this help\n"
+    "  --version  show the version\n"
     "\n"
     "With git (see the README's \"Use with git\"):\n"
     "  --git-setup  set diff.mathdiff.command and diff.mathdiff.textconv in this\n"
@@ -50,18 +61,13 @@ const char help[] =
     "  --git        git's external diff: the reports of every changed formula\n"
     "  --textconv   every formula of FILE as one line per node\n"
     "  --browse     open the diff page of SOURCE and TARGET in $BROWSER or xdg-open\n"
-    "  --max-memory SIZE\n"
-    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
-    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
-    "             no limit)\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
     "\n"
     "Exit status: 0 on success, 2 on a usage error or bad input.\n";
 
 struct options {
   bool json = false, tokens = false, help = false, version = false;
   bool git_setup = false, global = false, difftool = false;
+  std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   std::vector<std::string> files;
   std::size_t max_memory = 0;
   bool memory_given = false;
@@ -98,6 +104,13 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.json = true;
     } else if (a == "--tokens") {
       o.tokens = true;
+    } else if (a == "--html-input" || a == "--xml-input") {
+      mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
+      if (o.input_syntax && *o.input_syntax != kind) {
+        problem = "--html-input and --xml-input cannot be combined";
+        return std::nullopt;
+      }
+      o.input_syntax = kind;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -118,6 +131,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
     problem = "--tokens needs SOURCE and TARGET";
+  else if (o.input_syntax && o.files.empty())
+    problem = "--html-input and --xml-input need SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
   if (!problem.empty()) return std::nullopt;
@@ -139,9 +154,9 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
 int compare_files(const options& o, std::ostream& out, std::ostream& err) {
   std::string error, text;
   try {
-    std::optional<mathml::expression> src = mathml::convert_file(o.files[0], error);
+    std::optional<mathml::expression> src = mathml::convert_file(o.files[0], error, o.input_syntax);
     std::optional<mathml::expression> dst;
-    if (src) dst = mathml::convert_file(o.files[1], error);
+    if (src) dst = mathml::convert_file(o.files[1], error, o.input_syntax);
     if (dst && o.tokens) {
       text = tokens_text(*src, *dst);
     } else if (dst && src->tokens.empty()) {

@@ -1,5 +1,5 @@
-// The MathML front end: the first <math> element of a document as a token forest
-// with one source line per token.
+// The MathML front end: a <math> element as a token forest with one source line
+// per token.
 //
 //   - the <math> root is dropped; its children form the forest;
 //   - every other element becomes "<" + local name in lower case + ">", its
@@ -14,32 +14,43 @@
 //     which its element ends.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "mathml/detect.h"
+#include "mathml/document.h"
 #include "model/forest.h"
 
 namespace mathml {
-
-/// How a document is parsed: XML (MathML, XHTML) or HTML (bare "&" is literal).
-enum class syntax { xml, html };
 
 /// A converted expression: tokens and, per token, its line in the document.
 struct expression {
   forest tokens;
   ints lines;
-  std::int32_t math_line = 0;  // where the <math> start tag begins
+  /// Per token, the index in formula::nodes of the element it comes from (a label
+  /// and its closer point at the same element).
+  std::vector<std::int32_t> origin;
+  std::int32_t math_line = 0;      // where the <math> start tag begins
+  std::int32_t math_end_line = 0;  // where the <math> element ends
 };
 
-/// HTML for names ending in .html or .htm (any case), XML otherwise.
-syntax syntax_for(std::string_view path);
+/// Choices in how a formula becomes tokens.
+struct convert_options {};
+
+/// The tokens of one formula.
+expression convert(const formula& f, const convert_options& options = {});
 
 /// Converts the first <math> element of text. On failure returns nothing and sets
 /// error to "LINE: what".
 std::optional<expression> convert(std::string_view text, syntax kind, std::string& error);
 
-/// Reads path and converts it; error is then "PATH:LINE: what".
-std::optional<expression> convert_file(const std::string& path, std::string& error);
+/// Reads path and converts its first <math> element, read as kind or, without one,
+/// as detect() finds. error is then "PATH:LINE: what", with a hint when the file
+/// looks like something else (see hint()).
+std::optional<expression> convert_file(const std::string& path, std::string& error,
+                                       std::optional<syntax> kind = std::nullopt);
 
 }  // namespace mathml

@@ -114,6 +114,22 @@ TEST(Convert, Lines) {
   }
 }
 
+TEST(Convert, Origins) {
+  const char* text =
+      "<math>\n<mrow><mi>x</mi></mrow>\n<semantics><annotation>t</annotation><mi>a</mi>"
+      "<mi>b</mi></semantics>\n</math>";
+  std::string error;
+  std::optional<mathml::document> d = mathml::parse(text, syntax::xml, error);
+  ASSERT_TRUE(d) << error;
+  mathml::expression e = mathml::convert(d->formulas[0]);
+  EXPECT_EQ(tokens_of(e), "<mrow> x @ @ a @");
+  std::string origin;
+  for (std::int32_t o : e.origin) origin += std::to_string(o) + " ";
+  EXPECT_EQ(origin, "1 2 2 1 5 5 ");
+  EXPECT_EQ(e.math_line, 1);
+  EXPECT_EQ(e.math_end_line, 4);
+}
+
 TEST(Convert, Errors) {
   struct Case {
     const char* name;
@@ -135,6 +151,158 @@ TEST(Convert, Errors) {
     EXPECT_FALSE(mathml::convert(c.text, syntax::xml, error)) << c.name;
     EXPECT_EQ(error, c.error) << c.name;
   }
+}
+
+// Pages read as a browser reads them, in any encoding.
+TEST(Convert, Pages) {
+  struct Case {
+    const char* name;
+    syntax kind;
+    std::string text;
+    const char* tokens;
+    const char* lines;
+  };
+  auto utf16le = [](std::string_view ascii_or_utf8) {
+    std::string out = "\xff\xfe";
+    for (std::size_t i = 0; i < ascii_or_utf8.size(); ++i) {
+      unsigned char b = static_cast<unsigned char>(ascii_or_utf8[i]);
+      unsigned c = b;
+      if (b >= 0xe0) c = ((b & 0x0f) << 12) | ((ascii_or_utf8[i + 1] & 0x3f) << 6) | (ascii_or_utf8[i + 2] & 0x3f), i += 2;
+      out += static_cast<char>(c & 0xff);
+      out += static_cast<char>(c >> 8);
+    }
+    return out;
+  };
+  const Case cases[] = {
+      {"HTML: a stray byte is U+FFFD and the next byte is kept", syntax::html,
+       "<math><mi>a\xdf" "b</mi><mi>\xff</mi></math>", "a\xef\xbf\xbd" "b @ \xef\xbf\xbd @", "1 1 1 1"},
+      {"HTML: a stray byte never brings a space into a token", syntax::html,
+       "<math><mi>a<?\xdf b</mi></math>", "a\xef\xbf\xbd" "b @", "1 1"},
+      {"UTF-16: a character with byte 0A starts no line", syntax::xml,
+       utf16le("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<math>\n<mo>\xe2\x88\x8a</mo><mi>x</mi>\n</math>\n"),
+       "\xe2\x88\x8a @ x @", "3 3 3 3"},
+      {"UTF-16 HTML: references", syntax::html,
+       utf16le("<html><body>\n<math><mo>&#8722;</mo><mi>&alpha;</mi>\n</math></body></html>"),
+       "\xe2\x88\x92 @ \xce\xb1 @", "2 2 2 2"},
+      {"latin1 declared", syntax::xml, "<?xml version='1.0' encoding='latin1'?>\n<math><mi>\xe9</mi></math>",
+       "\xc3\xa9 @", "2 2"},
+      {"HTML: latin1 in a meta is windows-1252", syntax::html,
+       "<meta http-equiv='Content-Type' content='text/html; charset=ISO-8859-1'><math><mi>\xe9\x80</mi></math>",
+       "\xc3\xa9\xe2\x82\xac @", "1 1"},
+      {"HTML: a start tag takes the line of its '<' when a value holds a line end", syntax::html,
+       "<math>\n<mi title=\"a\n<b\">x</mi>\n<mi title='<'\n>y</mi></math>", "x @ y @", "2 3 4 5"},
+      {"HTML: math in textarea is text", syntax::html,
+       "<textarea><math><mi>y</mi></math></textarea><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: math in title is text", syntax::html,
+       "<title><math><mi>y</mi></math></title><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: math in script after an end tag in a string is text", syntax::html,
+       "<script>s = '</b><math><mi>y</mi></math>'</script><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: math in style is text", syntax::html,
+       "<style><math><mi>y</mi></math></style><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: math in xmp is text", syntax::html,
+       "<xmp><math><mi>y</mi></math></xmp><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: math in iframe is text", syntax::html,
+       "<iframe><math><mi>y</mi></math></IFRAME ><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: math in noembed is text", syntax::html,
+       "<noembed><math><mi>y</mi></math></noembed><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: math in noframes is text", syntax::html,
+       "<noframes><math><mi>y</mi></math></noframes><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: CDATA in math is text", syntax::html,
+       "<math><mi><![CDATA[a<b&c]]></mi><mi>x</mi></math>", "a<b&c @ x @", "1 1 1 1"},
+      {"HTML: a math closed by the end of its paragraph", syntax::html,
+       "<p><math><mi>x</mi></p><p>text</p>", "x @", "1 1"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<mathml::expression> e = mathml::convert(c.text, c.kind, error);
+    ASSERT_TRUE(e) << c.name << ": " << error;
+    EXPECT_EQ(tokens_of(*e), c.tokens) << c.name;
+    EXPECT_EQ(lines_of(*e), c.lines) << c.name;
+  }
+}
+
+TEST(Convert, PageErrors) {
+  struct Case {
+    const char* name;
+    syntax kind;
+    std::string text;
+    const char* error;
+  };
+  std::string crowded = "<math>\n<mi";
+  for (int i = 0; i <= 1000; ++i) crowded += " a" + std::to_string(i) + "='1'";
+  crowded += ">x</mi></math>";
+  const Case cases[] = {
+      {"HTML: the page ends inside math", syntax::html, "<math><mi>x</mi>\n", "2: the <math> element is not closed"},
+      {"HTML: body ends, math does not", syntax::html, "<body><math><mi>x</mi></body></html>",
+       "1: the <math> element is not closed"},
+      {"HTML: math in plaintext is text", syntax::html,
+       "<plaintext><math><mi>y</mi></math></plaintext>", "1: no <math> element"},
+      {"more than 1000 attributes", syntax::xml, crowded, "2: an element has more than 1000 attributes"},
+      {"HTML: more than 1000 attributes", syntax::html, crowded, "2: an element has more than 1000 attributes"},
+      {"an unknown encoding", syntax::xml, "<?xml version='1.0' encoding='no-such-code'?><math/>",
+       "1: Unsupported encoding no-such-code"},
+      {"a byte windows-1252 does not have", syntax::xml,
+       "<?xml version='1.0' encoding='windows-1252'?>\n<math><mi>\x81</mi></math>",
+       "2: Input is not proper windows-1252"},
+      {"UTF-16 named, ASCII given", syntax::xml, "<?xml version='1.0' encoding='UTF-16'?><math/>",
+       "1: Document labelled UTF-16 but has UTF-8 content"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(mathml::convert(c.text, c.kind, error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+}
+
+// Files that are not MathML documents: the error line says what they look like.
+TEST(Convert, FileHints) {
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* text;
+    std::optional<syntax> kind;
+    const char* error;  // after the path
+  };
+  const Case cases[] = {
+      {"LaTeX", "f.tex", "\\frac{a}{b} + x^2\n", std::nullopt,
+       ":1: Start tag expected, '<' not found; the file looks like LaTeX; use --latex"},
+      {"LaTeX in dollars", "f.mml", "$x$\n", std::nullopt,
+       ":1: Start tag expected, '<' not found; the file looks like LaTeX; use --latex"},
+      {"token lists", "t.tok", "<mfrac> x @ y @ @ .\n<mi> @ .\n1 1 1 1 1 1 -1\n", std::nullopt,
+       ":4: Premature end of data in tag mi line 2; the file looks like token lists; use mathdiff < "},
+      {"HTML: unquoted attribute", "p.mml", "<math><mi class=v>x</mi></math>", std::nullopt,
+       ":1: AttValue: \" or ' expected; if this is an HTML page, use --html-input"},
+      {"HTML: bare &", "p.mml", "<p>a & b</p><math/>", std::nullopt,
+       ":1: xmlParseEntityRef: no name; if this is an HTML page, use --html-input"},
+      {"HTML: unclosed <br>", "p.mml", "<p>a<br>b</p><math/>", std::nullopt,
+       ":1: Opening and ending tag mismatch: br line 1 and p; if this is an HTML page, use --html-input"},
+      {"HTML page forced to XML", "p.mml", "<!DOCTYPE html>\n<p>a<br>b</p><math/>", syntax::xml,
+       ":2: Opening and ending tag mismatch: br line 2 and p; if this is an HTML page, use --html-input"},
+      {"no hint for a plain mismatch", "p.mml", "<math><mi>x</mo></math>", std::nullopt,
+       ":1: Opening and ending tag mismatch: mi line 1 and mo"},
+  };
+  for (const Case& c : cases) {
+    std::string path = testing::TempDir() + c.file;
+    std::ofstream(path, std::ios::binary) << c.text;
+    std::string error;
+    EXPECT_FALSE(mathml::convert_file(path, error, c.kind)) << c.name;
+    std::string expected = path + c.error;
+    if (std::string_view(c.error).ends_with("< ")) expected += path;
+    EXPECT_EQ(error, expected) << c.name;
+  }
+}
+
+TEST(Convert, HtmlPageByContent) {
+  std::string path = testing::TempDir() + "page.mml";
+  std::ofstream(path, std::ios::binary)
+      << "<!DOCTYPE html>\n<p>a<br>b &copy <math><mi>&alpha;</mi></math></p>";
+  std::string error;
+  std::optional<mathml::expression> e = mathml::convert_file(path, error);
+  ASSERT_TRUE(e) << error;
+  EXPECT_EQ(tokens_of(*e), "\xce\xb1 @");
+  e = mathml::convert_file(path, error, syntax::html);
+  ASSERT_TRUE(e) << error;
+  EXPECT_EQ(tokens_of(*e), "\xce\xb1 @");
 }
 
 TEST(Convert, NoExternalEntities) {

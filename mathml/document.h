@@ -37,7 +37,15 @@ struct formula {
 /// is part of the outer one).
 struct document {
   std::vector<formula> formulas;
-  std::int32_t last_line = 1;  // the line of the document's last character
+  std::int32_t last_line = 1;  // the line the document ends on (after its last line end)
 };
+
+/// Parses a whole document, in the encoding it declares (UTF-8 by default). On
+/// failure returns nothing and sets error to "LINE: what", and *html_like (when
+/// given) to whether the error is one typical of an HTML page read as XML (an
+/// unquoted or empty attribute, a bare "&", an unclosed <br>). Throws
+/// std::bad_alloc when memory runs out, in libxml2 as well.
+std::optional<document> parse(std::string_view text, syntax kind, std::string& error,
+                              bool* html_like = nullptr);
 
 }  // namespace mathml

@@ -1,0 +1,191 @@
+// The HTML rewrite: one pass over the page, keeping the offset map as it goes.
+#include "mathml/html_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "mathml/entities.h"
+
+namespace mathml {
+
+std::size_t html_text::page_offset(std::size_t at) const {
+  auto m = std::upper_bound(marks.begin(), marks.end(), std::make_pair(at, SIZE_MAX));
+  if (m == marks.begin()) return at;
+  --m;
+  return m->second + (at - m->first);
+}
+
+namespace {
+
+bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool is_raw_text(std::string_view name) {
+  for (const char* n : {"script", "style", "xmp", "iframe", "noembed", "noframes", "title",
+                        "textarea", "plaintext"})
+    if (name == n) return true;
+  return false;
+}
+
+class rewriter {
+ public:
+  explicit rewriter(std::string_view page) : page_(page) {
+    out_.text.reserve(page.size() + page.size() / 8);
+    out_.marks.emplace_back(0, 0);
+  }
+
+  html_text run() {
+    while (i_ < page_.size()) {
+      if (page_[i_] == '&')
+        reference();
+      else if (page_[i_] != '<')
+        copy();
+      else if (at("<!--"))
+        copy_through("-->");
+      else if (depth_ > 0 && at("<![CDATA["))
+        cdata();
+      else if (at("</") && i_ + 2 < page_.size() && is_alpha(page_[i_ + 2]))
+        end_tag();
+      else if (i_ + 1 < page_.size() && is_alpha(page_[i_ + 1]))
+        start_tag();
+      else
+        copy();
+    }
+    return std::move(out_);
+  }
+
+ private:
+  bool at(std::string_view s) const { return page_.substr(i_, s.size()) == s; }
+  void copy() { out_.text += page_[i_++]; }
+  void copy_through(std::string_view end) {
+    std::size_t stop = page_.find(end, i_);
+    stop = stop == std::string_view::npos ? page_.size() : stop + end.size();
+    out_.text.append(page_, i_, stop - i_);
+    i_ = stop;
+  }
+  // Replaces page_[i_, i_ + used) with what.
+  void replace(std::size_t used, std::string_view what) {
+    out_.text += what;
+    i_ += used;
+    out_.marks.emplace_back(out_.text.size(), i_);
+  }
+  // One character of text: '<' escaped, a reference resolved.
+  void text_char() {
+    if (page_[i_] == '<')
+      replace(1, "&lt;");
+    else if (page_[i_] == '&')
+      reference();
+    else
+      copy();
+  }
+  std::string name() {
+    std::string n;
+    while (i_ < page_.size() && !is_space(page_[i_]) && page_[i_] != '/' && page_[i_] != '>')
+      n += lower(page_[i_]), copy();
+    return n;
+  }
+
+  void reference() {
+    std::size_t j = i_ + 1;
+    if (j < page_.size() && page_[j] == '#') return copy();  // numeric: the parser knows these
+    while (j < page_.size() && j - i_ <= 32 && !std::strchr("\t\n\f <&#;", page_[j])) ++j;
+    if (j < page_.size() && page_[j] == ';') ++j;
+    std::string_view name = page_.substr(i_ + 1, j - i_ - 1);
+    const char* value = entity_value(name);
+    std::size_t used = name.size();
+    for (std::size_t k = name.size(); !value && k-- > 2;)
+      if ((value = entity_value(name.substr(0, k)))) used = k;
+    if (!value) return replace(1, "&amp;");
+    replace(used + 1, numeric_references(value));
+  }
+
+  void cdata() {
+    replace(9, "");
+    while (i_ < page_.size() && !at("]]>")) {
+      if (page_[i_] == '<')
+        replace(1, "&lt;");
+      else if (page_[i_] == '&')
+        replace(1, "&amp;");
+      else
+        copy();
+    }
+    if (i_ < page_.size()) replace(3, "");
+  }
+
+  void end_tag() {
+    copy(), copy();
+    if (name() == "math" && depth_ > 0) --depth_;
+    copy_through(">");
+  }
+
+  void start_tag() {
+    copy();
+    std::string tag = name();
+    // Attributes: names, '=', values quoted or not; a '<' in a value is escaped.
+    enum { between, in_name, after_equals, unquoted, quoted } state = between;
+    char quote = 0, last = 0;
+    while (i_ < page_.size()) {
+      char c = page_[i_];
+      if (state == quoted) {
+        if (c == quote) state = between;
+        c == quote ? copy() : text_char();
+        continue;
+      }
+      if (c == '>') break;
+      if (state == unquoted) {
+        if (is_space(c)) state = between;
+        is_space(c) ? copy() : text_char();
+        continue;
+      }
+      if (state == after_equals && !is_space(c)) {
+        if (c == '"' || c == '\'') {
+          quote = c;
+          state = quoted;
+          copy();
+        } else {
+          state = unquoted;
+          text_char();
+        }
+        continue;
+      }
+      if (c == '=')
+        state = after_equals;
+      else if (!is_space(c))
+        state = c == '/' ? between : in_name;
+      if (!is_space(c)) last = c;
+      copy();
+    }
+    if (i_ >= page_.size()) return;
+    copy();  // '>'
+    if (tag == "math" && last != '/') ++depth_;
+    if (depth_ == 0 && is_raw_text(tag)) raw_text(tag);
+  }
+
+  // The content of a raw-text element, up to its end tag (plaintext has none).
+  void raw_text(const std::string& tag) {
+    while (i_ < page_.size()) {
+      if (at("</") && tag != "plaintext") {
+        std::size_t k = 0;
+        while (k < tag.size() && i_ + 2 + k < page_.size() && lower(page_[i_ + 2 + k]) == tag[k]) ++k;
+        std::size_t after = i_ + 2 + k;
+        if (k == tag.size() && (after >= page_.size() || is_space(page_[after]) ||
+                                page_[after] == '/' || page_[after] == '>'))
+          return;
+      }
+      text_char();
+    }
+  }
+
+  std::string_view page_;
+  std::size_t i_ = 0;
+  int depth_ = 0;  // open <math> elements
+  html_text out_;
+};
+
+}  // namespace
+
+html_text rewrite_html(std::string_view page) { return rewriter(page).run(); }
+
+}  // namespace mathml
