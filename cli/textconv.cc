@@ -12,6 +12,8 @@
 
 #include "cli/driver.h"
 #include "mathml/convert.h"
+#include "mathml/detect.h"
+#include "mathml/document.h"
 #include "model/utf8.h"
 
 namespace {
@@ -106,13 +108,17 @@ int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
       return finish("binary file, " + std::to_string(text.size()) + " bytes, checksum " +
                         checksum(text) + "\n",
                     "", out, err);
-    std::optional<mathml::expression> e =
-        mathml::convert(text, mathml::syntax_for(path), error);
-    if (!e) {
+    std::optional<mathml::document> d =
+        mathml::parse(text, mathml::detect(path, text), error);
+    if (!d) {
       err << "mathdiff: warning: " << path << ":" << error << "; written as it is\n";
       return finish(text, "", out, err);
     }
-    text = nodes(*e, 1);
+    // A page without formulas is shown as it is: its changes must not vanish.
+    if (d->formulas.empty()) return finish(text, "", out, err);
+    text.clear();
+    for (std::size_t i = 0; i < d->formulas.size(); ++i)
+      text += nodes(mathml::convert(d->formulas[i]), i);
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }

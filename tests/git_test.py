@@ -279,13 +279,15 @@ class Textconv(unittest.TestCase):
         cases = [
             ("nodes by depth", "f.mml",
              math("<mfrac><mi>x</mi><mrow><mn>1</mn><mo>+</mo><mi>y</mi></mrow></mfrac>"),
-             0, "formula 1, line 1\n<mfrac>\n  x\n  <mrow>\n    1\n    +\n    y\n"),
+             0, "formula 0, line 1\n<mfrac>\n  x\n  <mrow>\n    1\n    +\n    y\n"),
             ("invisible characters by name", "f.mml",
              math("<mi>f</mi><mo>&#x2061;</mo><mi>a&#x200B;b</mi>"),
-             0, "formula 1, line 1\nf\nU+2061 FUNCTION APPLICATION\n"
+             0, "formula 0, line 1\nf\nU+2061 FUNCTION APPLICATION\n"
                 "a[U+200B ZERO WIDTH SPACE]b\n"),
             ("every formula of a page", "p.html", page(FA_1, FD),
-             0, "formula 1, line 4\na\n+\n1\nformula 2, line 6\n<mfrac>\n  d\n  2\n"),
+             0, "formula 0, line 4\na\n+\n1\nformula 1, line 6\n<mfrac>\n  d\n  2\n"),
+            ("no formulas: written as it is", "p.html", "<p>Just text</p>\n",
+             0, "<p>Just text</p>\n"),
             ("not MathML: written as it is", "b.mml", "<math><mi>q</mo></math>\n",
              0, "<math><mi>q</mo></math>\n"),
             ("binary: one line", "p.mml", b"\x00\x01\x02",
