@@ -115,6 +115,17 @@ std::string extended_header(const side& a, const side& b, const std::string& ren
   return h;
 }
 
+// The hunks of git's own line diff of the two versions, so that a file that cannot
+// be compared by its formulas still shows what changed; empty if git cannot.
+std::string line_diff(const side& a, const side& b) {
+  run_result r = run_program({"git", "diff", "--no-index", "--no-ext-diff", "--no-textconv",
+                              "--no-color", "--", a.file, b.file},
+                             "", git_seconds);
+  if (r.timed_out || (r.status != 0 && r.status != 1)) return "";
+  std::size_t hunks = r.out.find("\n@@");
+  return hunks == std::string::npos ? "" : r.out.substr(hunks + 1);
+}
+
 // The whole section of one file. A version that cannot be read is a note, and also
 // an error line on err: the rest of the diff still shows.
 std::string file_section(const side& a, const side& b, const std::string& rename_info,
@@ -138,7 +149,7 @@ std::string file_section(const side& a, const side& b, const std::string& rename
   if (std::optional<std::string> reports = formula_reports(old_text, a, new_text, b, note))
     text += *reports;
   else
-    text += "formulas not compared: " + note + "\n";
+    text += "formulas not compared: " + note + "\n" + line_diff(a, b);
   return text;
 }
 

@@ -164,7 +164,9 @@ class Driver(unittest.TestCase):
                                                    "Mod- 1 to 7"],
         "mathdiff a/picture.mml b/picture.mml": [
             "Binary files /dev/null and b/picture.mml differ"],
-        "mathdiff a/broken.mml b/broken.mml": ["formulas not compared: b/broken.mml:1:"],
+        "mathdiff a/broken.mml b/broken.mml": ["formulas not compared: b/broken.mml:1:",
+                                               "\n-<math><mi>q</mi></math>\n"
+                                               "+<math><mi>q</mo></math>\n"],
     }
 
     def check_second(self, output):
