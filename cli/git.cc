@@ -104,15 +104,12 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
 // The lines git writes between its header and the changes: creation, deletion,
 // mode change, or the rename information git passes.
 std::string extended_header(const side& a, const side& b, const std::string& rename_info) {
-  std::string h;
-  if (!a.exists()) h += "new file mode " + b.mode + "\n";
-  else if (!b.exists()) h += "deleted file mode " + a.mode + "\n";
-  else if (a.mode != b.mode) h += "old mode " + a.mode + "\nnew mode " + b.mode + "\n";
-  if (!rename_info.empty()) {
-    h += rename_info;
-    if (h.back() != '\n') h += '\n';
-  }
-  return h;
+  if (!rename_info.empty())  // git's own lines, mode changes included
+    return rename_info.back() == '\n' ? rename_info : rename_info + "\n";
+  if (!a.exists()) return "new file mode " + b.mode + "\n";
+  if (!b.exists()) return "deleted file mode " + a.mode + "\n";
+  if (a.mode != b.mode) return "old mode " + a.mode + "\nnew mode " + b.mode + "\n";
+  return "";
 }
 
 // The hunks of git's own line diff of the two versions, so that a file that cannot
@@ -146,11 +143,14 @@ std::string file_section(const side& a, const side& b, const std::string& rename
     return text;
   }
   std::string note;
-  if (std::optional<std::string> reports = formula_reports(old_text, a, new_text, b, note))
-    text += *reports;
-  else
-    text += "formulas not compared: " + note + "\n" + line_diff(a, b);
-  return text;
+  std::optional<std::string> reports;
+  try {
+    reports = formula_reports(old_text, a, new_text, b, note);
+  } catch (const std::bad_alloc&) {
+    note = "out of memory";
+  }
+  if (reports) return text + *reports;
+  return text + "formulas not compared: " + note + "\n" + line_diff(a, b);
 }
 
 }  // namespace
@@ -169,7 +169,8 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
     return finish("", std::string("cannot run git difftool--helper: ") + std::strerror(errno),
                   out, err);
   }
-  if (args.size() == 1) return finish("* Unmerged path " + args[0] + "\n", "", out, err);
+  if (args.size() == 1)
+    return finish("* Unmerged path " + quoted_path("", args[0]) + "\n", "", out, err);
   if (args.size() != 7 && args.size() != 9)
     return finish("", "--git takes the 7 or 9 arguments git passes an external diff, or 1",
                   out, err);
