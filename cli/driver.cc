@@ -4,6 +4,7 @@
 // contract excludes (see read_input) with one line on the error stream and status 2.
 #include "cli/driver.h"
 
+#include <functional>
 #include <istream>
 #include <new>
 #include <ostream>
@@ -18,20 +19,33 @@ namespace {
 
 constexpr std::size_t shown_bytes = 40;
 
-bool is_space(int c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// Reads the next white-space-separated word; false at the end of the input.
-bool next_word(std::streambuf& in, std::string& word) {
-  word.clear();
-  int c = in.sgetc();
-  while (c != EOF && is_space(c)) c = in.snextc();
-  while (c != EOF && !is_space(c)) {
-    word.push_back(static_cast<char>(c));
-    c = in.snextc();
+// The six white-space bytes, looked up rather than compared: words can be gigabytes.
+struct space_table {
+  bool is[256] = {};
+  constexpr space_table() {
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) is[c] = true;
   }
-  return !word.empty();
+};
+constexpr space_table spaces;
+
+bool is_space(char c) { return spaces.is[static_cast<unsigned char>(c)]; }
+
+// Reads the next white-space-separated word; false at the end of the input. Takes
+// whole runs of bytes at a time: a word may be as long as the input.
+bool next_word(byte_stream& in, std::string& word) {
+  word.clear();
+  for (std::string_view s = in.available(); !s.empty(); s = in.available()) {
+    std::size_t i = 0;
+    if (word.empty())
+      while (i < s.size() && is_space(s[i])) ++i;
+    std::size_t j = i;
+    while (j < s.size() && !is_space(s[j])) ++j;
+    word.append(s.substr(i, j - i));
+    in.consume(j);
+    if (j < s.size() && !word.empty()) return true;
+  }
+  // A word cut short by a read error or the input limit is not a word.
+  return !word.empty() && in.error().empty();
 }
 
 // A word as it may appear in an error line: quoted, cut short, control bytes escaped.
@@ -72,7 +86,7 @@ std::optional<std::int32_t> parse_line(const std::string& word, bool& too_big) {
   return static_cast<std::int32_t>(negative ? -value : value);
 }
 
-bool read_forest(std::streambuf& in, const char* name, forest& f, std::string& error) {
+bool read_forest(byte_stream& in, const char* name, forest& f, std::string& error) {
   std::string word;
   while (next_word(in, word)) {
     if (word == ".") return true;
@@ -83,7 +97,7 @@ bool read_forest(std::streambuf& in, const char* name, forest& f, std::string& e
   return false;
 }
 
-bool read_lines(std::streambuf& in, ints& lines, std::string& error) {
+bool read_lines(byte_stream& in, ints& lines, std::string& error) {
   std::string word;
   while (next_word(in, word)) {
     bool too_big;
@@ -96,8 +110,8 @@ bool read_lines(std::streambuf& in, ints& lines, std::string& error) {
     if (*v == -1) return true;
     lines.push_back(*v);
   }
-  error = "input ends inside the line list after " + std::to_string(lines.size()) +
-          " lines (no -1)";
+  error =
+      "input ends inside the line list after " + std::to_string(lines.size()) + " lines (no -1)";
   return false;
 }
 
@@ -125,12 +139,14 @@ void write_ops(std::ostringstream& out, const std::vector<ty>& ops, const char* 
 
 }  // namespace
 
-std::optional<input> read_input(std::istream& is, std::string& error) {
+std::optional<input> read_input(byte_stream& is, std::string& error) {
   input in;
-  std::streambuf& sb = *is.rdbuf();
-  if (!read_forest(sb, "source", in.src, error) || !read_forest(sb, "target", in.dst, error) ||
-      !read_lines(sb, in.lines, error))
+  if (!read_forest(is, "source", in.src, error) || !read_forest(is, "target", in.dst, error) ||
+      !read_lines(is, in.lines, error)) {
+    // The input ended early because it could not be read, not because it was short.
+    if (!is.error().empty()) error = "standard input: " + is.error();
     return std::nullopt;
+  }
   if (in.src.empty()) {
     error = "the source forest is empty";
     return std::nullopt;
@@ -143,6 +159,11 @@ std::optional<input> read_input(std::istream& is, std::string& error) {
     return std::nullopt;
   }
   return in;
+}
+
+std::optional<input> read_input(std::istream& is, std::string& error) {
+  byte_stream in(stream_reader(is));
+  return read_input(in, error);
 }
 
 std::string report(const var& v) {
@@ -163,53 +184,82 @@ std::string report(const var& v) {
   return out.str();
 }
 
+void write_error(std::ostream& err, const std::string& what) {
+  err << "mathdiff: error: " << what << "\n";
+}
+
+bool guarded(const std::function<void()>& fn, std::string& error) {
+  try {
+    fn();
+    return true;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  } catch (const std::exception& e) {
+    error = std::string("internal error: ") + e.what();
+  } catch (...) {
+    error = "internal error";
+  }
+  return false;
+}
+
 std::optional<anchored> compare(const input& in, std::string& error, std::size_t max_memory) {
   limits lim;
   lim.memory = max_memory;
   progress_line shown;
-  if (shown.wanted()) lim.progress = [&](std::uint64_t done, std::uint64_t total) {
-    shown.update(done, total);
-  };
-  try {
-    std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
-    anchored result = solve(in.src, in.lines, in.dst, 0, hi, lim);
-    shown.erase();
-    return result;
-  } catch (const too_large& t) {
-    shown.erase();
-    error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
-            gigabytes(t.limit) + " GB";
-  } catch (const std::bad_alloc&) {
-    shown.erase();
-    error = "out of memory";
-  }
-  return std::nullopt;
+  if (shown.wanted())
+    lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
+  std::optional<anchored> result;
+  std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
+  guarded(
+      [&] {
+        try {
+          result = solve(in.src, in.lines, in.dst, 0, hi, lim);
+        } catch (const too_large& t) {
+          error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
+                  gigabytes(t.limit) + " GB";
+        }
+      },
+      error);
+  shown.erase();
+  return result;
 }
 
-int finish(const std::string& text, const std::string& error, std::ostream& out,
-           std::ostream& err) {
-  if (!error.empty()) {
-    err << "mathdiff: error: " << error << "\n";
+outcome compared(const input& in, format how, std::size_t max_memory) {
+  outcome o;
+  if (std::optional<anchored> v = compare(in, o.error, max_memory)) {
+    o.text = how(v->script);
+    o.differ = v->script.count != 0;
+  }
+  return o;
+}
+
+int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostream& out,
+            std::ostream& err) {
+  outcome o;
+  if (!guarded([&] { make(o); }, o.error) || !o.error.empty()) {
+    write_error(err, o.error);
     return exit_error;
   }
-  out << text;
+  out << o.text;
   out.flush();
   if (!out) {
-    err << "mathdiff: error: cannot write the report\n";
+    write_error(err, "cannot write the report");
     return exit_error;
   }
-  return exit_ok;
+  return exit_code && o.differ ? exit_differ : exit_ok;
 }
 
-int run(std::istream& is, std::ostream& out, std::ostream& err, format how,
+int run(byte_stream& in, std::ostream& out, std::ostream& err, format how, bool exit_code,
         std::size_t max_memory) {
-  std::string error, text;
-  try {
-    if (std::optional<input> in = read_input(is, error)) {
-      if (std::optional<anchored> v = compare(*in, error, max_memory)) text = how(v->script);
-    }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
-  return finish(text, error, out, err);
+  return respond(
+      [&](outcome& o) {
+        if (std::optional<input> checked = read_input(in, o.error))
+          o = compared(*checked, how, max_memory);
+      },
+      exit_code, out, err);
+}
+
+int run(std::istream& is, std::ostream& out, std::ostream& err, format how) {
+  byte_stream in(stream_reader(is));
+  return run(in, out, err, how);
 }

@@ -4,26 +4,29 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
+
+#include "tests/test_util.h"
 
 namespace {
 
-struct outcome {
-  int status;
-  std::string out, err;
-};
-
-outcome run_on(const std::string& input) {
+run_result run_on(const std::string& input) {
   std::istringstream in(input);
   std::ostringstream out, err;
   int status = run(in, out, err);
   return {status, out.str(), err.str()};
 }
 
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(f), {}};
+// The same through a descriptor-like source that hands over piece bytes at a time.
+run_result run_in_pieces(const std::string& input, std::size_t piece,
+                         std::size_t fail_after = std::string::npos, std::size_t limit = 0,
+                         bool exit_code = false) {
+  byte_stream in(text_reader(input, fail_after, EIO, piece), limit);
+  std::ostringstream out, err;
+  int status = run(in, out, err, report, exit_code);
+  return {status, out.str(), err.str()};
 }
 
 TEST(Driver, WorkedCases) {
@@ -32,7 +35,7 @@ TEST(Driver, WorkedCases) {
     if (entry.path().extension() != ".in") continue;
     std::filesystem::path want = entry.path();
     want.replace_extension(".out");
-    outcome got = run_on(slurp(entry.path()));
+    run_result got = run_on(slurp(entry.path()));
     EXPECT_EQ(got.status, 0) << entry.path();
     EXPECT_EQ(got.out, slurp(want)) << entry.path();
     EXPECT_EQ(got.err, "") << entry.path();
@@ -61,18 +64,23 @@ TEST(Driver, Reports) {
       {"cost one third", "<mfrac> <mfrac> x @ @ @ . <mfrac> <mfrac> y @ @ @ . 1 1 1 1 1 1 -1",
        "Edit Cost is: 0.333333\n\nThe Modify operations are : \nMod- x to y on 1.\n"},
       {"words after -1 unread", "x @ . x @ . 5 6 -1 junk . @", "Edit Cost is: 0\n"},
-      {"-1 written with zeros", "x @ . . 5 6 -0001", "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
+      {"-1 written with zeros", "x @ . . 5 6 -0001",
+       "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
       {"signs and leading zeros", "x @ . . +05 007 -1",
        "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 7.\n"},
-      {"-1 written as -01", "x @ . . 5 6 -01", "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
+      {"-1 written as -01", "x @ . . 5 6 -01",
+       "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on 5 and 6.\n"},
       {"32-bit limits", "x @ . . -2147483648 2147483647 -1",
        "Edit Cost is: 1\n\nThe Delete operations are : \nDel- x on -2147483648 and "
        "2147483647.\n"},
   };
   for (const Case& c : cases) {
-    outcome got = run_on(c.input);
+    run_result got = run_on(c.input);
     EXPECT_EQ(got.status, 0) << c.name;
     EXPECT_EQ(got.out, c.report) << c.name;
+    // Words and separators split across reads, down to a byte at a time.
+    for (std::size_t piece : {1, 2, 3, 7})
+      EXPECT_EQ(run_in_pieces(c.input, piece).out, c.report) << c.name << ", piece " << piece;
   }
 }
 
@@ -82,7 +90,7 @@ TEST(Driver, SeparatorsAndRawBytes) {
   EXPECT_EQ(run_on("x\t@\n.\vy\f@\r. 5 5 -1").out, modify);
   // Tokens are bytes: NUL and invalid UTF-8 are kept and echoed as they are.
   std::string odd("x\0\xff", 3), other("\xc3\x28", 2);
-  outcome got = run_on(odd + " @ . " + other + " @ . 2 3 -1");
+  run_result got = run_on(odd + " @ . " + other + " @ . 2 3 -1");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out, "Edit Cost is: 1\n\nThe Modify operations are : \nMod- " + odd + " to " +
                          other + " on 2 and 3.\n");
@@ -99,21 +107,27 @@ TEST(Driver, BadInputIsRefused) {
   };
   const Case cases[] = {
       {"empty input", "", "input ends inside the source forest after 0 tokens (no \".\")"},
-      {"no target end", "x @ . y @", "input ends inside the target forest after 2 tokens (no \".\")"},
+      {"no target end", "x @ . y @",
+       "input ends inside the target forest after 2 tokens (no \".\")"},
       {"no -1", "x @ . . 5 6", "input ends inside the line list after 2 lines (no -1)"},
       {"not an integer", "x @ . . 5 6a -1", "line list word 2 (\"6a\") is not an integer"},
       {"a sign alone", "x @ . . - -1", "line list word 1 (\"-\") is not an integer"},
-      {"too big", "x @ . . 5 2147483648 -1", "line list word 2 (\"2147483648\") does not fit in 32 bits"},
-      {"too small", "x @ . . -2147483649 5 -1", "line list word 1 (\"-2147483649\") does not fit in 32 bits"},
+      {"too big", "x @ . . 5 2147483648 -1",
+       "line list word 2 (\"2147483648\") does not fit in 32 bits"},
+      {"too small", "x @ . . -2147483649 5 -1",
+       "line list word 1 (\"-2147483649\") does not fit in 32 bits"},
       {"empty source", ". x @ . -1", "the source forest is empty"},
-      {"too few lines", "x @ . . 5 -1", "the line list has 1 entries but the source forest has 2 tokens"},
-      {"too many lines", "x @ . . 5 5 5 -1", "the line list has 3 entries but the source forest has 2 tokens"},
-      {"source open", "x @ y . . 1 1 1 -1", "source forest is not well formed: it ends with a node left open"},
+      {"too few lines", "x @ . . 5 -1",
+       "the line list has 1 entries but the source forest has 2 tokens"},
+      {"too many lines", "x @ . . 5 5 5 -1",
+       "the line list has 3 entries but the source forest has 2 tokens"},
+      {"source open", "x @ y . . 1 1 1 -1",
+       "source forest is not well formed: it ends with a node left open"},
       {"target closes nothing", "x @ . @x y . 1 1 -1",
        "target forest is not well formed: token 1 (\"@x\") closes a node that was never opened"},
   };
   for (const Case& c : cases) {
-    outcome got = run_on(c.input);
+    run_result got = run_on(c.input);
     EXPECT_EQ(got.status, 2) << c.name;
     EXPECT_EQ(got.out, "") << c.name;
     EXPECT_EQ(got.err, std::string("mathdiff: error: ") + c.error + "\n") << c.name;
@@ -136,7 +150,7 @@ std::size_t count_of(const std::string& text, const std::string& what) {
 
 TEST(Driver, LongScriptsAreNotMistakenForUnavailable) {
   // 10,000 deletes: more than the count once used to mark a missing candidate.
-  outcome got = run_on(leaves(10000, 1));
+  run_result got = run_on(leaves(10000, 1));
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out.rfind("Edit Cost is: 10000\n", 0), 0u);
   EXPECT_EQ(count_of(got.out, "Del- x on "), 10000u);
@@ -144,7 +158,7 @@ TEST(Driver, LongScriptsAreNotMistakenForUnavailable) {
 
 TEST(Driver, DeepRequestsDoNotExhaustTheStack) {
   // A million tokens against an empty target: half a million requests deep.
-  outcome wide = run_on(leaves(500000, 1));
+  run_result wide = run_on(leaves(500000, 1));
   EXPECT_EQ(wide.status, 0);
   EXPECT_EQ(count_of(wide.out, "Del- x on "), 500000u);
 
@@ -154,9 +168,94 @@ TEST(Driver, DeepRequestsDoNotExhaustTheStack) {
   src += "x @ ", dst += "y @ ";
   for (int i = 0; i < 1000; ++i) src += "@ ", dst += "@ ";
   for (int i = 0; i < 2002; ++i) lines += "7 ";
-  outcome deep = run_on(src + ". " + dst + ". " + lines + "-1");
+  run_result deep = run_on(src + ". " + dst + ". " + lines + "-1");
   EXPECT_EQ(deep.status, 0);
   EXPECT_EQ(deep.out, "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 7.\n");
+}
+
+TEST(Driver, ReadErrorsAndTheInputLimit) {
+  const std::string equal = "x @ . x @ . 5 6 -1";  // 18 bytes
+  struct Case {
+    const char* name;
+    std::string input;
+    std::size_t fail_after, limit;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"fails in the source forest", equal, 3, 0, 2, "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"fails in the line list", equal, 15, 0, 2, "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"a word cut by the error is not taken", "x @ . . 5 6 -10 -1", 14, 0, 2, "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"a word cut by the limit is not taken", "x @ . . 5 6 -10 -1", std::string::npos, 14, 2, "",
+       "mathdiff: error: standard input: too large: more than the input limit of 14 bytes\n"},
+      {"fails on the first read", equal, 0, 0, 2, "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"fails only after the final -1 and its end", equal + " junk", 19, 0, 0, "Edit Cost is: 0\n",
+       ""},
+      {"over the limit", equal, std::string::npos, 10, 2, "",
+       "mathdiff: error: standard input: too large: more than the input limit of 10 bytes\n"},
+      {"at the limit", equal + " ", std::string::npos, 19, 0, "Edit Cost is: 0\n", ""},
+      {"over the limit after the final -1", equal + " junk", std::string::npos, 19, 0,
+       "Edit Cost is: 0\n", ""},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t piece : {1, 7, 1000}) {
+      run_result got = run_in_pieces(c.input, piece, c.fail_after, c.limit);
+      EXPECT_EQ(got.status, c.status) << c.name << ", piece " << piece;
+      EXPECT_EQ(got.out, c.out) << c.name << ", piece " << piece;
+      EXPECT_EQ(got.err, c.err) << c.name << ", piece " << piece;
+    }
+  }
+}
+
+TEST(Driver, ExitCodes) {
+  struct Case {
+    const char* name;
+    const char* input;
+    bool exit_code;
+    int status;
+  };
+  const Case cases[] = {
+      {"equal", "x @ . x @ . 5 6 -1", true, 0},
+      {"different", "x @ . y @ . 5 6 -1", true, 1},
+      {"different, without --exit-code", "x @ . y @ . 5 6 -1", false, 0},
+      {"bad input", "x @ . y @ . 5 -1", true, 2},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(run_in_pieces(c.input, 100, std::string::npos, 0, c.exit_code).status, c.status)
+        << c.name;
+}
+
+TEST(Driver, ExceptionsBecomeOneErrorLine) {
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); }, "mathdiff: error: out of memory\n"},
+      {"length error is a fault, not a lack of memory",
+       [] { throw std::length_error("vector::reserve"); },
+       "mathdiff: error: internal error: vector::reserve\n"},
+      {"any other exception", [] { throw std::runtime_error("oops"); },
+       "mathdiff: error: internal error: oops\n"},
+      {"not an exception class", [] { throw 3; }, "mathdiff: error: internal error\n"},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out, err;
+    int status = respond(
+        [&](outcome& o) {
+          o.text = "partial";
+          c.fail();
+        },
+        false, out, err);
+    EXPECT_EQ(status, 2) << c.name;
+    EXPECT_EQ(out.str(), "") << c.name;
+    EXPECT_EQ(err.str(), c.err) << c.name;
+  }
 }
 
 }  // namespace

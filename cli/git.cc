@@ -8,22 +8,29 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "cli/driver.h"
+#include "cli/memory_limit.h"
+#include "cli/read.h"
 #include "cli/run_program.h"
 #include "mathml/convert.h"
 
 namespace {
 
+// Writes text, or error as the one error line; returns the exit status.
+int answer(const std::string& text, const std::string& error, std::ostream& out,
+           std::ostream& err) {
+  return respond([&](outcome& r) { r.text = text, r.error = error; }, false, out, err);
+}
+
 constexpr const char* no_file = "/dev/null";
-constexpr double git_seconds = 30;
+constexpr std::chrono::milliseconds git_time{30000};
 
 // One side of the change, as git passes it.
 struct side {
@@ -58,18 +65,6 @@ std::string quoted_path(const std::string& prefix, const std::string& path) {
     }
   }
   return q + "\"";
-}
-
-bool read_file(const std::string& path, std::string& text, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  if (in) s << in.rdbuf();
-  if (!in || in.bad()) {
-    error = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  text = s.str();
-  return true;
 }
 
 // git's own test: a NUL byte in the first 8000 bytes.
@@ -115,10 +110,10 @@ std::string extended_header(const side& a, const side& b, const std::string& ren
 // The hunks of git's own line diff of the two versions, so that a file that cannot
 // be compared by its formulas still shows what changed; empty if git cannot.
 std::string line_diff(const side& a, const side& b) {
-  run_result r = run_program({"git", "diff", "--no-index", "--no-ext-diff", "--no-textconv",
-                              "--no-color", "--", a.file, b.file},
-                             "", git_seconds);
-  if (r.timed_out || (r.status != 0 && r.status != 1)) return "";
+  child_result r = run_program({"git", "diff", "--no-index", "--no-ext-diff", "--no-textconv",
+                                "--no-color", "--", a.file, b.file},
+                               "", git_time);
+  if (r.end != child_end::exited || (r.status != 0 && r.status != 1)) return "";
   std::size_t hunks = r.out.find("\n@@");
   return hunks == std::string::npos ? "" : r.out.substr(hunks + 1);
 }
@@ -131,8 +126,9 @@ std::string file_section(const side& a, const side& b, const std::string& rename
                      quoted_path("b/", b.path) + "\n" + extended_header(a, b, rename_info);
   std::optional<std::string> old_text, new_text;
   std::string error;
-  if ((a.exists() && !read_file(a.file, old_text.emplace(), error)) ||
-      (b.exists() && !read_file(b.file, new_text.emplace(), error))) {
+  const std::size_t limit = input_limit(memory_limit());
+  if ((a.exists() && !read_file(a.file, limit, old_text.emplace(), error)) ||
+      (b.exists() && !read_file(b.file, limit, new_text.emplace(), error))) {
     err << "mathdiff: error: " << error << "\n";
     return text + "formulas not compared: " + error + "\n";
   }
@@ -166,13 +162,13 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
     for (std::string& a : argv) v.push_back(a.data());
     v.push_back(nullptr);
     execvp(v[0], v.data());
-    return finish("", std::string("cannot run git difftool--helper: ") + std::strerror(errno),
+    return answer("", std::string("cannot run git difftool--helper: ") + std::strerror(errno),
                   out, err);
   }
   if (args.size() == 1)
-    return finish("* Unmerged path " + quoted_path("", args[0]) + "\n", "", out, err);
+    return answer("* Unmerged path " + quoted_path("", args[0]) + "\n", "", out, err);
   if (args.size() != 7 && args.size() != 9)
-    return finish("", "--git takes the 7 or 9 arguments git passes an external diff, or 1",
+    return answer("", "--git takes the 7 or 9 arguments git passes an external diff, or 1",
                   out, err);
   side a{args[0], args[1], args[3]};
   side b{args.size() == 9 ? args[7] : args[0], args[4], args[6]};
@@ -182,7 +178,7 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  return finish(text, error, out, err);
+  return answer(text, error, out, err);
 }
 
 namespace {
@@ -201,31 +197,34 @@ const char attributes[] =
     "# *.html diff=mathdiff\n";
 
 // Runs git with args; on failure sets error to git's own message.
-bool git(const std::vector<std::string>& args, run_result& r, std::string& error) {
+bool git(const std::vector<std::string>& args, child_result& r, std::string& error) {
   std::vector<std::string> argv{"git"};
   argv.insert(argv.end(), args.begin(), args.end());
-  r = run_program(argv, "", git_seconds);
-  if (r.status == 0) return true;
-  std::string why = r.timed_out ? "did not finish in time" : r.err;
+  r = run_program(argv, "", git_time);
+  if (r.end == child_end::exited && r.status == 0) return true;
+  if (r.end == child_end::not_started) {
+    error = std::string("cannot run git: ") + std::strerror(r.status);
+    return false;
+  }
+  std::string why = r.end == child_end::timed_out ? "did not finish in time" : r.err;
   while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
   if (std::size_t nl = why.rfind('\n'); nl != std::string::npos) why.erase(0, nl + 1);
   if (why.empty()) why = "exit status " + std::to_string(r.status);
   error = "git " + args[0] + " failed: " + why;
-  if (r.status == -1) error = why;
   return false;
 }
 
 // Sets key to value in the scope unless it already has exactly that value.
 bool set_once(const std::string& scope, const std::string& key, const std::string& value,
               const std::string& where, std::ostream& err, std::string& error) {
-  run_result r;
-  std::string ignored;
-  if (git({"config", scope, "--get-all", key}, r, ignored) && r.out == value + "\n") {
+  child_result r;
+  std::string unset;  // git config says nothing when the key has no value
+  if (git({"config", scope, "--get-all", key}, r, unset) && r.out == value + "\n") {
     err << "mathdiff: " << key << " is already set in " << where << "\n";
     return true;
   }
-  if (r.status == -1) {
-    error = ignored;
+  if (r.end == child_end::not_started) {
+    error = unset;
     return false;
   }
   if (!git({"config", scope, "--replace-all", key, value}, r, error)) return false;
@@ -239,11 +238,11 @@ int git_setup(const git_setup_options& o, std::ostream& out, std::ostream& err) 
   std::string scope = o.global ? "--global" : "--local";
   std::string where = o.global ? "your git config" : "this repository's config";
   std::string error;
-  run_result r;
+  child_result r;
   if (!o.global && !git({"rev-parse", "--git-dir"}, r, error)) {
-    if (r.status != -1)
+    if (r.end == child_end::exited)
       error = "not inside a git repository (--global sets mathdiff up for all of them)";
-    return finish("", error, out, err);
+    return answer("", error, out, err);
   }
   std::string self = shell_quoted(o.self);
   std::vector<std::pair<std::string, std::string>> settings = {
@@ -252,9 +251,9 @@ int git_setup(const git_setup_options& o, std::ostream& out, std::ostream& err) 
   if (o.difftool)
     settings.push_back({"difftool.mathdiff.cmd", self + " --browse \"$LOCAL\" \"$REMOTE\""});
   for (const auto& [key, value] : settings)
-    if (!set_once(scope, key, value, where, err, error)) return finish("", error, out, err);
+    if (!set_once(scope, key, value, where, err, error)) return answer("", error, out, err);
   err << "mathdiff: add these lines to "
       << (o.global ? "~/.config/git/attributes" : ".gitattributes (or .git/info/attributes)")
       << ":\n";
-  return finish(attributes, "", out, err);
+  return answer(attributes, "", out, err);
 }

@@ -1,9 +1,13 @@
 // Program entry point.
+#include <unistd.h>
+
 #include <iostream>
 
+#include "cli/memory_limit.h"
 #include "cli/program.h"
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  return program(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);
+  environment env{fd_reader(STDIN_FILENO), isatty(STDIN_FILENO) == 1, memory_limit()};
+  return program(std::vector<std::string>(argv + 1, argv + argc), env, std::cout, std::cerr);
 }

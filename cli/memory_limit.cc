@@ -119,11 +119,24 @@ std::optional<std::size_t> parse_size(std::string_view text) {
   std::uint64_t unit = 1;
   if (p != end) {
     switch (*p) {
-      case 'K': case 'k': unit = 1ull << 10; break;
-      case 'M': case 'm': unit = 1ull << 20; break;
-      case 'G': case 'g': unit = 1ull << 30; break;
-      case 'T': case 't': unit = 1ull << 40; break;
-      default: return std::nullopt;
+      case 'K':
+      case 'k':
+        unit = 1ull << 10;
+        break;
+      case 'M':
+      case 'm':
+        unit = 1ull << 20;
+        break;
+      case 'G':
+      case 'g':
+        unit = 1ull << 30;
+        break;
+      case 'T':
+      case 't':
+        unit = 1ull << 40;
+        break;
+      default:
+        return std::nullopt;
     }
     ++p;
     if (p != end && (*p == 'B' || *p == 'b')) ++p;
@@ -140,7 +153,7 @@ std::optional<std::size_t> parse_size(std::string_view text) {
 }
 
 std::string gigabytes(std::size_t bytes) {
-  double gb = static_cast<double>(bytes) / 1e9;
+  double gb = static_cast<double>(bytes) / (1ull << 30);  // the unit of --max-memory
   char text[64];
   std::snprintf(text, sizeof text, "%.2g", gb);
   if (gb >= 10) std::snprintf(text, sizeof text, "%.0f", gb);

@@ -21,5 +21,6 @@ std::optional<std::size_t> cgroup_limit(std::string_view cgroup_file,
 /// them is allowed); nothing when malformed or too large.
 std::optional<std::size_t> parse_size(std::string_view text);
 
-/// A size in bytes as the error lines show it: gigabytes, to two significant digits.
+/// A size in bytes as the error lines show it: in GB of 2^30 bytes (the G of --max-memory),
+/// to two significant digits.
 std::string gigabytes(std::size_t bytes);

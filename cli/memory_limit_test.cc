@@ -38,9 +38,10 @@ TEST(MemoryLimit, ParseSize) {
 class Cgroup : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("mathdiff-cgroup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ =
+        std::filesystem::temp_directory_path() /
+        ("mathdiff-cgroup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(root_);
   }
   void TearDown() override { std::filesystem::remove_all(root_); }
@@ -63,9 +64,9 @@ TEST_F(Cgroup, Version2TakesTheSmallestOnTheWayUp) {
 TEST_F(Cgroup, Version1ReadsTheMemoryController) {
   put("memory/docker/abc/memory.limit_in_bytes", "2147483648\n");
   put("memory/memory.limit_in_bytes", "9223372036854771712\n");
-  EXPECT_EQ(cgroup_limit("12:cpu,cpuacct:/docker/abc\n4:memory:/docker/abc\n1:name=systemd:/x\n",
-                         root_),
-            2147483648u);
+  EXPECT_EQ(
+      cgroup_limit("12:cpu,cpuacct:/docker/abc\n4:memory:/docker/abc\n1:name=systemd:/x\n", root_),
+      2147483648u);
 }
 
 TEST_F(Cgroup, NoLimitOrJunk) {

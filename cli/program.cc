@@ -2,11 +2,8 @@
 #include "cli/program.h"
 
 #include <filesystem>
-#include <istream>
-#include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "cli/browse.h"
 #include "cli/driver.h"
@@ -14,7 +11,9 @@
 #include "cli/json.h"
 #include "cli/textconv.h"
 #include "cli/memory_limit.h"
+#include "cli/latex.h"
 #include "mathml/convert.h"
+#include "mathml/kept_attributes.h"
 
 #ifndef MATHDIFF_VERSION
 #define MATHDIFF_VERSION "unknown"
@@ -23,9 +22,10 @@
 namespace {
 
 const char usage[] =
-    "usage: mathdiff [--json]                  token lists on standard input\n"
-    "       mathdiff [--json] SOURCE TARGET    the first <math> element of each file\n"
-    "       mathdiff --tokens SOURCE TARGET    print the token lists for the two files\n"
+    "usage: mathdiff [--json] [--exit-code]                token lists on standard input\n"
+    "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
+    "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
+    "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
     "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
     "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
@@ -42,17 +42,27 @@ const char help[] =
     "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
     "per source token ended by -1.\n"
+    "A file named - is standard input (only one of SOURCE and TARGET can be).\n"
     "\n"
-    "  --json     write the result as one JSON object\n"
-    "  --tokens   write the token lists the two files are compared as\n"
+    "  --json       write the result as one JSON object\n"
+    "  --tokens     write the token lists the two files are compared as\n"
+    "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
+    "  --html-input read both files as HTML pages\n"
+    "  --xml-input  read both files as XML\n"
     "  --max-memory SIZE\n"
-    "             stop with an error instead of using more than SIZE bytes (K, M, G, T\n"
-    "             suffixes; default 80% of the physical or control group memory; 0 for\n"
-    "             no limit)\n"
-    "  --html-input  read both files as HTML pages\n"
-    "  --xml-input   read both files as XML\n"
-    "  --help     show this help\n"
-    "  --version  show the version\n"
+    "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
+    "               no limit); default 80% of physical or control group memory\n"
+    "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
+    "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
+    "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
+    "                      (mrow, math, msqrt, mstyle, mtd, ...) is spliced into it\n"
+    "  --ignore-invisible  drop invisible operators (U+2061 to U+2064) and mspace\n"
+    "  --ignore-style      replace mstyle, mpadded and mphantom by their children\n"
+    "  --normalise         all three --ignore options\n"
+    "  --keep-attributes NAME[,NAME...]\n"
+    "               compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]\n"
+    "  --help       show this help\n"
+    "  --version    show the version\n"
     "\n"
     "With git (see the README's \"Use with git\"):\n"
     "  --git-setup  set diff.mathdiff.command and diff.mathdiff.textconv in this\n"
@@ -62,16 +72,56 @@ const char help[] =
     "  --textconv   every formula of FILE as one line per node\n"
     "  --browse     open the diff page of SOURCE and TARGET in $BROWSER or xdg-open\n"
     "\n"
-    "Exit status: 0 on success, 2 on a usage error or bad input.\n";
+    "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
+    "error or bad input.\n";
 
 struct options {
-  bool json = false, tokens = false, help = false, version = false;
+  bool json = false, tokens = false, help = false, version = false, exit_code = false;
   bool git_setup = false, global = false, difftool = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
+  bool latex = false, expressions = false;     // LaTeX in: files, or -e formulas
+  mathml::convert_options convert;             // normalisation and kept attributes
   std::vector<std::string> files;
-  std::size_t max_memory = 0;
-  bool memory_given = false;
+  std::optional<std::size_t> max_memory;
 };
+
+// The options for LaTeX and normalisation; false when args[i] is none of them.
+bool formula_option(const std::vector<std::string>& args, std::size_t& i, options& o,
+                    std::string& problem) {
+  const std::string& a = args[i];
+  const std::string keep = "--keep-attributes";
+  if (a == "--latex") {
+    o.latex = true;
+  } else if (a == "-e") {
+    o.expressions = true;
+  } else if (a == "--ignore-grouping") {
+    o.convert.normal.grouping = true;
+  } else if (a == "--ignore-invisible") {
+    o.convert.normal.invisible = true;
+  } else if (a == "--ignore-style") {
+    o.convert.normal.style = true;
+  } else if (a == "--normalise" || a == "--normalize") {
+    o.convert.normal.grouping = o.convert.normal.invisible = o.convert.normal.style = true;
+  } else if (a == keep || a.compare(0, keep.size() + 1, keep + "=") == 0) {
+    std::string list;
+    if (a == keep) {
+      if (i + 1 >= args.size()) {
+        problem = "--keep-attributes needs a list of attribute names";
+        return true;
+      }
+      list = args[++i];
+    } else {
+      list = a.substr(keep.size() + 1);
+    }
+    for (std::string& name : mathml::attribute_names(list))
+      o.convert.keep_attributes.push_back(std::move(name));
+    if (o.convert.keep_attributes.empty())
+      problem = "--keep-attributes needs a list of attribute names";
+  } else {
+    return false;
+  }
+  return true;
+}
 
 std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
   options o;
@@ -82,28 +132,27 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       o.files.push_back(a);
     } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
       std::string value;
-      if (a == "--max-memory") {
-        if (i + 1 == args.size()) {
-          problem = "--max-memory needs a SIZE";
-          return std::nullopt;
-        }
+      if (a != "--max-memory") {
+        value = a.substr(std::string("--max-memory=").size());
+      } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        value = a.substr(std::string("--max-memory=").size());
+        problem = "--max-memory needs a SIZE";
+        return std::nullopt;
       }
-      std::optional<std::size_t> size = parse_size(value);
-      if (!size) {
+      o.max_memory = parse_size(value);
+      if (!o.max_memory) {
         problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
         return std::nullopt;
       }
-      o.max_memory = *size;
-      o.memory_given = true;
     } else if (a == "--") {
       only_files = true;
     } else if (a == "--json") {
       o.json = true;
     } else if (a == "--tokens") {
       o.tokens = true;
+    } else if (a == "--exit-code") {
+      o.exit_code = true;
     } else if (a == "--html-input" || a == "--xml-input") {
       mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
       if (o.input_syntax && *o.input_syntax != kind) {
@@ -111,10 +160,14 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       o.input_syntax = kind;
-    } else if (a == "--help" || a == "-h") {
-      o.help = true;
-    } else if (a == "--version") {
-      o.version = true;
+    } else if (formula_option(args, i, o, problem)) {
+      if (!problem.empty()) return std::nullopt;
+    } else if (a == "--help" || a == "-h" || a == "--version") {
+      if (args.size() != 1) {
+        problem = a + " takes no other arguments";
+        return std::nullopt;
+      }
+      (a == "--version" ? o.version : o.help) = true;
     } else if (a == "--git-setup" || a == "--global" || a == "--difftool") {
       (a == "--git-setup" ? o.git_setup : a == "--global" ? o.global : o.difftool) = true;
     } else {
@@ -125,9 +178,9 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
   if (o.help || o.version) return o;
   if ((o.global || o.difftool) && !o.git_setup)
     problem = "--global and --difftool go with --git-setup";
-  else if (o.git_setup && (o.json || o.tokens || !o.files.empty()))
-    problem = "--git-setup takes no files and no other options";
-  if (!o.files.empty() && o.files.size() != 2)
+  else if (o.git_setup && args.size() > std::size_t{1} + o.global + o.difftool)
+    problem = "--git-setup takes no files and no options but --global and --difftool";
+  else if (!o.files.empty() && o.files.size() != 2)
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
     problem = "--tokens needs SOURCE and TARGET";
@@ -135,6 +188,16 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--html-input and --xml-input need SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
+  else if (o.tokens && o.exit_code)
+    problem = "--tokens and --exit-code cannot be combined";
+  else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
+    problem = "only one of SOURCE and TARGET can be standard input (-)";
+  else if (o.expressions && !o.latex)
+    problem = "-e needs --latex";
+  else if (o.latex && o.files.empty())
+    problem = "--latex needs SOURCE and TARGET";
+  else if (!o.convert.keep_attributes.empty() && o.files.empty())
+    problem = "--keep-attributes needs SOURCE and TARGET";
   if (!problem.empty()) return std::nullopt;
   return o;
 }
@@ -151,53 +214,80 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
-int compare_files(const options& o, std::ostream& out, std::ostream& err) {
-  std::string error, text;
-  try {
-    std::optional<mathml::expression> src = mathml::convert_file(o.files[0], error, o.input_syntax);
-    std::optional<mathml::expression> dst;
-    if (src) dst = mathml::convert_file(o.files[1], error, o.input_syntax);
-    if (dst && o.tokens) {
-      text = tokens_text(*src, *dst);
-    } else if (dst && src->tokens.empty()) {
-      error = o.files[0] + ":" + std::to_string(src->math_line) + ": the <math> element is empty";
-    } else if (dst) {
-      input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-      if (std::optional<anchored> v = compare(in, error, o.max_memory))
-        text = o.json ? json_report(v->script) : report(v->script);
+// Reads and converts one file ("-": standard input), MathML or LaTeX, or converts a
+// LaTeX formula given with -e (k: 0 SOURCE, 1 TARGET); error is "NAME:LINE: what",
+// or "NAME: what" when it cannot be read or has no lines.
+std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
+                                                const environment& env, std::string& error) {
+  const std::string& path = o.files[k];
+  if (o.latex && o.expressions)
+    return convert_latex(path, k == 0 ? "first expression" : "second expression", error,
+                         o.convert);
+  std::string text;
+  std::size_t limit = input_limit(o.max_memory ? *o.max_memory : env.memory);
+  if (path == "-") {
+    byte_stream in(env.in, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(path) + ": " + in.error();
+      return std::nullopt;
     }
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
+  } else if (!read_file(path, limit, text, error)) {
+    return std::nullopt;
   }
-  return finish(text, error, out, err);
+  if (o.latex) return convert_latex(text, file_name(path), error, o.convert);
+  std::optional<mathml::expression> e =
+      mathml::convert_text(text, path, o.input_syntax, error, o.convert);
+  if (!e) error = file_name(path) + ":" + error;
+  return e;
+}
+
+void compare_files(const options& o, const environment& env, outcome& result) {
+  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
+  std::string& error = result.error;
+  std::optional<mathml::expression> src = convert_named(o, 0, env, error);
+  std::optional<mathml::expression> dst;
+  if (src) dst = convert_named(o, 1, env, error);
+  if (!dst) return;
+  if (o.tokens) {
+    result.text = tokens_text(*src, *dst);
+  } else if (src->tokens.empty()) {
+    error = file_name(o.files[0]) + ":" + std::to_string(src->math_line) +
+            ": the <math> element is empty";
+  } else {
+    input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
+    result = compared(in, o.json ? json_report : report, memory);
+  }
 }
 
 // The diff page of two files.
-int diff_page(const std::vector<std::string>& files, std::ostream& out, std::ostream& err) {
+void diff_page(const std::vector<std::string>& files, const environment& env, outcome& r) {
   options o;
   o.files = files;
-  std::ostringstream report;
-  int status = compare_files(o, report, err);
-  if (status != exit_ok) return status;
+  compare_files(o, env, r);
+  if (!r.error.empty()) return;
   std::string text = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>mathdiff</title>\n<pre>";
-  for (char c : report.str())
+  for (char c : r.text)
     text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
-  return finish(text + "</pre>\n", "", out, err);
+  r.text = text + "</pre>\n";
 }
 
 // The modes git calls: every word after the option is git's, taken as it is.
-std::optional<int> git_modes(const std::vector<std::string>& args, std::ostream& out,
-                             std::ostream& err) {
+std::optional<int> git_modes(const std::vector<std::string>& args, const environment& env,
+                             std::ostream& out, std::ostream& err) {
   if (args.empty()) return std::nullopt;
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "--git") return git_diff(rest, out, err);
   if (args[0] == "--textconv" && rest.size() == 1) return textconv(rest[0], out, err);
   if (args[0] == "--browse" && rest.size() == 2)
-    return browse([&](std::ostream& page, std::ostream& e) { return diff_page(rest, page, e); },
-                  err);
-  if (args[0] == "--textconv" || args[0] == "--browse")
-    return finish("", args[0] + (args[0] == "--browse" ? " takes SOURCE and TARGET" : " takes FILE"),
-                  out, err);
+    return browse(
+        [&](std::ostream& page, std::ostream& e) {
+          return respond([&](outcome& r) { diff_page(rest, env, r); }, false, page, e);
+        },
+        err);
+  if (args[0] == "--textconv" || args[0] == "--browse") {
+    write_error(err, args[0] + (args[0] == "--browse" ? " takes SOURCE and TARGET" : " takes FILE"));
+    return exit_error;
+  }
   return std::nullopt;
 }
 
@@ -209,19 +299,45 @@ std::string own_path() {
 
 }  // namespace
 
-int program(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {
-  if (std::optional<int> status = git_modes(args, out, err)) return *status;
+  if (std::optional<int> status = git_modes(args, env, out, err)) return *status;
   std::string problem;
   std::optional<options> o = parse(args, problem);
   if (!o) {
-    err << "mathdiff: error: " << problem << "\n" << usage;
+    write_error(err, problem);
+    err << "Try 'mathdiff --help'.\n";
     return exit_error;
   }
-  if (!o->memory_given) o->max_memory = memory_limit();
-  if (o->help) return finish(std::string(usage) + "\n" + help, "", out, err);
-  if (o->version) return finish("mathdiff " MATHDIFF_VERSION "\n", "", out, err);
+  auto text = [&](const std::string& t) {
+    return respond([&](outcome& r) { r.text = t; }, false, out, err);
+  };
+  if (o->help) return text(std::string(usage) + "\n" + help);
+  if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
   if (o->git_setup) return git_setup({o->global, o->difftool, own_path()}, out, err);
-  if (o->files.empty()) return run(in, out, err, o->json ? json_report : report, o->max_memory);
-  return compare_files(*o, out, err);
+  if (o->files.empty()) {
+    // Someone at a terminal may not know that the program is waiting for them.
+    if (env.in_is_terminal)
+      err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+    const std::size_t memory = o->max_memory ? *o->max_memory : env.memory;
+    byte_stream in(env.in, input_limit(memory));
+    if (o->convert.normal.any()) {
+      // Token input under the normalisation rules.
+      return respond(
+          [&](outcome& r) {
+            std::optional<input> lists = read_input(in, r.error);
+            if (!lists) return;
+            ints no_lines;
+            mathml::normalise_tokens(lists->src, lists->lines, o->convert.normal);
+            mathml::normalise_tokens(lists->dst, no_lines, o->convert.normal);
+            if (lists->src.empty())
+              r.error = "the source forest is empty after normalisation";
+            else
+              r = compared(*lists, o->json ? json_report : report, memory);
+          },
+          o->exit_code, out, err);
+    }
+    return run(in, out, err, o->json ? json_report : report, o->exit_code, memory);
+  }
+  return respond([&](outcome& r) { compare_files(*o, env, r); }, o->exit_code, out, err);
 }

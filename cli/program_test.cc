@@ -2,6 +2,7 @@
 #include "cli/program.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -9,20 +10,30 @@
 #include <sstream>
 
 #include "cli/json.h"
+#include "tests/test_util.h"
 
 namespace {
 
-struct outcome {
-  int status;
-  std::string out, err;
+// Standard input as a test sets it up.
+struct stdin_setup {
+  std::string text;
+  std::size_t fail_after = std::string::npos;  // bytes before a read error
+  bool terminal = false;
+  std::size_t memory = 0;  // the budget; 0: no limit
 };
 
-outcome call(std::vector<std::string> args, const std::string& input = "") {
-  std::istringstream in(input);
+run_result call(std::vector<std::string> args, const stdin_setup& in) {
   std::ostringstream out, err;
-  int status = program(args, in, out, err);
+  environment env{text_reader(in.text, in.fail_after), in.terminal, in.memory};
+  int status = program(args, env, out, err);
   return {status, out.str(), err.str()};
 }
+
+run_result call(std::vector<std::string> args, const std::string& input = "") {
+  return call(std::move(args), stdin_setup{input});
+}
+
+const std::string usage_hint = "Try 'mathdiff --help'.\n";
 
 class Program : public ::testing::Test {
  protected:
@@ -50,33 +61,37 @@ TEST(Json, Strings) {
       {"plain", "abc", "\"abc\""},
       {"quote and backslash", "a\"b\\c", "\"a\\\"b\\\\c\""},
       {"control bytes", std::string("a\0b\x1f", 4), "\"a\\u0000b\\u001f\""},
-      {"valid UTF-8 kept", "\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5", "\"\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5\""},
+      {"valid UTF-8 kept", "\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5",
+       "\"\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5\""},
       {"invalid bytes escaped", "\xff\xc3(", "\"\\u00ff\\u00c3(\""},
-      {"overlong and surrogate escaped", "\xc0\xaf\xed\xa0\x80", "\"\\u00c0\\u00af\\u00ed\\u00a0\\u0080\""},
+      {"overlong and surrogate escaped", "\xc0\xaf\xed\xa0\x80",
+       "\"\\u00c0\\u00af\\u00ed\\u00a0\\u0080\""},
       {"truncated sequence", "\xe2\x81", "\"\\u00e2\\u0081\""},
   };
   for (const Case& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.name;
 }
 
 TEST(Json, Report) {
-  outcome got = call({"--json"}, "b @ x @ y @ . a @ <msup> y @ @ . 1 1 2 2 3 3 -1");
+  run_result got = call({"--json"}, "b @ x @ y @ . a @ <msup> y @ @ . 1 1 2 2 3 3 -1");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out,
             "{\n  \"cost\": 3,\n  \"count\": 3,\n"
             "  \"insert\": [\n    {\"label\": \"<msup>\", \"line1\": 3, \"line2\": 3}\n  ],\n"
-            "  \"modify\": [\n    {\"label\": \"b to a\", \"old\": \"b\", \"new\": \"a\", \"line1\": 1, \"line2\": 1}\n  ],\n"
+            "  \"modify\": [\n    {\"label\": \"b to a\", \"old\": \"b\", \"new\": \"a\", "
+            "\"line1\": 1, \"line2\": 1}\n  ],\n"
             "  \"delete\": [\n    {\"label\": \"x\", \"line1\": 2, \"line2\": 2}\n  ]\n}\n");
   EXPECT_EQ(call({"--json"}, "x @ . x @ . 1 1 -1").out,
-            "{\n  \"cost\": 0,\n  \"count\": 0,\n  \"insert\": [],\n  \"modify\": [],\n  \"delete\": []\n}\n");
+            "{\n  \"cost\": 0,\n  \"count\": 0,\n  \"insert\": [],\n  \"modify\": [],\n  "
+            "\"delete\": []\n}\n");
 }
 
 TEST_F(Program, FilesAndTokenDump) {
   std::string a = file("a.mml", "<math>\n<mfrac>\n<mi>x</mi>\n<mn>2</mn>\n</mfrac>\n</math>\n");
   std::string b = file("b.html", "<p>&nbsp;<math><mfrac><mi>x</mi><mn>3</mn></mfrac></math>");
-  outcome got = call({a, b});
+  run_result got = call({a, b});
   EXPECT_EQ(got.status, 0) << got.err;
   EXPECT_EQ(got.out, "Edit Cost is: 0.5\n\nThe Modify operations are : \nMod- 2 to 3 on 4.\n");
-  outcome dump = call({"--tokens", a, b});
+  run_result dump = call({"--tokens", a, b});
   EXPECT_EQ(dump.out, "<mfrac> x @ 2 @ @ .\n<mfrac> x @ 3 @ @ .\n2 3 3 4 4 5 -1\n");
   EXPECT_EQ(call({}, dump.out).out, got.out);
   EXPECT_EQ(call({"--json", a, b}).out.rfind("{\n  \"cost\": 0.5,", 0), 0u);
@@ -93,23 +108,68 @@ TEST_F(Program, FileErrors) {
   std::string nomath = file("nomath.mml", "<doc/>\n");
   std::string empty = file("empty.mml", "\n<math>\n</math>");
   std::string missing = (dir_ / "missing.mml").string();
+  std::string odd_name = file("two\nlines\x1b.mml", "<math>\n<mi>x</mo>\n</math>");
+  std::string odd_shown = std::string("\"") + dir_.string() + "/two\\x0alines\\x1b.mml\"";
   const Case cases[] = {
       {"not well formed", broken, broken + ":2: Opening and ending tag mismatch: mi line 2 and mo"},
       {"no math element", nomath, nomath + ":2: no <math> element"},
       {"empty source", empty, empty + ":2: the <math> element is empty"},
-      {"missing file", missing, missing + ":0: cannot read: No such file or directory"},
-      {"a directory", dir_.string(), dir_.string() + ":0: cannot read: Is a directory"},
+      {"missing file", missing, missing + ": No such file or directory"},
+      {"a directory", dir_.string(), dir_.string() + ": cannot read: Is a directory"},
+      {"a read error", "/proc/self/mem", "/proc/self/mem: cannot read: Input/output error"},
+      {"control bytes in the name are escaped", odd_name,
+       odd_shown + ":2: Opening and ending tag mismatch: mi line 2 and mo"},
+      {"a missing name with a line end", missing + "\n",
+       std::string("\"") + missing + "\\x0a\": No such file or directory"},
   };
   for (const Case& c : cases) {
-    outcome got = call({c.source, good});
+    run_result got = call({c.source, good});
     EXPECT_EQ(got.status, 2) << c.name;
     EXPECT_EQ(got.out, "") << c.name;
     EXPECT_EQ(got.err, "mathdiff: error: " + c.error + "\n") << c.name;
   }
-  outcome target = call({good, broken});
+  run_result target = call({good, broken});
   EXPECT_EQ(target.err.rfind("mathdiff: error: " + broken + ":2: ", 0), 0u);
   // An empty target is a valid comparison: everything is deleted.
   EXPECT_EQ(call({good, empty}).status, 0);
+}
+
+// File mode and the token mode over --tokens give the same report.
+TEST_F(Program, TokenDumpReadsBack) {
+  struct Case {
+    const char* name;
+    const char* source_name;
+    std::string source;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"a stray byte in a page", "m.html", "<math><mi>a<?\xdf b</mi></math>", {}},
+      {"stray bytes and a cut sequence", "m.html", "<math><mi>\xff\xfe</mi><mo>\xe2\x88</mo></math>", {}},
+      {"latin1", "l.mml", "<?xml version='1.0' encoding='latin1'?><math><mi>\xe9 \xa0</mi></math>", {}},
+      {"a page named .mml", "p.mml", "<!DOCTYPE html><p>a<br>b<math><mi class=v>y</mi></math>", {}},
+      {"a page read as HTML by option", "p.xml", "<p><math><mi class=v>y</mi></math>", {"--html-input"}},
+  };
+  std::string target = file("x.html", "<math><mi>x</mi></math>");
+  for (const Case& c : cases) {
+    std::string source = file(c.source_name, c.source);
+    std::vector<std::string> args = c.options, dump = c.options;
+    args.insert(args.end(), {source, target});
+    dump.insert(dump.end(), {"--tokens", source, target});
+    run_result files = call(args);
+    EXPECT_EQ(files.status, 0) << c.name << ": " << files.err;
+    run_result tokens = call(dump);
+    EXPECT_EQ(tokens.status, 0) << c.name << ": " << tokens.err;
+    EXPECT_EQ(call({}, tokens.out).out, files.out) << c.name;
+  }
+}
+
+TEST_F(Program, InputSyntaxForced) {
+  std::string page = file("p.html", "<p>a<br>b</p><math><mi>x</mi></math>");
+  run_result got = call({"--xml-input", page, page});
+  EXPECT_EQ(got.err, "mathdiff: error: " + page +
+                         ":1: Opening and ending tag mismatch: br line 1 and p; if this is an HTML "
+                         "page, use --html-input\n");
+  EXPECT_EQ(call({"--html-input", page, page}).status, 0);
 }
 
 TEST(Options, Usage) {
@@ -123,21 +183,38 @@ TEST(Options, Usage) {
       {"one file", {"a.mml"}, "give two files, SOURCE and TARGET, or none"},
       {"three files", {"a", "b", "c"}, "give two files, SOURCE and TARGET, or none"},
       {"tokens without files", {"--tokens"}, "--tokens needs SOURCE and TARGET"},
-      {"tokens and json", {"--tokens", "--json", "a", "b"}, "--tokens and --json cannot be combined"},
+      {"tokens and json",
+       {"--tokens", "--json", "a", "b"},
+       "--tokens and --json cannot be combined"},
+      {"tokens and exit code",
+       {"--tokens", "--exit-code", "a", "b"},
+       "--tokens and --exit-code cannot be combined"},
+      {"version with more", {"--version", "x", "y", "z"}, "--version takes no other arguments"},
+      {"help with more", {"--help", "extra"}, "--help takes no other arguments"},
+      {"-h with more", {"--json", "-h"}, "-h takes no other arguments"},
+      {"both standard input",
+       {"-", "-"},
+       "only one of SOURCE and TARGET can be standard input (-)"},
+      {"both input syntaxes", {"--html-input", "--xml-input", "a", "b"},
+       "--html-input and --xml-input cannot be combined"},
+      {"input syntax without files", {"--xml-input"},
+       "--html-input and --xml-input need SOURCE and TARGET"},
       {"memory without size", {"--max-memory"}, "--max-memory needs a SIZE"},
-      {"memory not a size", {"--max-memory", "lots"},
+      {"memory not a size",
+       {"--max-memory", "lots"},
        "--max-memory: \"lots\" is not a size such as 500M or 2G"},
-      {"memory with a unit of its own", {"--max-memory=2X"},
+      {"memory with a unit of its own",
+       {"--max-memory=2X"},
        "--max-memory: \"2X\" is not a size such as 500M or 2G"},
   };
   for (const Case& c : cases) {
-    outcome got = call(c.args);
+    run_result got = call(c.args);
     EXPECT_EQ(got.status, 2) << c.name;
     EXPECT_EQ(got.out, "") << c.name;
-    EXPECT_EQ(got.err.rfind(std::string("mathdiff: error: ") + c.error + "\nusage: mathdiff", 0), 0u)
-        << c.name << ": " << got.err;
+    EXPECT_EQ(got.err, std::string("mathdiff: error: ") + c.error + "\n" + usage_hint) << c.name;
   }
   EXPECT_EQ(call({"--help"}).status, 0);
+  EXPECT_EQ(call({"--help"}).out.rfind("usage: mathdiff", 0), 0u);
   EXPECT_EQ(call({"--version"}).out.rfind("mathdiff ", 0), 0u);
 }
 
@@ -150,18 +227,155 @@ TEST(Options, MaxMemory) {
   input += ". ";
   for (int i = 0; i < 600; ++i) input += "1 ";
   input += "-1\n";
-  outcome small = call({"--max-memory", "500K"}, input);
+  run_result small = call({"--max-memory", "500K"}, input);
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.out, "");
   const std::string head = "mathdiff: error: this pair needs about 0.0006";
-  const std::string tail = " GB; more than the limit of 0.00051 GB\n";  // 500K
+  const std::string tail = " GB; more than the limit of 0.00048 GB\n";  // 500K
   EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
   ASSERT_GE(small.err.size(), tail.size());
   EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;
-  outcome enough = call({"--max-memory=2M"}, input);
+  run_result enough = call({"--max-memory=2M"}, input);
   EXPECT_EQ(enough.status, 0);
   EXPECT_EQ(enough.out.rfind("Edit Cost is: 300\n", 0), 0u);
   EXPECT_EQ(call({"--max-memory", "0"}, input).status, 0);  // no limit
+  // The environment's budget applies when the option is not given.
+  stdin_setup tight{input};
+  tight.memory = 500 << 10;
+  EXPECT_EQ(call({}, tight).err.rfind(head, 0), 0u);
+}
+
+TEST(Options, TerminalHint) {
+  const std::string hint =
+      "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+  run_result at_terminal = call({}, stdin_setup{"x @ . y @ . 1 1 -1", std::string::npos, true});
+  EXPECT_EQ(at_terminal.status, 0);
+  EXPECT_EQ(at_terminal.err, hint);
+  EXPECT_EQ(at_terminal.out,
+            "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 1.\n");
+  EXPECT_EQ(call({"--json"}, stdin_setup{"", std::string::npos, true}).err.rfind(hint, 0), 0u);
+  EXPECT_EQ(call({}, "x @ . y @ . 1 1 -1").err, "");
+}
+
+TEST_F(Program, StandardInputAsAFile) {
+  const std::string two = "<math>\n<mn>2</mn>\n</math>", three = "<math><mn>3</mn></math>";
+  std::string a = file("a.mml", two), b = file("b.mml", three);
+  const std::string report = "Edit Cost is: 1\n\nThe Modify operations are : \nMod- 2 to 3 on 2.\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    std::size_t fail_after;
+    int status;
+    std::string out, err;
+  };
+  const std::size_t never = std::string::npos;
+  const Case cases[] = {
+      {"source", {"-", b}, two, never, 0, report, ""},
+      {"target", {a, "-"}, three, never, 0, report, ""},
+      {"after --", {"--", "-", b}, two, never, 0, report, ""},
+      {"a read error part-way",
+       {"-", b},
+       two,
+       9,
+       2,
+       "",
+       "mathdiff: error: standard input: cannot read: Input/output error\n"},
+      {"parse errors name it",
+       {a, "-"},
+       "<math><mi>x</mo></math>",
+       never,
+       2,
+       "",
+       "mathdiff: error: standard input:1: Opening and ending tag mismatch: mi line 1 and mo\n"},
+  };
+  for (const Case& c : cases) {
+    run_result got = call(c.args, stdin_setup{c.input, c.fail_after});
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.out, c.out) << c.name;
+    EXPECT_EQ(got.err, c.err) << c.name;
+  }
+}
+
+TEST_F(Program, ReadErrorsInTokenMode) {
+  run_result got = call({}, stdin_setup{"x @ . y @ . 1 1 -1", 8});
+  EXPECT_EQ(got.status, 2);
+  EXPECT_EQ(got.out, "");
+  EXPECT_EQ(got.err, "mathdiff: error: standard input: cannot read: Input/output error\n");
+}
+
+TEST_F(Program, InputLimit) {
+  // A budget of 32 * 40 bytes allows 40 bytes of input.
+  const std::size_t budget = 32 * 40;
+  std::string fits = file("fits.mml", "<math><mi>x</mi></math>");
+  std::string big = file("big.mml", "<math><mi>x</mi></math>" + std::string(40, ' '));
+  // A sparse file far larger than the budget: refused by its size, before reading.
+  std::string sparse = (dir_ / "sparse.mml").string();
+  std::ofstream(sparse).close();
+  std::filesystem::resize_file(sparse, std::uintmax_t{1} << 40);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"files within it", {fits, fits}, "", 0, ""},
+      {"a file over it",
+       {fits, big},
+       "",
+       2,
+       big + ": too large: 63 bytes, more than the input limit of 40 bytes"},
+      {"a huge sparse file",
+       {sparse, fits},
+       "",
+       2,
+       sparse + ": too large: 1099511627776 bytes, more than the input limit of 40 bytes"},
+      {"standard input over it",
+       {"-", fits},
+       std::string(41, ' '),
+       2,
+       "standard input: too large: more than the input limit of 40 bytes"},
+      {"token input within it", {}, "x @ . x @ . 1 1 -1", 0, ""},
+      {"token input over it",
+       {},
+       std::string(100, 'x'),
+       2,
+       "standard input: too large: more than the input limit of 40 bytes"},
+  };
+  for (const Case& c : cases) {
+    run_result got = call(c.args, stdin_setup{c.input, std::string::npos, false, budget});
+    EXPECT_EQ(got.status, c.status) << c.name;
+    EXPECT_EQ(got.err, c.err.empty() ? "" : "mathdiff: error: " + c.err + "\n") << c.name;
+  }
+}
+
+TEST_F(Program, ExitCode) {
+  std::string a = file("a.mml", "<math><mi>x</mi></math>");
+  std::string b = file("b.mml", "<math><mi>y</mi></math>");
+  std::string bad = file("bad.mml", "<math>");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {"equal files", {"--exit-code", a, a}, 0},
+      {"different files", {"--exit-code", a, b}, 1},
+      {"different, as JSON", {"--json", "--exit-code", a, b}, 1},
+      {"different, without it", {a, b}, 0},
+      {"an error", {"--exit-code", a, bad}, 2},
+  };
+  for (const Case& c : cases) {
+    run_result got = call(c.args);
+    EXPECT_EQ(got.status, c.status) << c.name;
+    // The output is as without the option.
+    std::vector<std::string> plain;
+    for (const std::string& a : c.args)
+      if (a != "--exit-code") plain.push_back(a);
+    EXPECT_EQ(got.out, call(plain).out) << c.name;
+  }
 }
 
 }  // namespace

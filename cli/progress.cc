@@ -29,7 +29,8 @@ void progress_line::update(std::uint64_t done, std::uint64_t total) {
   double left = spent / share - spent;
   if (!shown_ && spent + left < long_seconds) return;
   char text[160];
-  int n = std::snprintf(text, sizeof text, "\r\033[Kmathdiff: %3.0f%% of the table, %.1fM cells/s, about %.0f s left",
+  int n = std::snprintf(text, sizeof text,
+                        "\r\033[Kmathdiff: %3.0f%% of the table, %.1fM cells/s, about %.0f s left",
                         share * 100, static_cast<double>(done) / spent / 1e6, left);
   put(text, n);
   shown_ = true;

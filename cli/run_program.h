@@ -1,21 +1,31 @@
-// Running another program by argument vector, never through a shell.
+// Running another program: by argument vector, never through a shell, with a time
+// limit, its standard input given and its output collected.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
-/// How a program ended: its exit status (128 + signal number when a signal ended
-/// it, -1 when it could not be started), what it wrote, and whether it ran out of
-/// time (it was then killed).
-struct run_result {
-  int status;
-  std::string out, err;
-  bool timed_out;
+/// How a run ended.
+enum class child_end {
+  exited,       // status holds the exit status
+  signalled,    // status holds the signal
+  timed_out,    // killed (with its process group) when the time limit passed
+  not_started,  // the program could not be started; status holds the errno
 };
 
-/// Runs argv[0] (looked up on PATH when it has no '/') with argv as its arguments,
-/// input on its standard input, and collects its standard output and error. After
-/// timeout_seconds the program is killed. When it cannot be started, status is -1
-/// and err says why.
-run_result run_program(const std::vector<std::string>& argv, const std::string& input,
-                       double timeout_seconds);
+struct child_result {
+  child_end end = child_end::not_started;
+  int status = 0;
+  std::string out, err;  // what it wrote to standard output and standard error
+};
+
+/// Runs argv[0] (looked up in PATH when it has no '/') with the arguments argv,
+/// the environment of this process plus the settings in env (NAME, value), and
+/// input on its standard input. Stops it once limit has passed or its output
+/// exceeds max_output bytes (then counted as timed out). argv must not be empty.
+child_result run_program(const std::vector<std::string>& argv, const std::string& input,
+                         std::chrono::milliseconds limit,
+                         const std::vector<std::pair<std::string, std::string>>& env = {},
+                         std::size_t max_output = std::size_t{1} << 28);

@@ -1,41 +1,57 @@
-// Tests for running other programs: streams, status, missing programs, the limit.
+// Tests for running other programs: input and output through pipes of any size,
+// arguments passed as they are (no shell), status, signals, a missing program and
+// the time limit.
 #include "cli/run_program.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(RunProgram, Cases) {
-  struct Case {
-    const char* name;
-    std::vector<std::string> argv;
-    std::string input;
-    int status;
-    std::string out, err;
-    bool timed_out;
-  };
-  const std::string big(1 << 20, 'x');  // more than a pipe holds, both ways
-  const Case cases[] = {
-      {"input comes back", {"cat"}, "a b\n", 0, "a b\n", "", false},
-      {"large input and output", {"cat"}, big, 0, big, "", false},
-      {"status and error stream", {"sh", "-c", "echo oops >&2; exit 3"}, "", 3, "", "oops\n",
-       false},
-      {"arguments are not split or expanded", {"printf", "%s|", "a b", "$HOME", "*"}, "", 0,
-       "a b|$HOME|*|", "", false},
-      {"program that ignores its input", {"true"}, big, 0, "", "", false},
-      {"missing program", {"/nonexistent/program"}, "", -1, "",
-       "cannot run /nonexistent/program: No such file or directory", false},
-      {"killed at the limit", {"sleep", "30"}, "", 128 + 9, "", "", true},
-      {"limit holds after outputs close", {"sh", "-c", "exec >&- 2>&-; sleep 30"}, "", 128 + 9,
-       "", "", true},
-  };
-  for (const Case& c : cases) {
-    run_result r = run_program(c.argv, c.input, 0.5);
-    EXPECT_EQ(r.status, c.status) << c.name;
-    EXPECT_EQ(r.out, c.out) << c.name;
-    EXPECT_EQ(r.err, c.err) << c.name;
-    EXPECT_EQ(r.timed_out, c.timed_out) << c.name;
-  }
+using namespace std::chrono_literals;
+
+TEST(RunProgram, InputAndOutput) {
+  std::string big(3 << 20, 'x');  // far more than a pipe holds
+  child_result r = run_program({"cat"}, big, 60s);
+  EXPECT_EQ(r.end, child_end::exited);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, big);
+}
+
+TEST(RunProgram, ArgumentsReachNoShell) {
+  child_result r = run_program({"printf", "%s|%s", "$(echo no); `x` *", "a b"}, "", 60s);
+  EXPECT_EQ(r.out, "$(echo no); `x` *|a b");
+}
+
+TEST(RunProgram, StatusErrorOutputAndEnvironment) {
+  child_result r =
+      run_program({"sh", "-c", "echo \"$GREETING\" >&2; exit 3"}, "", 60s, {{"GREETING", "hello"}});
+  EXPECT_EQ(r.end, child_end::exited);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(r.err, "hello\n");
+}
+
+TEST(RunProgram, Signal) {
+  child_result r = run_program({"sh", "-c", "kill -9 $$"}, "", 60s);
+  EXPECT_EQ(r.end, child_end::signalled);
+  EXPECT_EQ(r.status, 9);
+}
+
+TEST(RunProgram, MissingProgram) {
+  child_result r = run_program({"/nonexistent/program"}, "x", 60s);
+  EXPECT_EQ(r.end, child_end::not_started);
+  EXPECT_EQ(r.status, ENOENT);
+}
+
+TEST(RunProgram, TimeLimitStopsTheWholeGroup) {
+  // The child's own child holds the pipes open; both must go.
+  child_result r = run_program({"sh", "-c", "sleep 60 & sleep 60"}, "", 300ms);
+  EXPECT_EQ(r.end, child_end::timed_out);
+}
+
+TEST(RunProgram, ChildThatStopsReading) {
+  child_result r = run_program({"true"}, std::string(1 << 20, 'x'), 60s);
+  EXPECT_EQ(r.end, child_end::exited);
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace

@@ -1,16 +1,14 @@
 // A file's formulas as plain lines, for tools that only know line diffs.
 #include "cli/textconv.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <new>
 #include <optional>
 #include <ostream>
-#include <sstream>
 
 #include "cli/driver.h"
+#include "cli/memory_limit.h"
+#include "cli/read.h"
 #include "mathml/convert.h"
 #include "mathml/detect.h"
 #include "mathml/document.h"
@@ -97,30 +95,27 @@ std::string checksum(const std::string& s) {
 }  // namespace
 
 int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
-  std::string text, error;
-  try {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    if (in) s << in.rdbuf();
-    if (!in || in.bad()) return finish("", path + ":0: cannot read: " + std::strerror(errno), out, err);
-    text = s.str();
-    if (text.find('\0') < std::min<std::size_t>(text.size(), 8000))
-      return finish("binary file, " + std::to_string(text.size()) + " bytes, checksum " +
-                        checksum(text) + "\n",
-                    "", out, err);
-    std::optional<mathml::document> d =
-        mathml::parse(text, mathml::detect(path, text), error);
-    if (!d) {
-      err << "mathdiff: warning: " << path << ":" << error << "; written as it is\n";
-      return finish(text, "", out, err);
-    }
-    // A page without formulas is shown as it is: its changes must not vanish.
-    if (d->formulas.empty()) return finish(text, "", out, err);
-    text.clear();
-    for (std::size_t i = 0; i < d->formulas.size(); ++i)
-      text += nodes(mathml::convert(d->formulas[i]), i);
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  }
-  return finish(text, error, out, err);
+  return respond(
+      [&](outcome& r) {
+        std::string text;
+        if (!read_file(path, input_limit(memory_limit()), text, r.error)) return;
+        if (text.find('\0') < std::min<std::size_t>(text.size(), 8000)) {
+          r.text = "binary file, " + std::to_string(text.size()) + " bytes, checksum " +
+                   checksum(text) + "\n";
+          return;
+        }
+        std::string error;
+        std::optional<mathml::document> d =
+            mathml::parse(text, mathml::detect(path, text), error);
+        if (!d) err << "mathdiff: warning: " << file_name(path) << ":" << error
+                    << "; written as it is\n";
+        // A page without formulas is shown as it is: its changes must not vanish.
+        if (!d || d->formulas.empty()) {
+          r.text = std::move(text);
+          return;
+        }
+        for (std::size_t i = 0; i < d->formulas.size(); ++i)
+          r.text += nodes(mathml::convert(d->formulas[i]), i);
+      },
+      false, out, err);
 }

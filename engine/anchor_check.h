@@ -41,10 +41,12 @@ inline std::string check_anchors(const forest& src, const forest& dst, const anc
   for (const anchor& n : a.ins) ++seen_dst[n.dst];
   for (std::size_t i = 0; i < src.size(); ++i)
     if (!is_closer(src[i]) && seen_src[i] != 1)
-      return "source node " + std::to_string(i) + " is covered " + std::to_string(seen_src[i]) + " times";
+      return "source node " + std::to_string(i) + " is covered " + std::to_string(seen_src[i]) +
+             " times";
   for (std::size_t i = 0; i < dst.size(); ++i)
     if (!is_closer(dst[i]) && seen_dst[i] != 1)
-      return "target node " + std::to_string(i) + " is covered " + std::to_string(seen_dst[i]) + " times";
+      return "target node " + std::to_string(i) + " is covered " + std::to_string(seen_dst[i]) +
+             " times";
   std::vector<std::pair<std::int32_t, std::int32_t>> mods;
   for (const anchor& m : a.mod) mods.push_back({m.src, m.dst});
 
@@ -68,7 +70,8 @@ inline std::string check_anchors(const forest& src, const forest& dst, const anc
     if (m[i - 1].src >= m[i].src) return "matches are not in source order";
   for (std::size_t i = 1; i < m.size(); ++i)
     if (m[i - 1].dst >= m[i].dst) return "matches break the order of the target's labels";
-  std::sort(m.begin(), m.end(), [&](const anchor& x, const anchor& y) { return sc[x.src] < sc[y.src]; });
+  std::sort(m.begin(), m.end(),
+            [&](const anchor& x, const anchor& y) { return sc[x.src] < sc[y.src]; });
   for (std::size_t i = 1; i < m.size(); ++i)
     if (dc[m[i - 1].dst] >= dc[m[i].dst]) return "matches break ancestry (closer order)";
 
@@ -80,6 +83,7 @@ inline std::string check_anchors(const forest& src, const forest& dst, const anc
   if (mods != differing) return "modifies are not the matches whose labels differ";
   std::size_t ops = v.ins.size() + v.del.size() + v.mod.size();
   if (static_cast<std::size_t>(v.count) != ops) return "count is not the number of operations";
-  if (a.ins.size() + a.del.size() + relabelled != ops) return "unit cost of the mapping is not the count";
+  if (a.ins.size() + a.del.size() + relabelled != ops)
+    return "unit cost of the mapping is not the count";
   return "";
 }

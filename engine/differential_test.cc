@@ -2,40 +2,28 @@
 // against an independent tree edit distance for minimality.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 
+#include "cli/driver.h"
 #include "engine/anchor_check.h"
 #include "engine/engine.h"
 #include "engine/reference.h"
+#include "tests/test_util.h"
 
 namespace {
 
-const char* const labels[] = {"a",      "b",     "x",       "2",          "<mrow>",
-                              "<mfrac>", "<msub>", "<msup>", "<msubsup>", "<MFRAC>",
-                              "<msup",   "<mi>"};
-const char* const closers[] = {"@", "@", "@", "@x", "@@"};
-
-void gen_tree(std::mt19937& rng, int& budget, int depth, forest& out) {
-  out.push_back(labels[rng() % std::size(labels)]);
-  --budget;
-  int kids = depth > 4 ? 0 : static_cast<int>(rng() % 4);
-  for (int i = 0; i < kids && budget > 0; ++i) gen_tree(rng, budget, depth + 1, out);
-  out.push_back(closers[rng() % std::size(closers)]);
-}
-
 forest gen_forest(std::mt19937& rng, int nodes) {
-  forest f;
-  int budget = nodes;
-  while (budget > 0) gen_tree(rng, budget, rng() % 3 == 0 ? 4 : 0, f);
-  return f;
+  return random_forest([&](std::size_t n) { return rng() % n; }, nodes);
 }
 
 // A target close to the source: a few tokens relabelled, or trees dropped or added.
 forest edit(std::mt19937& rng, const forest& src) {
   forest dst = src;
   for (std::string& t : dst)
-    if (!is_closer(t) && rng() % 4 == 0) t = labels[rng() % std::size(labels)];
+    if (!is_closer(t) && rng() % 4 == 0) t = test_labels[rng() % std::size(test_labels)];
   if (rng() % 2) {
     forest extra = gen_forest(rng, 1 + rng() % 3);
     std::size_t at = rng() % 2 ? 0 : dst.size();
@@ -137,6 +125,28 @@ TEST(Differential, FastEngineMatchesReferenceAndIsMinimal) {
     ASSERT_EQ(check_anchors(src, dst, full), "") << where;
     if (HasFailure()) return;
   }
+}
+
+// The worked cases through the reference engine too (the driver's test runs them
+// through the fast engine): both give the recorded reports.
+TEST(Differential, WorkedCasesThroughTheReference) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(MATHDIFF_CASES)) {
+    if (entry.path().extension() != ".in") continue;
+    std::ifstream file(entry.path());
+    std::string error;
+    std::optional<input> in = read_input(file, error);
+    ASSERT_TRUE(in) << entry.path() << ": " << error;
+    std::filesystem::path want = entry.path();
+    want.replace_extension(".out");
+    std::ifstream out(want, std::ios::binary);
+    std::string expected{std::istreambuf_iterator<char>(out), {}};
+    csto.clear();
+    var v = dist(in->src, in->lines, in->dst, ints(in->dst.size(), 0), 0, in->lines.back());
+    EXPECT_EQ(report(v), expected) << entry.path();
+    ++seen;
+  }
+  EXPECT_GT(seen, 0);
 }
 
 }  // namespace

@@ -43,7 +43,10 @@ struct too_large {
 /// The script turning src (one line per token in srclines) into dst, with all target
 /// depths 0 at the start, as the top-level request with line bounds lo and hi
 /// (normally 0 and the last source line). Either forest may be empty; both must be
-/// well formed. Every operation is anchored to its node in src and dst. Throws
+/// well formed. Every operation is anchored to its node in src and dst (token index of
+/// its label) with the depth its weight was charged at, which is the first request's
+/// of its cell; matches are in source order, paired roots with their cell's depth,
+/// nodes of equal subforests with the depth of the target tree they lie in. Throws
 /// too_large when lim.memory would be exceeded, std::bad_alloc if memory runs out
 /// anyway. If entries is given, it receives the number of results stored. Keeps no
 /// state between calls: calls from several threads at once are safe.

@@ -39,8 +39,9 @@ id forests::intern(const std::string& token) {
 }
 
 id forests::ptree_cons(id label, id kids, id closer) {
-  return cons(ptree_ids_, ptrees_, {label, kids, closer},
-              [&] { return plain_tree{label, kids, closer}; });
+  return cons(ptree_ids_, ptrees_, {label, kids, closer}, [&] {
+    return plain_tree{label, kids, closer};
+  });
 }
 
 id forests::plain_cons(id left, id tree) {
@@ -185,6 +186,8 @@ id forests::kids_at_depth(id f) {
   return with_depth(t.kids, depth);
 }
 
+// The layout depth rules on whole trees; the reference applies the same rules token by
+// token in dist (engine/reference_dist.cc, insert) and match (engine/reference_match.cc).
 id forests::dst_after_insert(id f) {
   if (dsts_[f].after_insert == 0) {
     id kids = kids_at_depth(f);

@@ -119,7 +119,8 @@ reach reachable(forests& f, id s, id d, line_bounds top, std::size_t memory_limi
   std::vector<std::vector<line_bounds>> per(r.s_id.size());
   cons_map<3> known;
   auto number = [&](std::uint32_t to, line_bounds b) {
-    std::array<std::uint32_t, 3> k{to, static_cast<std::uint32_t>(b.lo), static_cast<std::uint32_t>(b.hi)};
+    std::array<std::uint32_t, 3> k{to, static_cast<std::uint32_t>(b.lo),
+                                   static_cast<std::uint32_t>(b.hi)};
     auto [it, fresh] = known.try_emplace(k, static_cast<id>(per[to].size()));
     if (fresh) per[to].push_back(b);
     return it->second;

@@ -18,7 +18,7 @@ struct line_bounds {
 
 struct reach {
   // Source forests.
-  std::vector<id> s_id;  // identity in forests
+  std::vector<id> s_id;                                  // identity in forests
   std::vector<std::uint32_t> s_left, s_kids, s_reduced;  // left part, root's children, root deleted
   std::vector<id> s_plain, s_label;
   std::vector<std::int32_t> s_first, s_rootline, s_last;  // first line, root's line, last line
@@ -26,8 +26,8 @@ struct reach {
   std::vector<id> d_id;
   std::vector<std::uint32_t> d_left, d_kids, d_insert;  // left part, paired children, root inserted
   std::vector<id> d_plain, d_label;
-  std::vector<std::int32_t> d_depth;  // depth of the rightmost root
-  std::vector<std::uint32_t> d_col;   // column of the result table
+  std::vector<std::int32_t> d_depth;     // depth of the rightmost root
+  std::vector<std::uint32_t> d_col;      // column of the result table
   std::vector<std::uint32_t> d_variant;  // which of its column's target forests it is
   // Columns: their target forests (the first one represents the column), and their
   // token forest.
@@ -42,7 +42,9 @@ struct reach {
   std::vector<line_bounds> bounds;
   std::vector<std::uint32_t> p_left_bounds, p_kids_bounds, p_reduced_bounds;
   std::uint32_t top_bounds = 0;
-  line_bounds bounds_at(std::uint32_t s, std::uint32_t i) const { return bounds[bounds_start[s] + i]; }
+  line_bounds bounds_at(std::uint32_t s, std::uint32_t i) const {
+    return bounds[bounds_start[s] + i];
+  }
   /// Rough bytes held by the forests and these arrays.
   std::size_t bytes = 0;
 };

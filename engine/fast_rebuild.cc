@@ -200,8 +200,8 @@ class root_lists {
 
 // The positional walk: visits in the recursion's order, emitting anchors in the order
 // the script lists hold their operations.
-void anchor_all(const reach& r, const table& t, std::uint32_t s, std::uint32_t d,
-                const forest& src, const forest& dst, anchored& out) {
+void anchor_all(const reach& r, const table& t, std::uint32_t s, std::uint32_t d, const forest& src,
+                const forest& dst, anchored& out) {
   tree_index si(src), di(dst);
   root_lists lists;
   std::uint32_t sl = 0, dl = 0;
@@ -267,9 +267,10 @@ void anchor_all(const reach& r, const table& t, std::uint32_t s, std::uint32_t d
         stack.push_back({kind::visit, r.s_kids[it.s], r.d_kids[it.d],
                          lists.with_children(si, sr, 0), lists.with_children(di, dr, 0), 0});
         kind k = r.s_label[it.s] != r.d_label[it.d] ? kind::modify : kind::pair;
-        stack.push_back({k, 0, 0, static_cast<std::uint32_t>(sr), static_cast<std::uint32_t>(dr), depth});
-        stack.push_back({kind::visit, r.s_left[it.s], r.d_left[it.d], lists.rest(it.sl),
-                         lists.rest(it.dl), 0});
+        stack.push_back(
+            {k, 0, 0, static_cast<std::uint32_t>(sr), static_cast<std::uint32_t>(dr), depth});
+        stack.push_back(
+            {kind::visit, r.s_left[it.s], r.d_left[it.d], lists.rest(it.sl), lists.rest(it.dl), 0});
         break;
       }
     }

@@ -1,12 +1,12 @@
 // The result table of the fast engine: one small cell per (source forest, target token
 // forest), allocated once at its full size. A cell holds the count and the winner of
 // its key, and what the key's first request decided: the target depth and, for an
-// insert winner, which line bounds it had. Depths and bounds too large for the cell's
-// bits are kept in side tables, so no value is ever cut short.
+// insert winner, which line bounds it had. Counts, depths and bounds too large for the
+// cell's bits are kept in side tables, so no value is ever cut short.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 
 #include "model/records.h"
@@ -74,7 +74,8 @@ class table {
       contexts_.emplace(i, std::uint64_t{variant} << 32 | bounds);
       variant = variant_full, bounds = bounds_full;
     }
-    cells_[i] = (static_cast<std::uint32_t>(winner) + 1) | count << 2 | variant << 18 | bounds << 23;
+    cells_[i] =
+        (static_cast<std::uint32_t>(winner) + 1) | count << 2 | variant << 18 | bounds << 23;
   }
 
  private:

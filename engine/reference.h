@@ -16,8 +16,7 @@ extern std::vector<cost1> csto;
 /// The script turning src (with one line per token) into dst (with one depth per
 /// token). lo and hi bound the lines reported for inserts. Both forests must be well
 /// formed. Requests are memoised in csto by (src, dst, srclines) alone.
-var dist(forest src, ints srclines, forest dst, ints dstdepths, std::int32_t lo,
-         std::int32_t hi);
+var dist(forest src, ints srclines, forest dst, ints dstdepths, std::int32_t lo, std::int32_t hi);
 
 /// The pairing candidate: the rightmost trees of src and dst are paired, their left
 /// parts and their children compared by dist.

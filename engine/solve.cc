@@ -23,8 +23,8 @@ struct frame {
 
 // Fills the cells of every request that the top request (s, d) makes, in the order the
 // recursion would make them. Returns the number of cells filled.
-[[gnu::noinline]] std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d, const limits& lim,
-                 std::uint64_t total) {
+[[gnu::noinline]] std::size_t fill(const reach& r, table& t, std::uint32_t s, std::uint32_t d,
+                                   const limits& lim, std::uint64_t total) {
   std::vector<frame> stack;
   std::uint32_t ret = 0;  // the count of the request last answered
   std::size_t filled = 0;
@@ -121,13 +121,14 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
   fast::reach r = fast::reachable(f, s, d, {lo, hi}, lim.memory);
   std::size_t cells = fast::table::bytes(r.s_id.size(), r.columns());
   std::size_t needed = cells + r.bytes;
-  if (cells == 0 || needed < cells) throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
+  if (cells == 0 || needed < cells)
+    throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
   if (lim.memory && needed > lim.memory) throw too_large{needed, lim.memory};
   fast::table t(r.s_id.size(), r.columns());
   // The top request: dense number 1 on both sides (0 is the empty forest), unless empty.
   std::uint32_t top_s = s == fast::empty ? 0 : 1, top_d = d == fast::empty ? 0 : 1;
-  std::size_t filled = fast::fill(r, t, top_s, top_d, lim,
-                                  std::uint64_t{r.s_id.size()} * r.columns());
+  std::size_t filled =
+      fast::fill(r, t, top_s, top_d, lim, std::uint64_t{r.s_id.size()} * r.columns());
   if (entries) *entries = filled;
   if (lim.progress) lim.progress(filled, filled);
   return fast::rebuild(f, r, t, top_s, top_d, src, dst);

@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "mathml/hints.h"
+#include "mathml/kept_attributes.h"
+#include "mathml/variants.h"
 #include "model/utf8.h"
 
 namespace mathml {
@@ -22,8 +24,8 @@ bool is_token_element(std::string_view name) {
 // Unicode white space: the characters that count as space in the conversion.
 bool is_unicode_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x20) || c == 0x85 || c == 0xa0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 ||
-         c == 0x202f || c == 0x205f || c == 0x3000;
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
+         c == 0x205f || c == 0x3000;
 }
 
 // The text without white space; a byte that starts no UTF-8 sequence is kept.
@@ -69,8 +71,8 @@ class converter {
   struct open {
     std::uint32_t end;  // one past its subtree
     std::int32_t node;
-    bool emits;         // an element whose closer is due at its end
-    bool semantics;     // a semantics element: its one child is still to choose
+    bool emits;            // an element whose closer is due at its end
+    bool semantics;        // a semantics element: its one child is still to choose
     std::uint32_t resume;  // where to go on at its end
   };
 
@@ -113,25 +115,59 @@ class converter {
   expression out_;
 };
 
-std::optional<expression> first_formula(std::optional<document> d, std::string& error) {
+std::optional<expression> first_formula(std::optional<document> d, std::string& error,
+                                        const convert_options& options) {
   if (!d) return std::nullopt;
   if (d->formulas.empty()) {
     error = std::to_string(d->last_line) + ": no <math> element";
     return std::nullopt;
   }
-  return convert(d->formulas.front());
+  return convert(d->formulas.front(), options);
 }
 
 }  // namespace
 
-expression convert(const formula& f, const convert_options&) { return converter(f).run(); }
+expression convert(const formula& f, const convert_options& options) {
+  bool shown_differently = false;  // a mathvariant or mglyph changes a leaf
+  for (const node& n : f.nodes) {
+    shown_differently = shown_differently || n.name == "mglyph";
+    for (const auto& a : n.attributes)
+      shown_differently = shown_differently || a.first == "mathvariant";
+  }
+  if (!shown_differently && !options.normal.any() && options.keep_attributes.empty())
+    return converter(f).run();
+  formula shown = f;
+  show_tokens(shown);
+  expression e;
+  if (options.normal.any()) {
+    normalised n = normalise(shown, options.normal);
+    e = converter(n.result).run();
+    for (std::int32_t& at : e.origin) at = n.origin[at];  // back to the file's elements
+  } else {
+    e = converter(shown).run();
+  }
+  keep_attributes(e.tokens, e.origin, f, options.keep_attributes);
+  return e;
+}
 
-std::optional<expression> convert(std::string_view text, syntax kind, std::string& error) {
-  return first_formula(parse(text, kind, error), error);
+std::optional<expression> convert(std::string_view text, syntax kind, std::string& error,
+                                  const convert_options& options) {
+  return first_formula(parse(text, kind, error), error, options);
+}
+
+std::optional<expression> convert_text(std::string_view text, const std::string& path,
+                                       std::optional<syntax> kind, std::string& error,
+                                       const convert_options& options) {
+  bool html_like = false;
+  std::optional<expression> e = first_formula(
+      parse(text, kind ? *kind : detect(path, text), error, &html_like), error, options);
+  if (!e) error += hint(text, path, html_like);
+  return e;
 }
 
 std::optional<expression> convert_file(const std::string& path, std::string& error,
-                                       std::optional<syntax> kind) {
+                                       std::optional<syntax> kind,
+                                       const convert_options& options) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     error = path + ":0: cannot read: " + std::strerror(EISDIR);
@@ -144,11 +180,8 @@ std::optional<expression> convert_file(const std::string& path, std::string& err
     error = path + ":0: cannot read: " + std::strerror(errno);
     return std::nullopt;
   }
-  std::string content = text.str();
-  bool html_like = false;
-  std::optional<expression> e = first_formula(
-      parse(content, kind ? *kind : detect(path, content), error, &html_like), error);
-  if (!e) error = path + ":" + error + hint(content, path, html_like);
+  std::optional<expression> e = convert_text(text.str(), path, kind, error, options);
+  if (!e) error = path + ":" + error;
   return e;
 }
 

@@ -9,7 +9,12 @@
 //     "@"; a lone "." is written "\." and a text starting with "@" gets a leading "\";
 //   - semantics is replaced by its first child that is not annotation or
 //     annotation-xml; the annotations are dropped with their content;
-//   - attributes, comments and processing instructions are ignored;
+//   - an mglyph inside a token element contributes its alt text; the mathvariant
+//     in force (the token element's own, else that of the nearest enclosing mstyle
+//     or math element; "normal" stops it) styles the leaf's characters as the
+//     Mathematical Alphanumeric Symbols do (mathml/variants.h);
+//   - other attributes (unless kept), comments and processing instructions are
+//     ignored;
 //   - a label takes the line on which its start tag begins, a closer the line on
 //     which its element ends.
 #pragma once
@@ -22,6 +27,7 @@
 
 #include "mathml/detect.h"
 #include "mathml/document.h"
+#include "mathml/normalise.h"
 #include "model/forest.h"
 
 namespace mathml {
@@ -38,19 +44,31 @@ struct expression {
 };
 
 /// Choices in how a formula becomes tokens.
-struct convert_options {};
+struct convert_options {
+  normalisation normal;  // differences taken out (none by default)
+  /// Attributes written into the labels of the elements that have them.
+  std::vector<std::string> keep_attributes;
+};
 
 /// The tokens of one formula.
 expression convert(const formula& f, const convert_options& options = {});
 
 /// Converts the first <math> element of text. On failure returns nothing and sets
 /// error to "LINE: what".
-std::optional<expression> convert(std::string_view text, syntax kind, std::string& error);
+std::optional<expression> convert(std::string_view text, syntax kind, std::string& error,
+                                  const convert_options& options = {});
 
-/// Reads path and converts its first <math> element, read as kind or, without one,
-/// as detect() finds. error is then "PATH:LINE: what", with a hint when the file
-/// looks like something else (see hint()).
+/// Converts the first <math> element of the text of the file path, read as kind or,
+/// without one, as detect() finds. On failure error is "LINE: what" and a hint when
+/// the file looks like something else (see hint()).
+std::optional<expression> convert_text(std::string_view text, const std::string& path,
+                                       std::optional<syntax> kind, std::string& error,
+                                       const convert_options& options = {});
+
+/// Reads path and converts its first <math> element as convert_text() does; error
+/// is then "PATH:LINE: what".
 std::optional<expression> convert_file(const std::string& path, std::string& error,
-                                       std::optional<syntax> kind = std::nullopt);
+                                       std::optional<syntax> kind = std::nullopt,
+                                       const convert_options& options = {});
 
 }  // namespace mathml

@@ -59,7 +59,7 @@ TEST(Convert, Rules) {
        "<annotation-xml><mi>c</mi></annotation-xml></semantics></math>",
        "a @"},
       {"attributes, comments and instructions ignored", syntax::xml,
-       "<math display='block'><!-- note --><?pi x?><mi mathvariant='bold'>x<!--c--></mi></math>",
+       "<math display='block'><!-- note --><?pi x?><mi mathcolor='red'>x<!--c--></mi></math>",
        "x @"},
       {"namespace prefix dropped", syntax::xml,
        "<m:math xmlns:m='http://www.w3.org/1998/Math/MathML'><m:mi>x</m:mi></m:math>", "x @"},
@@ -173,6 +173,8 @@ TEST(Convert, Pages) {
     }
     return out;
   };
+  std::string words;  // more than an element may have attributes
+  for (int i = 0; i < 1500; ++i) words += "w ";
   const Case cases[] = {
       {"HTML: a stray byte is U+FFFD and the next byte is kept", syntax::html,
        "<math><mi>a\xdf" "b</mi><mi>\xff</mi></math>", "a\xef\xbf\xbd" "b @ \xef\xbf\xbd @", "1 1 1 1"},
@@ -205,6 +207,9 @@ TEST(Convert, Pages) {
        "<iframe><math><mi>y</mi></math></IFRAME ><math><mi>x</mi></math>", "x @", "1 1"},
       {"HTML: math in noembed is text", syntax::html,
        "<noembed><math><mi>y</mi></math></noembed><math><mi>x</mi></math>", "x @", "1 1"},
+      {"HTML: script text is no element, however many words", syntax::html,
+       "<script>a<b " + words + "</script><math><mi>x</mi></math>",
+       "x @", "1 1"},
       {"HTML: math in noframes is text", syntax::html,
        "<noframes><math><mi>y</mi></math></noframes><math><mi>x</mi></math>", "x @", "1 1"},
       {"HTML: CDATA in math is text", syntax::html,

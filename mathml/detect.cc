@@ -1,7 +1,10 @@
 // Format detection from the start of a document.
 #include "mathml/detect.h"
 
+#include <optional>
 #include <string>
+
+#include "mathml/encoding.h"
 
 namespace mathml {
 
@@ -65,7 +68,15 @@ bool is_html_page(std::string_view text) {
 }
 
 syntax detect(std::string_view path, std::string_view text) {
-  return syntax_for(path) == syntax::html || is_html_page(text) ? syntax::html : syntax::xml;
+  if (syntax_for(path) == syntax::html) return syntax::html;
+  // A page in UTF-16 or UTF-32 is looked at as characters; its start is enough.
+  std::string decoded, error;
+  if (std::string code = encoding_of(text, syntax::xml);
+      code.rfind("utf-16", 0) == 0 || code.rfind("utf-32", 0) == 0) {
+    std::optional<std::string> start = to_utf8(text.substr(0, 4096), syntax::html, error);
+    if (start) text = decoded = std::move(*start);
+  }
+  return is_html_page(text) ? syntax::html : syntax::xml;
 }
 
 }  // namespace mathml

@@ -16,7 +16,8 @@ syntax syntax_for(std::string_view path);
 /// <html> root without the XHTML namespace.
 bool is_html_page(std::string_view text);
 
-/// HTML when the name says so or the content is an HTML page; XML otherwise.
+/// HTML when the name says so or the content (its start decoded first when a byte
+/// order mark says UTF-16 or UTF-32) is an HTML page; XML otherwise.
 syntax detect(std::string_view path, std::string_view text);
 
 }  // namespace mathml

@@ -124,7 +124,8 @@ class builder {
   std::size_t offset() const {
     const xmlParserInput* in = ctxt->input;
     if (!in || !in->cur || !in->base) return 0;
-    std::size_t at = static_cast<std::size_t>(in->consumed) + static_cast<std::size_t>(in->cur - in->base);
+    std::size_t at =
+        static_cast<std::size_t>(in->consumed) + static_cast<std::size_t>(in->cur - in->base);
     return std::min(at, parsed_.size());
   }
   std::size_t own(std::size_t parsed_offset) const {
@@ -188,7 +189,8 @@ bool builder::page_ends_inside(std::size_t at) const {
     if (tag.size() < name.size() + 3 || tag.substr(0, 2) != "</") return false;
     char next = tag[name.size() + 2];
     return local_lower(tag.substr(2, name.size())) == name &&
-           (next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '\f');
+           (next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
+            next == '\f');
   };
   if (is_end_tag("math")) return false;
   return at >= parsed_.size() || is_end_tag("body") || is_end_tag("html");
@@ -362,6 +364,23 @@ context attach(xmlParserCtxtPtr c, xmlSAXHandler& sax, builder& b) {
   return owned;
 }
 
+// Gives the context text as its input. (libxml2's own memory contexts leak the
+// context when this fails.)
+void read_from(xmlParserCtxtPtr c, std::string_view text) {
+  xmlParserInputBufferPtr buf = xmlParserInputBufferCreateMem(
+      text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+  if (!buf) throw std::bad_alloc();
+  xmlParserInputPtr in = xmlNewIOInputStream(c, buf, XML_CHAR_ENCODING_NONE);
+  if (!in) {
+    xmlFreeParserInputBuffer(buf);
+    throw std::bad_alloc();
+  }
+  if (inputPush(c, in) < 0) {
+    xmlFreeInputStream(in);
+    throw std::bad_alloc();
+  }
+}
+
 void parse_xml(std::string_view text, builder& b) {
   error_guard errors(b);
   xmlSAXHandler sax{};
@@ -370,11 +389,13 @@ void parse_xml(std::string_view text, builder& b) {
   sax.getEntity = on_entity;
   sax.resolveEntity = on_resolve;
   sax.entityDecl = on_entity_decl;
-  context c = attach(xmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
+  context c = attach(xmlNewParserCtxt(), sax, b);
+  read_from(c.get(), text);
   // Deep formulas are real: allow libxml2's larger nesting limit. Entities expand
   // only from the built-in table, so the limits this lifts guard nothing here.
   // The text is UTF-8 already, whatever the document declares.
-  xmlCtxtUseOptions(c.get(), XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
+  xmlCtxtUseOptions(c.get(),
+                    XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
   xmlParseDocument(c.get());
   if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
 }
@@ -384,7 +405,8 @@ void parse_html(std::string_view text, builder& b) {
   htmlSAXHandler sax{};
   sax.startElement = on_start;
   sax.endElement = on_end;
-  context c = attach(htmlCreateMemoryParserCtxt(text.data(), static_cast<int>(text.size())), sax, b);
+  context c = attach(htmlNewParserCtxt(), sax, b);
+  read_from(c.get(), text);
   // The text is UTF-8 already, whatever the page declares.
   htmlCtxtUseOptions(c.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                   HTML_PARSE_IGNORE_ENC);
@@ -404,16 +426,18 @@ std::optional<document> parse(std::string_view text, syntax kind, std::string& e
   std::optional<std::string> own = to_utf8(text, kind, error);
   if (!own) return std::nullopt;
   positions at(*own);
-  if (std::size_t crowded = crowded_tag(*own); crowded != std::string::npos) {
-    error = std::to_string(at.line(crowded)) + ": an element has more than " +
-            std::to_string(max_attributes) + " attributes";
-    return std::nullopt;
-  }
   html_text page;
   std::string_view parsed = *own;
   if (kind == syntax::html) {
     page = rewrite_html(*own);
     parsed = page.text;
+  }
+  // Counted in what the parser reads: in HTML, raw text holds no tags there.
+  if (std::size_t crowded = crowded_tag(parsed); crowded != std::string::npos) {
+    if (kind == syntax::html) crowded = page.page_offset(crowded);
+    error = std::to_string(at.line(crowded)) + ": an element has more than " +
+            std::to_string(max_attributes) + " attributes";
+    return std::nullopt;
   }
   if (parsed.size() > static_cast<std::size_t>(INT32_MAX)) {
     error = "1: the document is too large";

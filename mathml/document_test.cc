@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+// libxml2 2.9 loses the SAX handler it has just allocated when a later allocation
+// in setting up an HTML context fails: nothing a caller can free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:htmlNewParserCtxt\n"; }
+
 namespace {
 
 using mathml::syntax;
@@ -62,8 +66,8 @@ TEST(Document, Trees) {
        "math(1:1-1) (mo(1:7-1){\xe2\x88\x91} mi(1:17-1){x})"},
       {"a start tag over lines takes the line of its '<'", syntax::xml,
        "<math>\n  <mi\n  class='x'>a\n</mi></math>", "math(1:1-4){\n  } (mi(2:3-4)[class=x]{a\n})"},
-      {"a math inside another is part of it", syntax::xml,
-       "<math><math><mi>a</mi></math></math>", "math(1:1-1) (math(1:7-1) (mi(1:13-1){a}))"},
+      {"a math inside another is part of it", syntax::xml, "<math><math><mi>a</mi></math></math>",
+       "math(1:1-1) (math(1:7-1) (mi(1:13-1){a}))"},
       {"no math element", syntax::xml, "<p>text</p>", ""},
       {"HTML: columns of the page, not of the rewritten text", syntax::html,
        "<math><mi>&alpha;</mi><mi>x</mi></math>",

@@ -37,7 +37,8 @@ std::string value_after(std::string_view s, std::size_t at) {
   while (at < s.size() && is_space(s[at])) ++at;
   char quote = at < s.size() && (s[at] == '"' || s[at] == '\'') ? s[at++] : 0;
   std::size_t end = at;
-  while (end < s.size() && (quote ? s[end] != quote : !is_space(s[end]) && !std::strchr(";>\"'", s[end])))
+  while (end < s.size() &&
+         (quote ? s[end] != quote : !is_space(s[end]) && !std::strchr(";>\"'", s[end])))
     ++end;
   return lower(s.substr(at, end - at));
 }
@@ -52,7 +53,8 @@ std::string declared_in_xml_declaration(std::string_view text) {
 // The charset of the first <meta> that names one, as a browser's prescan finds it.
 std::string declared_in_meta(std::string_view text) {
   std::string head = lower(text.substr(0, 1024));
-  for (std::size_t at = head.find("<meta"); at != std::string::npos; at = head.find("<meta", at + 5)) {
+  for (std::size_t at = head.find("<meta"); at != std::string::npos;
+       at = head.find("<meta", at + 5)) {
     std::string_view tag = std::string_view(head).substr(at, head.find('>', at) - at);
     if (std::size_t c = tag.find("charset"); c != std::string_view::npos) {
       std::string v = value_after(tag, c + 7);
@@ -64,9 +66,9 @@ std::string declared_in_meta(std::string_view text) {
 
 // HTML reads these labels as windows-1252, as browsers do.
 bool is_latin1_label(std::string_view label) {
-  for (const char* l : {"iso-8859-1", "iso8859-1", "iso88591", "iso_8859-1", "latin1", "l1",
-                        "ascii", "us-ascii", "cp819", "ibm819", "iso-ir-100", "csisolatin1",
-                        "cp1252", "x-cp1252"})
+  for (const char* l :
+       {"iso-8859-1", "iso8859-1", "iso88591", "iso_8859-1", "latin1", "l1", "ascii", "us-ascii",
+        "cp819", "ibm819", "iso-ir-100", "csisolatin1", "cp1252", "x-cp1252"})
     if (label == l) return true;
   return false;
 }
@@ -89,7 +91,7 @@ std::int32_t line_of_end(const std::string& text) {
 std::optional<std::string> decode(std::string_view text, const std::string& from, bool lenient,
                                   std::string& error) {
   iconv_t cd = iconv_open("UTF-8", from.c_str());
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv's failure
     error = "1: Unsupported encoding " + from;
     return std::nullopt;
   }

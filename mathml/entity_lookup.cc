@@ -20,7 +20,8 @@ std::string numeric_references(std::string_view utf8) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "&#x%X;", static_cast<unsigned>(utf8::next(utf8, i).value_or(0xfffd)));
+    std::snprintf(buf, sizeof buf, "&#x%X;",
+                  static_cast<unsigned>(utf8::next(utf8, i).value_or(0xfffd)));
     out += buf;
   }
   return out;

@@ -40,23 +40,28 @@ class rewriter {
     while (i_ < page_.size()) {
       if (page_[i_] == '&')
         reference();
-      else if (page_[i_] != '<')
-        copy();
-      else if (at("<!--"))
-        copy_through("-->");
-      else if (depth_ > 0 && at("<![CDATA["))
-        cdata();
-      else if (at("</") && i_ + 2 < page_.size() && is_alpha(page_[i_ + 2]))
-        end_tag();
-      else if (i_ + 1 < page_.size() && is_alpha(page_[i_ + 1]))
-        start_tag();
-      else
+      else if (page_[i_] != '<' || !markup())
         copy();
     }
     return std::move(out_);
   }
 
  private:
+  // Handles the markup at a '<'; false when it starts none (a literal '<').
+  bool markup() {
+    if (at("<!--"))
+      copy_through("-->");
+    else if (depth_ > 0 && at("<![CDATA["))
+      cdata();
+    else if (at("</") && i_ + 2 < page_.size() && is_alpha(page_[i_ + 2]))
+      end_tag();
+    else if (i_ + 1 < page_.size() && is_alpha(page_[i_ + 1]))
+      start_tag();
+    else
+      return false;
+    return true;
+  }
+
   bool at(std::string_view s) const { return page_.substr(i_, s.size()) == s; }
   void copy() { out_.text += page_[i_++]; }
   void copy_through(std::string_view end) {
@@ -168,7 +173,8 @@ class rewriter {
     while (i_ < page_.size()) {
       if (at("</") && tag != "plaintext") {
         std::size_t k = 0;
-        while (k < tag.size() && i_ + 2 + k < page_.size() && lower(page_[i_ + 2 + k]) == tag[k]) ++k;
+        while (k < tag.size() && i_ + 2 + k < page_.size() && lower(page_[i_ + 2 + k]) == tag[k])
+          ++k;
         std::size_t after = i_ + 2 + k;
         if (k == tag.size() && (after >= page_.size() || is_space(page_[after]) ||
                                 page_[after] == '/' || page_[after] == '>'))

@@ -59,13 +59,27 @@ TEST(Records, AddOpAndAppendKeepOrderAndCharge) {
 }
 
 TEST(Records, CostIsRoundedOncePerAddition) {
-  // 0.1 + 1/3 rounded once from extended precision differs from double arithmetic
-  // only on rounding boundaries; the sum must equal the long double sum rounded.
-  double c = 0.1;
-  for (int d = 0; d < 50; ++d) {
-    double want = static_cast<double>(static_cast<long double>(c) + 1.0L / (d + 1));
-    EXPECT_EQ(add_cost(c, weight(d)), want);
-    c = want;
+  // Sums where rounding the weight to double first, then the sum, gives a different
+  // last bit from forming the sum in extended precision and rounding once.
+  struct Case {
+    const char* name;
+    double cost;
+    std::int32_t depth;
+    double want, twice_rounded;
+  };
+  const Case cases[] = {
+      {"5/7 + 1/5", 5.0 / 7.0, 4, 0x1.d41d41d41d41dp-1, 0x1.d41d41d41d41ep-1},
+      {"2/7 + 1/6", 2.0 / 7.0, 5, 0x1.cf3cf3cf3cf3dp-2, 0x1.cf3cf3cf3cf3cp-2},
+      {"4/7 + 1/3", 4.0 / 7.0, 2, 0x1.cf3cf3cf3cf3dp-1, 0x1.cf3cf3cf3cf3cp-1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(add_cost(c.cost, weight(c.depth)), c.want) << c.name;
+    var v;
+    v.cost = c.cost;
+    add_op(v, &var::ins, ty{1, 1, "x"}, c.depth);
+    EXPECT_EQ(v.cost, c.want) << c.name;
+    // The row discriminates: double arithmetic gives the other value.
+    EXPECT_EQ(c.cost + static_cast<double>(weight(c.depth)), c.twice_rounded) << c.name;
   }
 }
 

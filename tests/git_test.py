@@ -261,8 +261,8 @@ class Calls(unittest.TestCase):
              "mathdiff \"a/a\\nb.mml\" \"b/a\\nb.mml\"\n", ""),
             ("unreadable version", ["a.mml", old, h, "100644", self.dir + "/none", h,
                                     "100644"], 0,
-             "mathdiff a/a.mml b/a.mml\nformulas not compared: cannot read ",
-             "mathdiff: error: cannot read "),
+             "mathdiff a/a.mml b/a.mml\nformulas not compared: %s/none: " % self.dir,
+             "mathdiff: error: %s/none: " % self.dir),
         ]
         for name, args, status, out, err in cases:
             with self.subTest(name):

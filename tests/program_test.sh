@@ -21,20 +21,39 @@ for old in "$root"/examples/*-old.*; do
       || { echo "FAIL: $name --json is not JSON"; fail=1; }
   fi
 done
-expect_error() {  # name, expected status, stderr prefix, command...
-  local name=$1 status=$2 prefix=$3 out err
+expect() {  # name, expected status, expected standard error (exact), command...
+  local name=$1 status=$2 want=$3 out err got
   shift 3
-  out=$("$@" 2> /tmp/mathdiff_err.$$ < /dev/null); got=$?
-  err=$(cat /tmp/mathdiff_err.$$); rm -f /tmp/mathdiff_err.$$
-  if [ "$got" -ne "$status" ] || [ -n "$out" ] || [[ "$err" != "$prefix"* ]]; then
+  out=$("$@" 2> "$work/err" < /dev/null); got=$?
+  err=$(cat "$work/err")
+  if [ "$got" -ne "$status" ] || [ -n "$out" ] || [ "$err" != "$want" ]; then
     echo "FAIL: $name: status $got, stdout '$out', stderr '$err'"; fail=1
   fi
 }
-expect_error "empty standard input" 2 "mathdiff: error: " "$bin"
-expect_error "unknown option" 2 "mathdiff: error: unknown option --frobnicate" "$bin" --frobnicate
-expect_error "one file" 2 "mathdiff: error: give two files" "$bin" "$root/examples/fraction-old.mml"
-expect_error "missing file" 2 "mathdiff: error: $root/examples/nonexistent.mml:0: cannot read" \
-  "$bin" "$root/examples/nonexistent.mml" "$root/examples/fraction-new.mml"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+try=$'\nTry \'mathdiff --help\'.'
+old=$root/examples/fraction-old.mml new=$root/examples/fraction-new.mml
+expect "empty standard input" 2 'mathdiff: error: input ends inside the source forest after 0 tokens (no ".")' "$bin"
+expect "unknown option" 2 "mathdiff: error: unknown option --frobnicate$try" "$bin" --frobnicate
+expect "one file" 2 "mathdiff: error: give two files, SOURCE and TARGET, or none$try" "$bin" "$old"
+expect "version with more" 2 "mathdiff: error: --version takes no other arguments$try" "$bin" --version x y z
+expect "help with more" 2 "mathdiff: error: --help takes no other arguments$try" "$bin" --help extra
+expect "both standard input" 2 "mathdiff: error: only one of SOURCE and TARGET can be standard input (-)$try" "$bin" - -
+expect "missing file" 2 "mathdiff: error: $root/examples/nonexistent.mml: No such file or directory" \
+  "$bin" "$root/examples/nonexistent.mml" "$new"
+expect "a name with a line end" 2 'mathdiff: error: "no\x0asuch.mml": No such file or directory' \
+  "$bin" $'no\nsuch.mml' "$new"
+expect "a file that fails to read" 2 "mathdiff: error: /proc/self/mem: cannot read: Input/output error" \
+  "$bin" /proc/self/mem "$new"
+expect "standard input closed" 2 "mathdiff: error: standard input: cannot read: Bad file descriptor" \
+  bash -c '"$1" <&-' _ "$bin"
+expect "standard input a directory" 2 "mathdiff: error: standard input: cannot read: Is a directory" \
+  bash -c '"$1" < "$2"' _ "$bin" "$root"
+check "standard input as SOURCE" "$root/examples/fraction.out" bash -c '"$1" - "$2" < "$3"' _ "$bin" "$new" "$old"
+"$bin" --exit-code "$old" "$new" > /dev/null; [ $? -eq 1 ] || { echo "FAIL: --exit-code, different"; fail=1; }
+"$bin" --exit-code "$old" "$old" > /dev/null || { echo "FAIL: --exit-code, equal"; fail=1; }
+"$bin" "$old" "$new" > /dev/null || { echo "FAIL: status without --exit-code"; fail=1; }
 "$bin" --version | grep -q '^mathdiff [0-9]' || { echo "FAIL: --version"; fail=1; }
 "$bin" --help | grep -q '^usage: mathdiff' || { echo "FAIL: --help"; fail=1; }
 exit $fail

@@ -1,0 +1,79 @@
+// Attributes written into labels.
+#include "mathml/kept_attributes.h"
+
+#include <string_view>
+
+#include "model/utf8.h"
+
+namespace mathml {
+
+namespace {
+
+bool is_token_name(std::string_view n) {
+  return n == "mi" || n == "mn" || n == "mo" || n == "mtext" || n == "ms";
+}
+
+// The characters the conversion counts as white space.
+bool is_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x20) || c == 0x85 || c == 0xa0 ||
+         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
+         c == 0x205f || c == 0x3000;
+}
+
+std::string without_space_runs(std::string_view value) {
+  std::string out;
+  bool gap = false;
+  for (std::size_t i = 0; i < value.size();) {
+    std::size_t start = i;
+    std::optional<char32_t> c = utf8::next(value, i);
+    if (c && is_space(*c)) {
+      gap = !out.empty();
+      continue;
+    }
+    if (gap) out += '_';
+    gap = false;
+    out.append(value.substr(start, i - start));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> attribute_names(const std::string& list) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from <= list.size()) {
+    std::size_t comma = list.find(',', from);
+    if (comma == std::string::npos) comma = list.size();
+    std::string name = list.substr(from, comma - from);
+    if (!name.empty()) out.push_back(name);
+    from = comma + 1;
+  }
+  return out;
+}
+
+void keep_attributes(forest& tokens, const std::vector<std::int32_t>& origin, const formula& f,
+                     const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  for (std::size_t t = 0; t < tokens.size() && t < origin.size(); ++t) {
+    std::string& tok = tokens[t];
+    if (tok.empty() || tok[0] == '@' || origin[t] < 0 ||
+        static_cast<std::size_t>(origin[t]) >= f.nodes.size())
+      continue;
+    const node& n = f.nodes[origin[t]];
+    std::string added;
+    for (const std::string& name : names)
+      for (const auto& [key, value] : n.attributes)
+        if (key == name) {
+          added += "[" + name + "=" + without_space_runs(value) + "]";
+          break;
+        }
+    if (added.empty()) continue;
+    if (!is_token_name(n.name) && tok.size() >= 2 && tok.front() == '<' && tok.back() == '>')
+      tok.insert(tok.size() - 1, added);
+    else
+      tok += added;
+  }
+}
+
+}  // namespace mathml

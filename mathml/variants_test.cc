@@ -1,0 +1,109 @@
+// Tests for styled letters: every mathvariant on letters, digits and a character
+// without a styled form, inheritance through mstyle and math, and mglyph.
+#include "mathml/variants.h"
+
+#include <gtest/gtest.h>
+
+#include "mathml/convert.h"
+
+namespace {
+
+std::string tokens(const std::string& text) {
+  std::string error;
+  std::optional<mathml::expression> e = mathml::convert(text, mathml::syntax::xml, error);
+  if (!e) return "error: " + error;
+  std::string out;
+  for (const std::string& t : e->tokens) out += (out.empty() ? "" : " ") + t;
+  return out;
+}
+
+TEST(Variants, EachVariantOnLettersDigitsAndOperators) {
+  struct Case {
+    const char* variant;
+    const char* letters;  // R and h: both have letter-like exceptions
+    const char* digit;    // 7
+  };
+  const Case cases[] = {
+      {"normal", "Rh", "7"},
+      {"bold", "\U0001D411\U0001D421", "\U0001D7D5"},
+      {"italic", "\U0001D445\U0000210E", "7"},
+      {"bold-italic", "\U0001D479\U0001D489", "7"},
+      {"double-struck", "\U0000211D\U0001D559", "\U0001D7DF"},
+      {"bold-fraktur", "\U0001D57D\U0001D58D", "7"},
+      {"script", "\U0000211B\U0001D4BD", "7"},
+      {"bold-script", "\U0001D4E1\U0001D4F1", "7"},
+      {"fraktur", "\U0000211C\U0001D525", "7"},
+      {"sans-serif", "\U0001D5B1\U0001D5C1", "\U0001D7E9"},
+      {"bold-sans-serif", "\U0001D5E5\U0001D5F5", "\U0001D7F3"},
+      {"sans-serif-italic", "\U0001D619\U0001D629", "7"},
+      {"sans-serif-bold-italic", "\U0001D64D\U0001D65D", "7"},
+      {"monospace", "\U0001D681\U0001D691", "\U0001D7FD"},
+  };
+  for (const Case& c : cases) {
+    std::string v = c.variant;
+    // The variant on mi, mn and mo; "+" and "(" have no styled form in any.
+    std::string text = "<math><mi mathvariant='" + v + "'>Rh</mi><mn mathvariant='" + v +
+                       "'>7</mn><mo mathvariant='" + v + "'>+(</mo></math>";
+    EXPECT_EQ(tokens(text), std::string(c.letters) + " @ " + c.digit + " @ +( @") << v;
+  }
+}
+
+TEST(Variants, Rules) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"the same leaf as the literal character",
+       "<math><mi mathvariant='double-struck'>R</mi><mi>\xe2\x84\x9d</mi><mi>R</mi></math>",
+       "\xe2\x84\x9d @ \xe2\x84\x9d @ R @"},
+      {"inherited from mstyle",
+       "<math><mstyle mathvariant='bold'><mrow><mi>x</mi></mrow></mstyle></math>",
+       "<mstyle> <mrow> \U0001D431 @ @ @"},
+      {"inherited from math", "<math mathvariant='fraktur'><mi>g</mi></math>", "\U0001D524 @"},
+      {"the nearest wins",
+       "<math mathvariant='bold'><mstyle mathvariant='script'><mi>a</mi></mstyle><mi>a</mi></math>",
+       "<mstyle> \U0001D4B6 @ @ \U0001D41A @"},
+      {"the token's own wins over mstyle",
+       "<math><mstyle mathvariant='bold'><mi mathvariant='italic'>a</mi></mstyle></math>",
+       "<mstyle> \U0001D44E @ @"},
+      {"normal nearer stops it",
+       "<math><mstyle mathvariant='bold'><mstyle mathvariant='normal'><mi>a</mi></mstyle>"
+       "<mi mathvariant='normal'>b</mi></mstyle></math>",
+       "<mstyle> <mstyle> a @ @ b @ @"},
+      {"other elements pass nothing on", "<math><mrow mathvariant='bold'><mi>a</mi></mrow></math>",
+       "<mrow> a @ @"},
+      {"a value without styled forms changes nothing",
+       "<math><mi mathvariant='initial'>a</mi><mi mathvariant='Bold'>a</mi></math>", "a @ a @"},
+      {"white space around the value", "<math><mi mathvariant=' bold '>a</mi></math>",
+       "\U0001D41A @"},
+      {"dotless i and j", "<math><mi mathvariant='italic'>\xc4\xb1\xc8\xb7</mi></math>",
+       "\U0001D6A4\U0001D6A5 @"},
+      {"Greek, nabla and partial",
+       "<math><mi mathvariant='bold'>\xce\xb1\xce\xa9\xe2\x88\x87\xe2\x88\x82</mi></math>",
+       "\U0001D6C2\U0001D6C0\U0001D6C1\U0001D6DB @"},
+      {"mtext and ms too", "<math><mtext mathvariant='monospace'>a b</mtext></math>",
+       "\U0001D68A\U0001D68B @"},
+      {"an empty token keeps its tag", "<math><mi mathvariant='bold'/></math>", "<mi> @"},
+      {"a lone full stop stays escaped", "<math><mo mathvariant='bold'>.</mo></math>", "\\. @"},
+      {"mglyph gives its alt text", "<math><mi><mglyph src='x.png' alt='x'/></mi></math>", "x @"},
+      {"mglyph alt styled", "<math><mi mathvariant='bold'>a<mglyph alt='b'/></mi></math>",
+       "\U0001D41A\U0001D41B @"},
+      {"mglyph without alt", "<math><mi><mglyph src='x.png'/></mi></math>", "<mi> @"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.name;
+}
+
+TEST(Variants, Names) {
+  EXPECT_EQ(mathml::variant_named("bold-fraktur"), mathml::variant::bold_fraktur);
+  EXPECT_EQ(mathml::variant_named("normal"), mathml::variant::normal);
+  EXPECT_FALSE(mathml::variant_named("tailed"));
+  // Bytes that are not UTF-8 pass through.
+  EXPECT_EQ(mathml::styled("a\xff"
+                           "b",
+                           mathml::variant::bold),
+            "\U0001D41A\xff\U0001D41B");
+}
+
+}  // namespace
