@@ -202,11 +202,12 @@ bool guarded(const std::function<void()>& fn, std::string& error) {
   return false;
 }
 
-std::optional<anchored> compare(const input& in, std::string& error, std::size_t max_memory) {
+std::optional<anchored> compare(const input& in, std::string& error, std::size_t max_memory,
+                                bool progress) {
   limits lim;
   lim.memory = max_memory;
   progress_line shown;
-  if (shown.wanted())
+  if (progress && shown.wanted())
     lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
   std::optional<anchored> result;
   std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();

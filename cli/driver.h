@@ -45,11 +45,12 @@ void write_error(std::ostream& err, const std::string& what);
 bool guarded(const std::function<void()>& fn, std::string& error);
 
 /// The anchored script for a checked input, using at most max_memory bytes (0: no
-/// limit), with a progress line on standard error when that is a terminal and the
-/// comparison is long. Nothing, with error set, when memory does not suffice (what the
-/// pair needs and the limit, or "out of memory") or the program fails.
+/// limit), with a progress line on standard error when that is a terminal, the
+/// comparison is long and progress is set. Nothing, with error set, when memory does
+/// not suffice (what the pair needs and the limit, or "out of memory") or the program
+/// fails.
 std::optional<anchored> compare(const input& in, std::string& error,
-                                std::size_t max_memory = memory_limit());
+                                std::size_t max_memory = memory_limit(), bool progress = true);
 
 /// What a run made: the text for standard output or an error, and whether the
 /// compared sides differ.

@@ -15,11 +15,11 @@
 #include <optional>
 #include <ostream>
 
+#include "cli/documents.h"
 #include "cli/driver.h"
 #include "cli/memory_limit.h"
 #include "cli/read.h"
 #include "cli/run_program.h"
-#include "mathml/convert.h"
 
 namespace {
 
@@ -73,27 +73,21 @@ bool is_binary(const std::string& text) {
 }
 
 // The reports of every changed formula between the two versions (either may be
-// absent); on content that is not MathML, nothing, with a note saying where.
+// absent), as --all writes them; on content that is not MathML, nothing, with a note
+// saying where. Named a/PATH and b/PATH, each version is read by its own name.
 std::optional<std::string> formula_reports(const std::optional<std::string>& old_text,
                                            const side& a,
                                            const std::optional<std::string>& new_text,
                                            const side& b, std::string& note) {
-  std::optional<mathml::expression> src, dst;
-  std::string error;
-  if (old_text && !(src = mathml::convert(*old_text, mathml::syntax_for(a.path), error))) {
-    note = quoted_path("a/", a.path) + ":" + error;
-    return std::nullopt;
-  }
-  if (new_text && !(dst = mathml::convert(*new_text, mathml::syntax_for(b.path), error))) {
-    note = quoted_path("b/", b.path) + ":" + error;
-    return std::nullopt;
-  }
-  if (!src) return std::string("formula 1 added\n");
-  input in{std::move(src->tokens), dst ? std::move(dst->tokens) : forest{},
-           std::move(src->lines)};
-  std::optional<anchored> v = compare(in, note);
-  if (!v) return std::nullopt;
-  return report(v->script);
+  std::optional<document_text> x, y;
+  if (old_text) x = document_text{"a/" + a.path, *old_text};
+  if (new_text) y = document_text{"b/" + b.path, *new_text};
+  std::optional<documents_report> r = compare_documents(x, y, false, note);
+  if (!r) return std::nullopt;
+  // The texts differ: when no formula did, the change is outside them.
+  if (r->changed + r->added + r->removed == 0)
+    r->text += "the text outside the formulas changed\n";
+  return r->text;
 }
 
 // The lines git writes between its header and the changes: creation, deletion,

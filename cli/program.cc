@@ -1,12 +1,22 @@
-// The command line: token lists on standard input, or two MathML files.
+// The command line: token lists on standard input, two MathML files, two documents'
+// formulas, or a batch of pairs.
 #include "cli/program.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <ostream>
 
+#include "cli/batch.h"
 #include "cli/browse.h"
+#include "cli/documents.h"
 #include "cli/driver.h"
+#include "cli/formulas.h"
 #include "cli/git.h"
 #include "cli/json.h"
 #include "cli/textconv.h"
@@ -26,6 +36,9 @@ const char usage[] =
     "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
     "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
     "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
+    "       mathdiff [--json] --all OLD NEW                every <math> of two documents\n"
+    "       mathdiff [--json] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
+    "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
     "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
     "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
@@ -47,6 +60,15 @@ const char help[] =
     "  --json       write the result as one JSON object\n"
     "  --tokens     write the token lists the two files are compared as\n"
     "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
+    "  --all        compare every formula of OLD with every formula of NEW: pair them\n"
+    "               by id, then by a diff over whole formulas; report each changed,\n"
+    "               added and removed formula (numbered from 0), count the unchanged\n"
+    "  --nth N[,M]  compare formula N of SOURCE with formula M (default N) of TARGET\n"
+    "  --batch      read JSON Lines from FILE or standard input, each an object with an\n"
+    "               \"id\" and \"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\"\n"
+    "               texts or \"tokens\"; write per line the --json object with \"id\", or\n"
+    "               \"id\" and \"error\"; exit status 1 when any pair failed\n"
+    "  -j N, --jobs N  compare N pairs at once with --batch (default: one per core)\n"
     "  --html-input read both files as HTML pages\n"
     "  --xml-input  read both files as XML\n"
     "  --max-memory SIZE\n"
@@ -73,7 +95,7 @@ const char help[] =
     "  --browse     open the diff page of SOURCE and TARGET in $BROWSER or xdg-open\n"
     "\n"
     "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
-    "error or bad input.\n";
+    "error or bad input; with --batch, 1 when some pair failed.\n";
 
 struct options {
   bool json = false, tokens = false, help = false, version = false, exit_code = false;
@@ -83,7 +105,73 @@ struct options {
   mathml::convert_options convert;             // normalisation and kept attributes
   std::vector<std::string> files;
   std::optional<std::size_t> max_memory;
+  bool all = false, batch = false;                          // --all, --batch
+  std::optional<std::pair<std::size_t, std::size_t>> nth;  // --nth N,M
+  unsigned jobs = 0;                                        // -j
 };
+
+std::optional<std::size_t> number(const std::string& s) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoul(s);
+}
+
+// The value of an option given as "--name=VALUE", "-jVALUE" or "--name VALUE"; false
+// when args[i] is not the option. value stays empty when it is missing.
+bool option_value(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
+                  std::string& value) {
+  const std::string& a = args[i];
+  bool short_name = name.size() == 2;
+  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 &&
+      (short_name || a[name.size()] == '=')) {
+    value = a.substr(name.size() + (short_name ? 0 : 1));
+    return true;
+  }
+  if (a != name) return false;
+  if (i + 1 < args.size()) value = args[++i];
+  return true;
+}
+
+// The options for documents and batches; false when args[i] is none of them.
+bool many_option(const std::vector<std::string>& args, std::size_t& i, options& o,
+                 std::string& problem) {
+  std::string v;
+  if (args[i] == "--all") {
+    o.all = true;
+  } else if (args[i] == "--batch") {
+    o.batch = true;
+  } else if (option_value(args, i, "--nth", v)) {
+    std::size_t comma = v.find(',');
+    std::optional<std::size_t> n = number(v.substr(0, comma)),
+                               m = comma == std::string::npos ? n : number(v.substr(comma + 1));
+    if (!n || !m) problem = "--nth needs N or N,M (formula numbers from 0)";
+    else o.nth = {{*n, *m}};
+  } else if (option_value(args, i, "--jobs", v) || option_value(args, i, "-j", v)) {
+    std::optional<std::size_t> n = number(v);
+    if (!n || *n == 0 || *n > 4096) problem = "-j needs a number of threads from 1 to 4096";
+    else o.jobs = static_cast<unsigned>(*n);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// What --all, --nth, --batch and -j allow with the rest; "" when they do.
+std::string many_conflicts(const options& o) {
+  bool formula_options = o.latex || o.expressions || o.convert.normal.any() ||
+                         !o.convert.keep_attributes.empty();
+  if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth || o.exit_code ||
+                  o.input_syntax || formula_options))
+    return "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth, "
+           "--exit-code, --html-input, --xml-input, --latex or the normalisation options";
+  if (o.jobs && !o.batch) return "-j works with --batch only";
+  if ((o.all || o.nth) && o.files.size() != 2)
+    return std::string(o.all ? "--all" : "--nth") + " needs two files";
+  if (o.all && (o.nth || o.tokens || o.exit_code))
+    return "--all cannot be combined with --nth, --tokens or --exit-code";
+  if ((o.all || o.nth) && o.latex) return "--all and --nth work on MathML files";
+  return "";
+}
 
 // The options for LaTeX and normalisation; false when args[i] is none of them.
 bool formula_option(const std::vector<std::string>& args, std::size_t& i, options& o,
@@ -160,7 +248,7 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       o.input_syntax = kind;
-    } else if (formula_option(args, i, o, problem)) {
+    } else if (formula_option(args, i, o, problem) || many_option(args, i, o, problem)) {
       if (!problem.empty()) return std::nullopt;
     } else if (a == "--help" || a == "-h" || a == "--version") {
       if (args.size() != 1) {
@@ -180,7 +268,11 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--global and --difftool go with --git-setup";
   else if (o.git_setup && args.size() > std::size_t{1} + o.global + o.difftool)
     problem = "--git-setup takes no files and no options but --global and --difftool";
-  else if (!o.files.empty() && o.files.size() != 2)
+  if (!problem.empty()) return std::nullopt;
+  problem = many_conflicts(o);
+  if (!problem.empty()) return std::nullopt;
+  if (o.batch) return o;
+  if (!o.files.empty() && o.files.size() != 2)
     problem = "give two files, SOURCE and TARGET, or none";
   else if (o.tokens && o.files.empty())
     problem = "--tokens needs SOURCE and TARGET";
@@ -214,17 +306,11 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
-// Reads and converts one file ("-": standard input), MathML or LaTeX, or converts a
-// LaTeX formula given with -e (k: 0 SOURCE, 1 TARGET); error is "NAME:LINE: what",
-// or "NAME: what" when it cannot be read or has no lines.
-std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
-                                                const environment& env, std::string& error) {
-  const std::string& path = o.files[k];
-  if (o.latex && o.expressions)
-    return convert_latex(path, k == 0 ? "first expression" : "second expression", error,
-                         o.convert);
+// The whole text of one file ("-": standard input); error "NAME: what".
+std::optional<std::string> read_named(const std::string& path, std::size_t memory,
+                                      const environment& env, std::string& error) {
   std::string text;
-  std::size_t limit = input_limit(o.max_memory ? *o.max_memory : env.memory);
+  std::size_t limit = input_limit(memory);
   if (path == "-") {
     byte_stream in(env.in, limit);
     if (!read_rest(in, text)) {
@@ -234,19 +320,56 @@ std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
   } else if (!read_file(path, limit, text, error)) {
     return std::nullopt;
   }
-  if (o.latex) return convert_latex(text, file_name(path), error, o.convert);
-  std::optional<mathml::expression> e =
-      mathml::convert_text(text, path, o.input_syntax, error, o.convert);
-  if (!e) error = file_name(path) + ":" + error;
-  return e;
+  return text;
 }
 
-void compare_files(const options& o, const environment& env, outcome& result) {
+// Reads and converts one file ("-": standard input), MathML or LaTeX, or converts a
+// LaTeX formula given with -e (k: 0 SOURCE, 1 TARGET); error is "NAME:LINE: what",
+// or "NAME: what" when it cannot be read or has no lines. Of a MathML file, formula
+// N of --nth (the first without), count receiving how many the file holds.
+std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
+                                                const environment& env, std::size_t& count,
+                                                std::string& error) {
+  const std::string& path = o.files[k];
+  count = 1;
+  if (o.latex && o.expressions)
+    return convert_latex(path, k == 0 ? "first expression" : "second expression", error,
+                         o.convert);
+  std::optional<std::string> text =
+      read_named(path, o.max_memory ? *o.max_memory : env.memory, env, error);
+  if (!text) return std::nullopt;
+  if (o.latex) return convert_latex(*text, file_name(path), error, o.convert);
+  std::optional<formula_list> f = file_formulas(path, *text, error, o.input_syntax, o.convert);
+  if (!f) return std::nullopt;
+  count = f->size();
+  std::size_t n = !o.nth ? 0 : k ? o.nth->second : o.nth->first;
+  if (n >= f->size()) {
+    error = file_name(path) + ": there is no formula " + std::to_string(n) +
+            " (formulas are numbered from 0; it holds " + std::to_string(f->size()) + ")";
+    return std::nullopt;
+  }
+  return std::move((*f)[n].expr);
+}
+
+// When a file holds several formulas and only the first was compared, one line says so.
+void note_several(const options& o, const std::size_t (&count)[2], std::ostream& err) {
+  std::string said;
+  for (int k = 0; k < 2; ++k)
+    if (count[k] > 1)
+      said += (said.empty() ? "" : " and ") + file_name(o.files[k]) + " holds " +
+              std::to_string(count[k]);
+  if (!said.empty())
+    err << "mathdiff: note: " << said << " formulas; the first was compared (--all compares "
+        << "every one, --nth N picks one)\n";
+}
+
+void compare_files(const options& o, const environment& env, std::size_t (&count)[2],
+                   outcome& result) {
   const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
   std::string& error = result.error;
-  std::optional<mathml::expression> src = convert_named(o, 0, env, error);
+  std::optional<mathml::expression> src = convert_named(o, 0, env, count[0], error);
   std::optional<mathml::expression> dst;
-  if (src) dst = convert_named(o, 1, env, error);
+  if (src) dst = convert_named(o, 1, env, count[1], error);
   if (!dst) return;
   if (o.tokens) {
     result.text = tokens_text(*src, *dst);
@@ -259,11 +382,62 @@ void compare_files(const options& o, const environment& env, outcome& result) {
   }
 }
 
+void compare_all(const options& o, const environment& env, outcome& result) {
+  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
+  std::optional<document_text> docs[2];
+  for (int k = 0; k < 2; ++k) {
+    std::optional<std::string> t = read_named(o.files[k], memory, env, result.error);
+    if (!t) return;
+    docs[k] = document_text{o.files[k], std::move(*t)};
+  }
+  if (std::optional<documents_report> r = compare_documents(
+          docs[0], docs[1], o.json, result.error, memory, o.input_syntax, o.convert))
+    result.text = std::move(r->text);
+}
+
+int batch(const options& o, const environment& env, std::ostream& out, std::ostream& err) {
+  batch_options b;
+  b.jobs = o.jobs ? o.jobs : default_jobs();
+  // Up to jobs pairs are compared at once: without --max-memory they share the
+  // default budget, so that together they stay within it.
+  b.memory = o.max_memory ? *o.max_memory : env.memory / b.jobs;
+  b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
+  std::string path = o.files.empty() ? "-" : o.files[0];
+  int fd = -1;
+  read_fn source = env.in;
+  if (path != "-") {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      write_error(err, file_name(path) + ": " + std::strerror(errno));
+      return exit_error;
+    }
+    source = fd_reader(fd);
+    if (b.progress) b.expected = count_lines(path);
+  }
+  byte_stream in(source);
+  std::size_t failed = run_batch(in, out, err, b);
+  if (fd >= 0) close(fd);
+  if (!in.error().empty()) {
+    write_error(err, file_name(path) + ": " + in.error());
+    return exit_error;
+  }
+  if (!out) {
+    write_error(err, "cannot write the results");
+    return exit_error;
+  }
+  if (failed) {
+    err << "mathdiff: " << failed << (failed == 1 ? " pair" : " pairs") << " failed\n";
+    return 1;
+  }
+  return exit_ok;
+}
+
 // The diff page of two files.
 void diff_page(const std::vector<std::string>& files, const environment& env, outcome& r) {
   options o;
   o.files = files;
-  compare_files(o, env, r);
+  std::size_t count[2] = {0, 0};
+  compare_files(o, env, count, r);
   if (!r.error.empty()) return;
   std::string text = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>mathdiff</title>\n<pre>";
   for (char c : r.text)
@@ -315,6 +489,7 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
   if (o->help) return text(std::string(usage) + "\n" + help);
   if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
   if (o->git_setup) return git_setup({o->global, o->difftool, own_path()}, out, err);
+  if (o->batch) return batch(*o, env, out, err);
   if (o->files.empty()) {
     // Someone at a terminal may not know that the program is waiting for them.
     if (env.in_is_terminal)
@@ -339,5 +514,10 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
     }
     return run(in, out, err, o->json ? json_report : report, o->exit_code, memory);
   }
-  return respond([&](outcome& r) { compare_files(*o, env, r); }, o->exit_code, out, err);
+  if (o->all) return respond([&](outcome& r) { compare_all(*o, env, r); }, false, out, err);
+  std::size_t count[2] = {0, 0};
+  int status =
+      respond([&](outcome& r) { compare_files(*o, env, count, r); }, o->exit_code, out, err);
+  if (status != exit_error && !o->nth && !o->tokens) note_several(*o, count, err);
+  return status;
 }

@@ -191,10 +191,11 @@ class Driver(unittest.TestCase):
 
     def test_log_shows_every_commit(self):
         _, out, _ = self.s.run("git", "log", "-p", "--ext-diff")
+        second, first = out.split("\ncommit ")
         # The first commit adds each file with its formulas.
-        self.assertRegex(out, r"mathdiff a/notes.mml b/notes.mml\nnew file mode 100644\n"
-                              r"Added formula")
-        self.check_second(out)
+        self.assertIn("mathdiff a/notes.mml b/notes.mml\nnew file mode 100644\n"
+                      "Added formula 0 (line 1)\n", first)
+        self.check_second(second)
 
     def test_broken_file_hides_nothing(self):
         _, out, _ = self.s.run("git", "diff", "HEAD~1", "HEAD", "--", "broken.mml",

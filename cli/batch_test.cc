@@ -1,0 +1,111 @@
+// Tests for batch mode: every kind of line, errors in place, order for any -j.
+#include "cli/batch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/program.h"
+#include "tests/test_util.h"
+
+namespace {
+
+run_result call(std::vector<std::string> args, const std::string& input = "") {
+  std::ostringstream out, err;
+  int status = program(args, environment{text_reader(input), false, 0}, out, err);
+  return {status, out.str(), err.str()};
+}
+
+run_result batch(const std::string& input, std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{"--batch"};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return call(args, input);
+}
+
+const std::string modify_x_y =
+    "\"cost\": 1, \"count\": 1, \"insert\": [], \"modify\": [{\"label\": \"x to y\", "
+    "\"old\": \"x\", \"new\": \"y\", \"line1\": 5, \"line2\": 5}], \"delete\": []}";
+
+TEST(Batch, Records) {
+  struct Case {
+    const char* name;
+    std::string line, record;
+  };
+  const std::string ex = MATHDIFF_EXAMPLES;
+  const Case cases[] = {
+      {"tokens", R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1"})", "{\"id\": 1, " + modify_x_y},
+      {"id of any JSON type echoed", R"({"tokens": "x @ . y @ . 5 5 -1", "id": {"a": [1, "é"]}})",
+       "{\"id\": {\"a\":[1,\"é\"]}, " + modify_x_y},
+      {"MathML texts", R"({"id": "m", "source_mathml": "<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
+       R"({"id": "m", "cost": 1, "count": 1, "insert": [], "modify": [{"label": "x to y", "old": "x", "new": "y", "line1": 1, "line2": 1}], "delete": []})"},
+      {"an HTML page as a text is read as HTML", R"({"id": "h", "source_mathml": "<!DOCTYPE html><p>a & b<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
+       R"({"id": "h", "cost": 1, "count": 1, "insert": [], "modify": [{"label": "x to y", "old": "x", "new": "y", "line1": 1, "line2": 1}], "delete": []})"},
+      {"files", R"({"id": 2, "source": ")" + ex + R"(/superscript-old.mml", "target": ")" + ex + R"(/superscript-old.mml"})",
+       R"({"id": 2, "cost": 0, "count": 0, "insert": [], "modify": [], "delete": []})"},
+      {"not JSON", "{\"id\": 1,", R"({"id": null, "error": "line 1 is not JSON: parse error at line 1, column 10: syntax error while parsing object key - unexpected end of input; expected string literal"})"},
+      {"not an object", "[1]", R"({"id": null, "error": "line 1 is not a JSON object"})"},
+      {"no id", R"({"tokens": "x @ . -1"})", R"({"id": null, "error": "line 1 has no \"id\""})"},
+      {"no pair", R"({"id": 3})", R"({"id": 3, "error": "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or \"tokens\""})"},
+      {"two forms", R"({"id": 3, "tokens": "x @ . -1", "source": "a", "target": "b"})", R"({"id": 3, "error": "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or \"tokens\""})"},
+      {"half a pair", R"({"id": 3, "source": "a"})", R"({"id": 3, "error": "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or \"tokens\""})"},
+      {"field not a string", R"({"id": 3, "tokens": 5})", R"({"id": 3, "error": "\"tokens\" is not a string"})"},
+      {"bad tokens: the single-pair message", R"({"id": 4, "tokens": "@ . . -1"})", R"({"id": 4, "error": "source forest is not well formed: token 1 (\"@\") closes a node that was never opened"})"},
+      {"missing file", R"({"id": 5, "source": "/nonexistent/a.mml", "target": "b.mml"})", R"({"id": 5, "error": "/nonexistent/a.mml: No such file or directory"})"},
+      {"broken MathML text names its side", R"({"id": 6, "source_mathml": "<math/>", "target_mathml": "<p>"})", R"({"id": 6, "error": "target:1: Premature end of data in tag p line 1"})"},
+      {"empty source formula", R"({"id": 7, "source_mathml": "<math/>", "target_mathml": "<math/>"})", R"({"id": 7, "error": "source:1: the <math> element is empty"})"},
+  };
+  for (const Case& c : cases) {
+    bool ok;
+    EXPECT_EQ(batch_record(c.line, 1, 0, ok), c.record) << c.name;
+    EXPECT_EQ(ok, c.record.find("\"error\"") == std::string::npos) << c.name;
+  }
+}
+
+TEST(Batch, BadLinesLoseNothingAndOrderIgnoresJobs) {
+  std::string input, want;
+  for (int i = 0; i < 600; ++i) {
+    if (i % 7 == 3) {
+      input += "not json " + std::to_string(i) + "\n";
+      want += "{\"id\": null, \"error\": \"line " + std::to_string(i + 1 + i / 50) +
+              " is not JSON: parse error at line 1, column 2: syntax error while parsing value"
+              " - invalid literal; last read: 'no'\"}\n";
+    } else {
+      input += "{\"id\": " + std::to_string(i) + ", \"tokens\": \"x @ . y @ . 5 5 -1\"}\n";
+      want += "{\"id\": " + std::to_string(i) + ", " + modify_x_y + "\n";
+    }
+    if (i % 50 == 49) input += "  \n";  // blank lines are skipped, still counted
+  }
+  for (const char* jobs : {"1", "3", "8"}) {
+    run_result r = batch(input, {"-j", jobs});
+    EXPECT_EQ(r.status, 1) << jobs;
+    EXPECT_EQ(r.out, want) << jobs;
+    EXPECT_EQ(r.err, "mathdiff: 86 pairs failed\n") << jobs;
+  }
+  run_result good = batch("{\"id\": 1, \"tokens\": \"x @ . x @ . 1 1 -1\"}\n");
+  EXPECT_EQ(good.status, 0);
+  EXPECT_EQ(good.err, "");
+}
+
+TEST(Batch, CommandLine) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"two files", {"--batch", "a", "b"}, "--batch takes one FILE"},
+      {"json", {"--batch", "--json"}, "--batch takes one FILE"},
+      {"jobs without batch", {"-j", "2"}, "-j works with --batch only"},
+      {"jobs zero", {"--batch", "-j0"}, "-j needs a number of threads from 1 to 4096"},
+      {"jobs not a number", {"--batch", "--jobs=x"}, "-j needs a number of threads from 1 to 4096"},
+      {"unreadable input", {"--batch", "/nonexistent/pairs.jsonl"}, "/nonexistent/pairs.jsonl: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    run_result r = call(c.args);
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.err.rfind("mathdiff: error: " + c.error, 0), 0u) << c.name << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Every <math> element of a document as an expression, in document order.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "mathml/convert.h"
+
+/// One formula of a document: its expression (math_line: where it starts) and the
+/// value of its id attribute ("" when it has none).
+struct formula_entry {
+  mathml::expression expr;
+  std::string id;
+};
+
+using formula_list = std::vector<formula_entry>;
+
+/// Every <math> element of text, the content of file path, read as kind or as
+/// mathml::detect finds (a <math> inside another is part of the outer one; none at
+/// all is an error); errors as the program words them for a file ("NAME:LINE:
+/// what" with NAME as file_name gives it, and a hint).
+std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
+                                          std::string& error,
+                                          std::optional<mathml::syntax> kind = std::nullopt,
+                                          const mathml::convert_options& options = {});

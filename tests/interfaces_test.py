@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Every interface against the single-pair command, pair by pair.
+
+Token pairs (the shipped cases and, when given, the corpus pairs) and MathML file
+pairs (the examples and corpus expressions) go through one process per pair, then
+through --batch (with bad lines between), the Python module when it is importable,
+and --all on documents made of the same formulas, checked against --nth.
+Usage: interfaces_test.py PROGRAM CORPUS_OR_EMPTY EXAMPLES
+"""
+import concurrent.futures
+import glob
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+program, corpus, examples = sys.argv[1], sys.argv[2], sys.argv[3]
+root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def single(args, stdin=None):
+    """The single-pair command: ("ok", object) or ("error", message)."""
+    done = subprocess.run([program, "--json", *args], input=stdin, capture_output=True,
+                          check=False)
+    if done.returncode == 0:
+        return ("ok", json.loads(done.stdout))
+    err = done.stderr.decode()
+    assert err.startswith("mathdiff: error: "), err
+    return ("error", err[len("mathdiff: error: "):].rstrip("\n"))
+
+
+def as_record(result):
+    kind, value = result
+    return value if kind == "ok" else {"error": value}
+
+
+token_files = sorted(glob.glob(os.path.join(root, "testdata/cases/*.in")))
+if corpus:
+    token_files += sorted(glob.glob(os.path.join(corpus, "pairs/*.in")))
+tokens = []
+for path in token_files:
+    with open(path, "rb") as f:
+        tokens.append(f.read())
+
+mml_pairs = [(os.path.join(examples, f"{n}-old.mml"), os.path.join(examples, f"{n}-new.mml"))
+             for n in ("fraction", "superscript")]
+if corpus:
+    exprs = sorted(glob.glob(os.path.join(corpus, "expressions/*.mml")))[:120]
+    mml_pairs += list(zip(exprs[0::2], exprs[1::2]))
+
+with concurrent.futures.ThreadPoolExecutor(4) as pool:
+    want_tokens = list(pool.map(lambda t: single([], t), tokens))
+    want_mml = list(pool.map(lambda p: single(list(p)), mml_pairs))
+print(f"{len(tokens)} token pairs, {len(mml_pairs)} MathML pairs")
+
+# --batch, with bad lines between the pairs: every pair's record is still there.
+lines, want_lines = [], []
+for i, (t, w) in enumerate(zip(tokens, want_tokens)):
+    lines.append(json.dumps({"id": i, "tokens": t.decode("utf-8", "surrogateescape")},
+                            ensure_ascii=False))
+    want_lines.append(dict(as_record(w), id=i))
+    if i % 25 == 0:
+        lines.append("{not json")
+        want_lines.append(None)
+for i, ((a, b), w) in enumerate(zip(mml_pairs, want_mml)):
+    lines.append(json.dumps({"id": f"f{i}", "source": a, "target": b}))
+    want_lines.append(dict(as_record(w), id=f"f{i}"))
+    if w[0] == "ok":
+        with open(a, encoding="utf-8") as fa, open(b, encoding="utf-8") as fb:
+            lines.append(json.dumps({"id": f"t{i}", "source_mathml": fa.read(),
+                                     "target_mathml": fb.read()}))
+        want_lines.append(dict(w[1], id=f"t{i}"))
+batch_input = ("\n".join(lines) + "\n").encode("utf-8", "surrogateescape")
+outputs = {}
+for jobs in ("1", "4"):
+    done = subprocess.run([program, "--batch", "-j", jobs], input=batch_input,
+                          capture_output=True, check=False)
+    outputs[jobs] = done.stdout
+    got = [json.loads(l) for l in done.stdout.splitlines()]
+    check(len(got) == len(want_lines), f"--batch -j {jobs}: {len(got)} records")
+    for g, w in zip(got, want_lines):
+        if w is None:
+            check(g["id"] is None and " is not JSON: parse error" in g["error"],
+                  f"--batch bad line: {g}")
+        else:
+            check(g == w, f"--batch -j {jobs} pair {w['id']}: {g} != {w}")
+    bad = sum(1 for w in want_lines if w is None or "error" in w)
+    check(done.returncode == (1 if bad else 0), f"--batch status {done.returncode}")
+check(outputs["1"] == outputs["4"], "--batch output depends on -j")
+
+# The Python module.
+try:
+    import mathdiff
+except ImportError:
+    mathdiff = None
+    print("Python module not found: skipped")
+if mathdiff:
+    for t, w in zip(tokens, want_tokens):
+        try:
+            got = ("ok", mathdiff.diff_tokens(t.decode("utf-8", "surrogateescape")))
+        except mathdiff.Error as e:
+            got = ("error", str(e))
+        check(got == w, f"diff_tokens: {got} != {w}")
+    got = mathdiff.diff_many(mml_pairs, jobs=4)
+    check(got == [as_record(w) for w in want_mml], "diff_many differs")
+    check(mathdiff.batch(lines, jobs=3) == outputs["1"].decode("utf-8", "surrogateescape")
+          .splitlines(), "mathdiff.batch differs from --batch")
+
+# --all on two documents of the same formulas: each changed formula as --nth says.
+good = [(a, b) for (a, b), w in zip(mml_pairs, want_mml) if w[0] == "ok"]
+with tempfile.TemporaryDirectory() as work:
+    docs = []
+    for side in (0, 1):
+        body = []
+        for pair in good:
+            with open(pair[side], encoding="utf-8") as f:
+                text = f.read()
+            body.append(text[text.index("<math"):] if "<math" in text else text)
+        path = os.path.join(work, f"doc{side}.xhtml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('<html xmlns="http://www.w3.org/1999/xhtml"><body>\n' +
+                    "\n<hr/>\n".join(f"<div>{t}</div>" for t in body) + "\n</body></html>\n")
+        docs.append(path)
+    done = subprocess.run([program, "--all", "--json", *docs], capture_output=True, check=False)
+    check(done.returncode == 0, f"--all: {done.stderr}")
+    entries = json.loads(done.stdout) if done.returncode == 0 else []
+    for e in entries:
+        if e["kind"] != "changed":
+            continue
+        kind, want = single(["--nth", f"{e['source_index']},{e['target_index']}", *docs])
+        got = {k: v for k, v in e.items() if k not in ("kind", "source_index", "source_line",
+                                                         "target_index", "target_line")}
+        check(kind == "ok" and got == want, f"--all formula {e['source_index']} differs")
+    print(f"--all: {len(entries)} formulas reported")
+
+for f in failures[:20]:
+    print("FAIL:", f[:400])
+print(f"{len(failures)} failures")
+sys.exit(1 if failures else 0)
