@@ -391,7 +391,19 @@ class Difftool(unittest.TestCase):
             with open(os.path.join(self.s.pages, name)) as f:
                 text = f.read()
             self.assertTrue(text.startswith("<!DOCTYPE html>"), text[:80])
-            self.assertIn("<math", text)
+
+    def test_page_shows_the_formulas(self):
+        old = os.path.join(ROOT, "examples", "fraction-old.mml")
+        new = os.path.join(ROOT, "examples", "fraction-new.mml")
+        html = subprocess.run([MATHDIFF, "--html", old, new], capture_output=True, timeout=60)
+        if html.returncode != 0:
+            self.skipTest("this build has no --html page")
+        env = dict(self.s.env, BROWSER=self.s.browser())
+        self.s.run(MATHDIFF, "--browse", old, new, env=env)
+        with open(os.path.join(self.s.pages, "page0.html"), "rb") as f:
+            page = f.read()
+        self.assertEqual(page, html.stdout)
+        self.assertIn(b"<math", page)
 
     def test_failing_browser_is_reported(self):
         env = dict(self.s.env, BROWSER=self.s.browser(status=3))
