@@ -10,8 +10,9 @@
 /// "PATH" alone for an unmerged one. Writes the header "mathdiff a/PATH b/PATH",
 /// git's lines for a new, deleted, renamed or re-moded file, then the reports of
 /// every formula as --all writes them. Content that cannot be compared gives a
-/// one-line note on out (binary: "Binary files ... differ"; not MathML, or not
-/// readable: "formulas not compared: ..." and git's own line diff) and status 0,
+/// one-line note on out (binary: "Binary files ... differ"; not MathML:
+/// "formulas not compared: ..." and git's own line diff; not readable: that note,
+/// and an error line on err) and status 0,
 /// since git stops at the first file whose driver fails; 2 only for a bad call or a
 /// failed write. Run by git difftool, hands the call on to difftool's helper.
 int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
