@@ -153,7 +153,7 @@ std::string batch_record(const std::string& line, std::size_t number, std::size_
     id = it->dump(-1, ' ', false, json::error_handler_t::replace);
     pair_result o = compare_record(j, memory);
     if (!o.script) return error_record(id, o.error);
-    std::string body = one_line(json_report(o.script->script));
+    std::string body = one_line(pair_json(o));
     ok = true;
     return "{\"id\": " + id + ", " + body.substr(1);
   } catch (const std::bad_alloc&) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "cli/program.h"
@@ -22,9 +24,18 @@ run_result batch(const std::string& input, std::vector<std::string> extra = {}) 
   return call(args, input);
 }
 
-const std::string modify_x_y =
-    "\"cost\": 1, \"count\": 1, \"insert\": [], \"modify\": [{\"label\": \"x to y\", "
-    "\"old\": \"x\", \"new\": \"y\", \"line1\": 5, \"line2\": 5}], \"delete\": []}";
+// The single-pair command's --json object on one line, with "id" first.
+std::string single(const std::string& id, std::vector<std::string> args,
+                   const std::string& input = "") {
+  args.insert(args.begin(), "--json");
+  return "{\"id\": " + id + ", " + one_line(call(args, input).out).substr(1);
+}
+
+std::string write(const std::string& name, const std::string& text) {
+  std::string path = (std::filesystem::temp_directory_path() / name).string();
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
 
 TEST(Batch, Records) {
   struct Case {
@@ -32,16 +43,22 @@ TEST(Batch, Records) {
     std::string line, record;
   };
   const std::string ex = MATHDIFF_EXAMPLES;
+  const std::string x_file = write("batch_test_x.mml", "<math><mi>x</mi></math>"),
+                    y_file = write("batch_test_y.mml", "<math><mi>y</mi></math>"),
+                    empty_file = write("batch_test_empty.mml", "<math/>"),
+                    page_file = write("batch_test_page.mml",
+                                      "<!DOCTYPE html><p>a & b<math><mi>x</mi></math>");
   const Case cases[] = {
-      {"tokens", R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1"})", "{\"id\": 1, " + modify_x_y},
+      {"tokens", R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1"})",
+       single("1", {}, "x @ . y @ . 5 5 -1")},
       {"id of any JSON type echoed", R"({"tokens": "x @ . y @ . 5 5 -1", "id": {"a": [1, "é"]}})",
-       "{\"id\": {\"a\":[1,\"é\"]}, " + modify_x_y},
+       single("{\"a\":[1,\"é\"]}", {}, "x @ . y @ . 5 5 -1")},
       {"MathML texts", R"({"id": "m", "source_mathml": "<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
-       R"({"id": "m", "cost": 1, "count": 1, "insert": [], "modify": [{"label": "x to y", "old": "x", "new": "y", "line1": 1, "line2": 1}], "delete": []})"},
+       single("\"m\"", {x_file, y_file})},
       {"an HTML page as a text is read as HTML", R"({"id": "h", "source_mathml": "<!DOCTYPE html><p>a & b<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
-       R"({"id": "h", "cost": 1, "count": 1, "insert": [], "modify": [{"label": "x to y", "old": "x", "new": "y", "line1": 1, "line2": 1}], "delete": []})"},
+       single("\"h\"", {page_file, y_file})},
       {"files", R"({"id": 2, "source": ")" + ex + R"(/superscript-old.mml", "target": ")" + ex + R"(/superscript-old.mml"})",
-       R"({"id": 2, "cost": 0, "count": 0, "insert": [], "modify": [], "delete": []})"},
+       single("2", {ex + "/superscript-old.mml", ex + "/superscript-old.mml"})},
       {"not JSON", "{\"id\": 1,", R"({"id": null, "error": "line 1 is not JSON: parse error at line 1, column 10: syntax error while parsing object key - unexpected end of input; expected string literal"})"},
       {"not an object", "[1]", R"({"id": null, "error": "line 1 is not a JSON object"})"},
       {"no id", R"({"tokens": "x @ . -1"})", R"({"id": null, "error": "line 1 has no \"id\""})"},
@@ -52,7 +69,8 @@ TEST(Batch, Records) {
       {"bad tokens: the single-pair message", R"({"id": 4, "tokens": "@ . . -1"})", R"({"id": 4, "error": "source forest is not well formed: token 1 (\"@\") closes a node that was never opened"})"},
       {"missing file", R"({"id": 5, "source": "/nonexistent/a.mml", "target": "b.mml"})", R"({"id": 5, "error": "/nonexistent/a.mml: No such file or directory"})"},
       {"broken MathML text names its side", R"({"id": 6, "source_mathml": "<math/>", "target_mathml": "<p>"})", R"({"id": 6, "error": "target:1: Premature end of data in tag p line 1"})"},
-      {"empty source formula", R"({"id": 7, "source_mathml": "<math/>", "target_mathml": "<math/>"})", R"({"id": 7, "error": "source:1: the <math> element is empty"})"},
+      {"empty formulas are compared", R"({"id": 7, "source_mathml": "<math/>", "target_mathml": "<math/>"})",
+       single("7", {empty_file, empty_file})},
   };
   for (const Case& c : cases) {
     bool ok;
@@ -71,7 +89,7 @@ TEST(Batch, BadLinesLoseNothingAndOrderIgnoresJobs) {
               " - invalid literal; last read: 'no'\"}\n";
     } else {
       input += "{\"id\": " + std::to_string(i) + ", \"tokens\": \"x @ . y @ . 5 5 -1\"}\n";
-      want += "{\"id\": " + std::to_string(i) + ", " + modify_x_y + "\n";
+      want += single(std::to_string(i), {}, "x @ . y @ . 5 5 -1") + "\n";
     }
     if (i % 50 == 49) input += "  \n";  // blank lines are skipped, still counted
   }

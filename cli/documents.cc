@@ -102,7 +102,7 @@ struct entry {
   int src = -1, dst = -1;  // -1 where the side does not apply
 };
 
-std::string place(const char* what, int index, std::int32_t line) {
+std::string formula_place(const char* what, int index, std::int32_t line) {
   return std::string(what) + " " + std::to_string(index) + " (line " + std::to_string(line) + ")";
 }
 
@@ -151,11 +151,9 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
       int i = src_of[j];
       if (i >= 0 && same((*x)[i], (*y)[j])) {
         ++r.unchanged;
-      } else if (i >= 0 && !(*x)[i].expr.tokens.empty()) {
+      } else if (i >= 0) {
         order.push_back({2 * static_cast<int>(j), i, entry{i, static_cast<int>(j)}});
       } else {
-        // An empty source formula cannot be compared: it goes, the new one comes.
-        if (i >= 0) order.push_back({2 * static_cast<int>(j) - 1, i, entry{i, -1}});
         order.push_back({2 * static_cast<int>(j), -1, entry{-1, static_cast<int>(j)}});
       }
     }
@@ -172,15 +170,21 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
       std::string body;
       if (s && d) {
         ++r.changed;
-        input in{s->tokens, d->tokens, s->lines};
+        input in{s->tokens, d->tokens, s->lines, s->math_line, s->math_end_line};
         std::string why;
         std::optional<anchored> v = compare(in, why, memory, false);
         if (!v) {
-          error = place("formula", e.src, s->math_line) + " -> " +
-                  place("formula", e.dst, d->math_line) + ": " + why;
+          error = formula_place("formula", e.src, s->math_line) + " -> " +
+                  formula_place("formula", e.dst, d->math_line) + ": " + why;
           return std::nullopt;
         }
-        body = json ? json_report(v->script) : report(v->script);
+        if (json) {
+          std::vector<place> sp = places_of((*x)[e.src].source, *s),
+                             dp = places_of((*y)[e.dst].source, *d);
+          body = json_report(*v, {s->tokens, &sp}, {d->tokens, &dp});
+        } else {
+          body = report(v->script);
+        }
       } else {
         ++(s ? r.removed : r.added);
       }
@@ -196,11 +200,11 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
       } else {
         if (!out.empty()) out += "\n";
         if (s && d)
-          out += place("Formula", e.src, s->math_line) + " -> " +
-                 place("formula", e.dst, d->math_line) + ":\n" + body;
+          out += formula_place("Formula", e.src, s->math_line) + " -> " +
+                 formula_place("formula", e.dst, d->math_line) + ":\n" + body;
         else
-          out += s ? place("Removed formula", e.src, s->math_line) + "\n"
-                   : place("Added formula", e.dst, d->math_line) + "\n";
+          out += s ? formula_place("Removed formula", e.src, s->math_line) + "\n"
+                   : formula_place("Added formula", e.dst, d->math_line) + "\n";
       }
     }
     if (json) {

@@ -55,8 +55,9 @@ TEST(Documents, TextReports) {
       {"added document", std::nullopt, doc({x}), "Added formula 0 (line 2)\n\n0 formulas unchanged\n"},
       {"deleted document", doc({x}), std::nullopt,
        "Removed formula 0 (line 2)\n\n0 formulas unchanged\n"},
-      {"an empty source formula is removed, not compared", doc({""}), doc({x}),
-       "Removed formula 0 (line 2)\n\nAdded formula 0 (line 2)\n\n0 formulas unchanged\n"},
+      {"an empty source formula is compared like any other", doc({""}), doc({x}),
+       "Formula 0 (line 2) -> formula 0 (line 2):\nEdit Cost is: 1\nThe Insert operations "
+       "are : \nIns- x on 2.\n\n0 formulas unchanged\n"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -70,12 +71,17 @@ TEST(Documents, Json) {
   std::string error;
   std::optional<documents_report> r = compare_documents(doc({x, z}), doc({y, z, w}), true, error);
   ASSERT_TRUE(r) << error;
-  EXPECT_EQ(r->text,
-            "[\n{\"kind\": \"changed\", \"source_index\": 0, \"source_line\": 2, "
-            "\"target_index\": 0, \"target_line\": 2,\n  \"cost\": 1,\n  \"count\": 1,\n"
-            "  \"insert\": [],\n  \"modify\": [\n    {\"label\": \"x to y\", \"old\": \"x\", "
-            "\"new\": \"y\", \"line1\": 2, \"line2\": 2}\n  ],\n  \"delete\": []\n},\n"
-            "{\"kind\": \"added\", \"target_index\": 2, \"target_line\": 4}\n]\n");
+  // The single-pair object's fields follow the formula's own.
+  EXPECT_EQ(r->text.rfind("[\n{\"kind\": \"changed\", \"source_index\": 0, \"source_line\": 2, "
+                          "\"target_index\": 0, \"target_line\": 2,\n  \"cost\": 1,\n  \"count\": 1,\n",
+                          0),
+            0u)
+      << r->text;
+  EXPECT_NE(r->text.find("\"source\": {\"token\": 0, \"path\": [0], \"line\": 2, \"column\": 7}"),
+            std::string::npos)
+      << r->text;
+  const std::string tail = "\n},\n{\"kind\": \"added\", \"target_index\": 2, \"target_line\": 4}\n]\n";
+  EXPECT_EQ(r->text.substr(r->text.size() - tail.size()), tail);
   EXPECT_EQ(r->changed, 1u);
   EXPECT_EQ(r->added, 1u);
   EXPECT_EQ(r->unchanged, 1u);
@@ -136,7 +142,7 @@ TEST(Documents, CommandLine) {
       {"--nth with --latex", {"--nth", "1", "--latex", a, b}, 2, "",
        "mathdiff: error: --all and --nth work on MathML files\nTry 'mathdiff --help'.\n"},
       {"--all with --nth", {"--all", "--nth", "1", a, b}, 2, "",
-       "mathdiff: error: --all cannot be combined with --nth, --tokens or --exit-code\n"
+       "mathdiff: error: --all cannot be combined with --nth, --tokens, --exit-code or --html\n"
        "Try 'mathdiff --help'.\n"},
       {"--nth not a number", {"--nth", "x", a, b}, 2, "",
        "mathdiff: error: --nth needs N or N,M (formula numbers from 0)\nTry 'mathdiff --help'.\n"},

@@ -210,11 +210,12 @@ std::optional<anchored> compare(const input& in, std::string& error, std::size_t
   if (progress && shown.wanted())
     lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
   std::optional<anchored> result;
-  std::int32_t hi = in.lines.empty() ? 0 : in.lines.back();
+  std::int32_t lo = in.lines.empty() ? in.empty_lo : 0;
+  std::int32_t hi = in.lines.empty() ? in.empty_hi : in.lines.back();
   guarded(
       [&] {
         try {
-          result = solve(in.src, in.lines, in.dst, 0, hi, lim);
+          result = solve(in.src, in.lines, in.dst, lo, hi, lim);
         } catch (const too_large& t) {
           error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
                   gigabytes(t.limit) + " GB";

@@ -16,6 +16,9 @@ struct input {
   forest src;
   forest dst;
   ints lines;
+  // The lines an empty source reports its inserts between (a <math/> element's own);
+  // a source with tokens uses 0 and its last line.
+  std::int32_t empty_lo = 0, empty_hi = 0;
 };
 
 /// Reads and checks the token input of standard input. On bad input returns nothing

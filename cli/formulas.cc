@@ -18,19 +18,30 @@ std::optional<formula_list> convert_all(std::string_view text, mathml::syntax ki
   }
   formula_list out;
   out.reserve(d->formulas.size());
-  for (const mathml::formula& f : d->formulas) {
-    formula_entry e{mathml::convert(f, options), ""};
+  for (mathml::formula& f : d->formulas) {
+    formula_entry e{{}, mathml::convert(f, options), ""};
     for (const auto& [name, value] : f.nodes[0].attributes)
       if (name == "id") {
         e.id = value;
         break;
       }
+    e.source = std::move(f);
     out.push_back(std::move(e));
   }
   return out;
 }
 
 }  // namespace
+
+std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e) {
+  std::vector<place> out(e.origin.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::int32_t n = e.origin[i];
+    if (n >= 0 && static_cast<std::size_t>(n) < f.nodes.size())
+      out[i] = {f.nodes[n].line, f.nodes[n].column};
+  }
+  return out;
+}
 
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,

@@ -6,14 +6,19 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/json.h"
 #include "mathml/convert.h"
 
-/// One formula of a document: its expression (math_line: where it starts) and the
-/// value of its id attribute ("" when it has none).
+/// One formula of a document: its element tree, its expression (math_line: where it
+/// starts) and the value of its id attribute ("" when it has none).
 struct formula_entry {
+  mathml::formula source;
   mathml::expression expr;
   std::string id;
 };
+
+/// Per token of e, where the start tag of its element in f begins.
+std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e);
 
 using formula_list = std::vector<formula_entry>;
 

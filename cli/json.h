@@ -1,14 +1,40 @@
-// The result as one JSON object.
+// The result as one JSON object (schema 1, described in doc/mathdiff-schema.json).
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "model/forest.h"
 #include "model/records.h"
 
-/// {"cost", "count", "insert", "modify", "delete"}: each operation with "label",
-/// "line1" and "line2", a modify also with "old" and "new". Labels are written as
-/// UTF-8 where they are valid UTF-8; any other byte b as the character U+00b.
-std::string json_report(const var& v);
+/// Where a node's element starts in its file: 1-based line, and column in characters.
+struct place {
+  std::int32_t line = 0, column = 0;
+};
+
+/// One side of a comparison as the JSON names it: its tokens and, in file mode, one
+/// place per token (nothing in token mode).
+struct json_side {
+  const forest& tokens;
+  const std::vector<place>* places = nullptr;
+};
+
+/// The number of nodes (labels) of f.
+std::int32_t node_count(const forest& f);
+
+/// 1 - count / (source nodes + target nodes): 1 for equal forests, 0 when nothing is
+/// kept; 1 when both forests are empty.
+double similarity(std::int32_t count, std::int32_t src_nodes, std::int32_t dst_nodes);
+
+/// Schema 1: {"cost", "count", "schema": 1, "source_nodes", "target_nodes",
+/// "similarity", "insert", "modify", "delete", "matches"}. Each operation has "kind",
+/// "label", "line1", "line2", "depth", "weight", and "source" and/or "target" nodes
+/// ({"token", "path"} and, with places, "line" and "column"); a modify also "old" and
+/// "new". "matches" lists the kept node pairs as {"source", "target"} token indices.
+/// Labels are written as UTF-8 where they are valid UTF-8; any other byte b as the
+/// character U+00b.
+std::string json_report(const anchored& a, const json_side& src, const json_side& dst);
 
 /// s as a JSON string literal, quotes included.
 std::string json_string(const std::string& s);

@@ -7,14 +7,21 @@
 #include <string>
 #include <string_view>
 
+#include "cli/json.h"
 #include "cli/memory_limit.h"
 #include "model/records.h"
 
-/// A comparison's result: the script, or one error line without "mathdiff: error: ".
+/// A comparison's result: the script, or one error line without "mathdiff: error: ";
+/// with the two token lists and, for MathML, the places of their tokens.
 struct pair_result {
   std::optional<anchored> script;
   std::string error;
+  forest src, dst;
+  std::optional<std::vector<place>> src_places, dst_places;
 };
+
+/// The result as the --json object.
+std::string pair_json(const pair_result& r);
 
 /// The three token lists in one text, as on standard input. memory caps the bytes
 /// the comparison may take (0: no cap). No progress line is drawn.

@@ -19,11 +19,12 @@
 #include "cli/formulas.h"
 #include "cli/git.h"
 #include "cli/json.h"
-#include "cli/textconv.h"
-#include "cli/memory_limit.h"
 #include "cli/latex.h"
+#include "cli/memory_limit.h"
+#include "cli/textconv.h"
 #include "mathml/convert.h"
 #include "mathml/kept_attributes.h"
+#include "view/html_page.h"
 
 #ifndef MATHDIFF_VERSION
 #define MATHDIFF_VERSION "unknown"
@@ -32,18 +33,19 @@
 namespace {
 
 const char usage[] =
-    "usage: mathdiff [--json] [--exit-code]                token lists on standard input\n"
-    "       mathdiff [--json] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
+    "usage: mathdiff [FORMAT] [--exit-code]                token lists on standard input\n"
+    "       mathdiff [FORMAT] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
     "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
     "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
     "       mathdiff [--json] --all OLD NEW                every <math> of two documents\n"
-    "       mathdiff [--json] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
+    "       mathdiff [FORMAT] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
-    "       (with files: --html-input or --xml-input to choose how they are read)\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
     "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
     "       mathdiff --textconv FILE | --browse SOURCE TARGET\n"
-    "       mathdiff --help | --version\n";
+    "       mathdiff --help | --version\n"
+    "FORMAT is --json or --html; with files, --html-input or --xml-input say how to\n"
+    "read them.\n";
 
 const char help[] =
     "Compares two MathML expressions and reports how to turn the first (SOURCE) into\n"
@@ -54,10 +56,13 @@ const char help[] =
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
     "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
-    "per source token ended by -1.\n"
-    "A file named - is standard input (only one of SOURCE and TARGET can be).\n"
+    "per source token ended by -1. A file named - is standard input (only one of\n"
+    "SOURCE and TARGET can be).\n"
     "\n"
-    "  --json       write the result as one JSON object\n"
+    "  --json       write the result as one JSON object (schema 1)\n"
+    "  --html       write the result as one self-contained HTML page: both formulas\n"
+    "               side by side with the changed nodes marked, and the operations\n"
+    "               under them, to standard output\n"
     "  --tokens     write the token lists the two files are compared as\n"
     "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
     "  --all        compare every formula of OLD with every formula of NEW: pair them\n"
@@ -74,6 +79,8 @@ const char help[] =
     "  --max-memory SIZE\n"
     "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
     "               no limit); default 80% of physical or control group memory\n"
+    "  --html-input read both files as HTML pages\n"
+    "  --xml-input  read both files as XML\n"
     "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
     "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
     "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
@@ -98,7 +105,8 @@ const char help[] =
     "error or bad input; with --batch, 1 when some pair failed.\n";
 
 struct options {
-  bool json = false, tokens = false, help = false, version = false, exit_code = false;
+  bool json = false, html = false, tokens = false, help = false, version = false,
+       exit_code = false;
   bool git_setup = false, global = false, difftool = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   bool latex = false, expressions = false;     // LaTeX in: files, or -e formulas
@@ -161,17 +169,18 @@ std::string many_conflicts(const options& o) {
   bool formula_options = o.latex || o.expressions || o.convert.normal.any() ||
                          !o.convert.keep_attributes.empty();
   if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth || o.exit_code ||
-                  o.input_syntax || formula_options))
+                  o.input_syntax || formula_options || o.html))
     return "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth, "
            "--exit-code, --html-input, --xml-input, --latex or the normalisation options";
   if (o.jobs && !o.batch) return "-j works with --batch only";
   if ((o.all || o.nth) && o.files.size() != 2)
     return std::string(o.all ? "--all" : "--nth") + " needs two files";
-  if (o.all && (o.nth || o.tokens || o.exit_code))
-    return "--all cannot be combined with --nth, --tokens or --exit-code";
+  if (o.all && (o.nth || o.tokens || o.exit_code || o.html))
+    return "--all cannot be combined with --nth, --tokens, --exit-code or --html";
   if ((o.all || o.nth) && o.latex) return "--all and --nth work on MathML files";
   return "";
 }
+
 
 // The options for LaTeX and normalisation; false when args[i] is none of them.
 bool formula_option(const std::vector<std::string>& args, std::size_t& i, options& o,
@@ -237,10 +246,10 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
       only_files = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--html") {
+      o.html = true;
     } else if (a == "--tokens") {
       o.tokens = true;
-    } else if (a == "--exit-code") {
-      o.exit_code = true;
     } else if (a == "--html-input" || a == "--xml-input") {
       mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
       if (o.input_syntax && *o.input_syntax != kind) {
@@ -248,6 +257,8 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       o.input_syntax = kind;
+    } else if (a == "--exit-code") {
+      o.exit_code = true;
     } else if (formula_option(args, i, o, problem) || many_option(args, i, o, problem)) {
       if (!problem.empty()) return std::nullopt;
     } else if (a == "--help" || a == "-h" || a == "--version") {
@@ -280,6 +291,10 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
     problem = "--html-input and --xml-input need SOURCE and TARGET";
   else if (o.tokens && o.json)
     problem = "--tokens and --json cannot be combined";
+  else if (o.tokens && o.html)
+    problem = "--tokens and --html cannot be combined";
+  else if (o.json && o.html)
+    problem = "--json and --html cannot be combined";
   else if (o.tokens && o.exit_code)
     problem = "--tokens and --exit-code cannot be combined";
   else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
@@ -306,6 +321,115 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
+// A file's first formula and its tokens.
+struct loaded {
+  mathml::formula formula;
+  mathml::expression e;
+};
+
+// Reads one file ("-": standard input), or takes a formula given with -e (k: 0
+// SOURCE, 1 TARGET), and converts its first formula, MathML or LaTeX; a MathML
+// formula is kept for the page. error is "NAME:LINE: what", or "NAME: what" when it
+// cannot be read.
+// Of a MathML file, formula N of --nth (the first without), count receiving how many
+// the file holds.
+std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
+                           const environment& env, std::size_t& count, std::string& error) {
+  count = 1;
+  const std::string& path = o.files[k];
+  auto from_latex = [&](const std::string& tex,
+                        const std::string& name) -> std::optional<loaded> {
+    std::optional<mathml::expression> e = convert_latex(tex, name, error, o.convert);
+    if (!e) return std::nullopt;
+    return loaded{{}, std::move(*e)};
+  };
+  if (o.latex && o.expressions)
+    return from_latex(path, k == 0 ? "first expression" : "second expression");
+  std::string text;
+  std::size_t limit = input_limit(budget);
+  if (path == "-") {
+    byte_stream in(env.in, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(path) + ": " + in.error();
+      return std::nullopt;
+    }
+  } else if (!read_file(path, limit, text, error)) {
+    return std::nullopt;
+  }
+  if (o.latex) return from_latex(text, file_name(path));
+  std::optional<formula_list> f = file_formulas(path, text, error, o.input_syntax, o.convert);
+  if (!f) return std::nullopt;
+  count = f->size();
+  std::size_t n = !o.nth ? 0 : k ? o.nth->second : o.nth->first;
+  if (n >= f->size()) {
+    error = file_name(path) + ": there is no formula " + std::to_string(n) +
+            " (formulas are numbered from 0; it holds " + std::to_string(f->size()) + ")";
+    return std::nullopt;
+  }
+  return loaded{std::move((*f)[n].source), std::move((*f)[n].expr)};
+}
+
+// Per token, where the start tag of its element begins.
+std::vector<place> places(const loaded& l) {
+  std::vector<place> out(l.e.origin.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::int32_t n = l.e.origin[i];
+    if (n >= 0 && static_cast<std::size_t>(n) < l.formula.nodes.size())
+      out[i] = {l.formula.nodes[n].line, l.formula.nodes[n].column};
+  }
+  return out;
+}
+
+// The comparison written as the options ask: the report, JSON or the page.
+outcome written(const options& o, const input& in, std::size_t budget, const page_side& src,
+                const page_side& dst, const std::vector<place>* src_places = nullptr,
+                const std::vector<place>* dst_places = nullptr) {
+  if (!o.json && !o.html) return compared(in, report, budget);
+  outcome r;
+  if (std::optional<anchored> a = compare(in, r.error, budget)) {
+    r.text = o.json ? json_report(*a, {src.tokens, src_places}, {dst.tokens, dst_places})
+                    : html_page(*a, src, dst);
+    r.differ = a->script.count != 0;
+  }
+  return r;
+}
+
+// When a file holds several formulas and only the first was compared, one line says so.
+void note_several(const options& o, const std::size_t (&count)[2], std::ostream& err) {
+  std::string said;
+  for (int k = 0; k < 2; ++k)
+    if (count[k] > 1)
+      said += (said.empty() ? "" : " and ") + file_name(o.files[k]) + " holds " +
+              std::to_string(count[k]);
+  if (!said.empty())
+    err << "mathdiff: note: " << said << " formulas; the first was compared (--all compares "
+        << "every one, --nth N picks one)\n";
+}
+
+void compare_files(const options& o, const environment& env, std::size_t budget,
+                   std::size_t (&count)[2], outcome& result) {
+  std::string& error = result.error;
+  std::optional<loaded> src = load(o, 0, budget, env, count[0], error);
+  std::optional<loaded> dst;
+  if (src) dst = load(o, 1, budget, env, count[1], error);
+  if (!dst) return;
+  if (o.tokens) {
+    result.text = tokens_text(src->e, dst->e);
+  } else {
+    input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines),
+             src->e.math_line, src->e.math_end_line};
+    std::vector<place> sp = places(*src), dp = places(*dst);
+    // LaTeX keeps no MathML formula: its page is rebuilt from the tokens.
+    auto side = [](const std::string& name, const forest& tokens, const loaded& l) {
+      return l.formula.nodes.empty() ? page_side{name, tokens}
+                                     : page_side{name, tokens, &l.formula, &l.e.origin};
+    };
+    result = written(o, in, budget, side(o.files[0], in.src, *src),
+                     side(o.files[1], in.dst, *dst), src->formula.nodes.empty() ? nullptr : &sp,
+                     dst->formula.nodes.empty() ? nullptr : &dp);
+  }
+}
+
 // The whole text of one file ("-": standard input); error "NAME: what".
 std::optional<std::string> read_named(const std::string& path, std::size_t memory,
                                       const environment& env, std::string& error) {
@@ -321,65 +445,6 @@ std::optional<std::string> read_named(const std::string& path, std::size_t memor
     return std::nullopt;
   }
   return text;
-}
-
-// Reads and converts one file ("-": standard input), MathML or LaTeX, or converts a
-// LaTeX formula given with -e (k: 0 SOURCE, 1 TARGET); error is "NAME:LINE: what",
-// or "NAME: what" when it cannot be read or has no lines. Of a MathML file, formula
-// N of --nth (the first without), count receiving how many the file holds.
-std::optional<mathml::expression> convert_named(const options& o, std::size_t k,
-                                                const environment& env, std::size_t& count,
-                                                std::string& error) {
-  const std::string& path = o.files[k];
-  count = 1;
-  if (o.latex && o.expressions)
-    return convert_latex(path, k == 0 ? "first expression" : "second expression", error,
-                         o.convert);
-  std::optional<std::string> text =
-      read_named(path, o.max_memory ? *o.max_memory : env.memory, env, error);
-  if (!text) return std::nullopt;
-  if (o.latex) return convert_latex(*text, file_name(path), error, o.convert);
-  std::optional<formula_list> f = file_formulas(path, *text, error, o.input_syntax, o.convert);
-  if (!f) return std::nullopt;
-  count = f->size();
-  std::size_t n = !o.nth ? 0 : k ? o.nth->second : o.nth->first;
-  if (n >= f->size()) {
-    error = file_name(path) + ": there is no formula " + std::to_string(n) +
-            " (formulas are numbered from 0; it holds " + std::to_string(f->size()) + ")";
-    return std::nullopt;
-  }
-  return std::move((*f)[n].expr);
-}
-
-// When a file holds several formulas and only the first was compared, one line says so.
-void note_several(const options& o, const std::size_t (&count)[2], std::ostream& err) {
-  std::string said;
-  for (int k = 0; k < 2; ++k)
-    if (count[k] > 1)
-      said += (said.empty() ? "" : " and ") + file_name(o.files[k]) + " holds " +
-              std::to_string(count[k]);
-  if (!said.empty())
-    err << "mathdiff: note: " << said << " formulas; the first was compared (--all compares "
-        << "every one, --nth N picks one)\n";
-}
-
-void compare_files(const options& o, const environment& env, std::size_t (&count)[2],
-                   outcome& result) {
-  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
-  std::string& error = result.error;
-  std::optional<mathml::expression> src = convert_named(o, 0, env, count[0], error);
-  std::optional<mathml::expression> dst;
-  if (src) dst = convert_named(o, 1, env, count[1], error);
-  if (!dst) return;
-  if (o.tokens) {
-    result.text = tokens_text(*src, *dst);
-  } else if (src->tokens.empty()) {
-    error = file_name(o.files[0]) + ":" + std::to_string(src->math_line) +
-            ": the <math> element is empty";
-  } else {
-    input in{std::move(src->tokens), std::move(dst->tokens), std::move(src->lines)};
-    result = compared(in, o.json ? json_report : report, memory);
-  }
 }
 
 void compare_all(const options& o, const environment& env, outcome& result) {
@@ -432,17 +497,13 @@ int batch(const options& o, const environment& env, std::ostream& out, std::ostr
   return exit_ok;
 }
 
-// The diff page of two files.
+// The --html page of two files.
 void diff_page(const std::vector<std::string>& files, const environment& env, outcome& r) {
   options o;
   o.files = files;
+  o.html = true;
   std::size_t count[2] = {0, 0};
-  compare_files(o, env, count, r);
-  if (!r.error.empty()) return;
-  std::string text = "<!DOCTYPE html>\n<meta charset=\"utf-8\">\n<title>mathdiff</title>\n<pre>";
-  for (char c : r.text)
-    text += c == '<' ? "&lt;" : c == '>' ? "&gt;" : c == '&' ? "&amp;" : std::string(1, c);
-  r.text = text + "</pre>\n";
+  compare_files(o, env, env.memory, count, r);
 }
 
 // The modes git calls: every word after the option is git's, taken as it is.
@@ -490,34 +551,36 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
   if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
   if (o->git_setup) return git_setup({o->global, o->difftool, own_path()}, out, err);
   if (o->batch) return batch(*o, env, out, err);
+  const std::size_t budget = o->max_memory ? *o->max_memory : env.memory;
   if (o->files.empty()) {
     // Someone at a terminal may not know that the program is waiting for them.
     if (env.in_is_terminal)
       err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
-    const std::size_t memory = o->max_memory ? *o->max_memory : env.memory;
-    byte_stream in(env.in, input_limit(memory));
-    if (o->convert.normal.any()) {
-      // Token input under the normalisation rules.
-      return respond(
-          [&](outcome& r) {
-            std::optional<input> lists = read_input(in, r.error);
-            if (!lists) return;
+    byte_stream in(env.in, input_limit(budget));
+    const mathml::normalisation& normal = o->convert.normal;
+    if (!o->json && !o->html && !normal.any())
+      return run(in, out, err, report, o->exit_code, budget);
+    return respond(
+        [&](outcome& r) {
+          std::optional<input> checked = read_input(in, r.error);
+          if (!checked) return;
+          if (normal.any()) {  // token input under the normalisation rules
             ints no_lines;
-            mathml::normalise_tokens(lists->src, lists->lines, o->convert.normal);
-            mathml::normalise_tokens(lists->dst, no_lines, o->convert.normal);
-            if (lists->src.empty())
+            mathml::normalise_tokens(checked->src, checked->lines, normal);
+            mathml::normalise_tokens(checked->dst, no_lines, normal);
+            if (checked->src.empty()) {
               r.error = "the source forest is empty after normalisation";
-            else
-              r = compared(*lists, o->json ? json_report : report, memory);
-          },
-          o->exit_code, out, err);
-    }
-    return run(in, out, err, o->json ? json_report : report, o->exit_code, memory);
+              return;
+            }
+          }
+          r = written(*o, *checked, budget, {"source", checked->src}, {"target", checked->dst});
+        },
+        o->exit_code, out, err);
   }
   if (o->all) return respond([&](outcome& r) { compare_all(*o, env, r); }, false, out, err);
   std::size_t count[2] = {0, 0};
-  int status =
-      respond([&](outcome& r) { compare_files(*o, env, count, r); }, o->exit_code, out, err);
+  int status = respond([&](outcome& r) { compare_files(*o, env, budget, count, r); },
+                       o->exit_code, out, err);
   if (status != exit_error && !o->nth && !o->tokens) note_several(*o, count, err);
   return status;
 }

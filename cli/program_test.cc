@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "cli/json.h"
+#include "mathml/convert.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -75,14 +76,20 @@ TEST(Json, Report) {
   run_result got = call({"--json"}, "b @ x @ y @ . a @ <msup> y @ @ . 1 1 2 2 3 3 -1");
   EXPECT_EQ(got.status, 0);
   EXPECT_EQ(got.out,
-            "{\n  \"cost\": 3,\n  \"count\": 3,\n"
-            "  \"insert\": [\n    {\"label\": \"<msup>\", \"line1\": 3, \"line2\": 3}\n  ],\n"
-            "  \"modify\": [\n    {\"label\": \"b to a\", \"old\": \"b\", \"new\": \"a\", "
-            "\"line1\": 1, \"line2\": 1}\n  ],\n"
-            "  \"delete\": [\n    {\"label\": \"x\", \"line1\": 2, \"line2\": 2}\n  ]\n}\n");
+            "{\n  \"cost\": 3,\n  \"count\": 3,\n  \"schema\": 1,\n"
+            "  \"source_nodes\": 3,\n  \"target_nodes\": 3,\n  \"similarity\": 0.5,\n"
+            "  \"insert\": [\n    {\"kind\": \"insert\", \"label\": \"<msup>\", \"line1\": 3, "
+            "\"line2\": 3, \"depth\": 0, \"weight\": 1, \"target\": {\"token\": 2, \"path\": [1]}}\n  ],\n"
+            "  \"modify\": [\n    {\"kind\": \"modify\", \"label\": \"b to a\", \"old\": \"b\", "
+            "\"new\": \"a\", \"line1\": 1, \"line2\": 1, \"depth\": 0, \"weight\": 1, "
+            "\"source\": {\"token\": 0, \"path\": [0]}, \"target\": {\"token\": 0, \"path\": [0]}}\n  ],\n"
+            "  \"delete\": [\n    {\"kind\": \"delete\", \"label\": \"x\", \"line1\": 2, \"line2\": 2, "
+            "\"depth\": 0, \"weight\": 1, \"source\": {\"token\": 2, \"path\": [1]}}\n  ],\n"
+            "  \"matches\": [\n    {\"source\": 0, \"target\": 0}, {\"source\": 4, \"target\": 3}\n  ]\n}\n");
   EXPECT_EQ(call({"--json"}, "x @ . x @ . 1 1 -1").out,
-            "{\n  \"cost\": 0,\n  \"count\": 0,\n  \"insert\": [],\n  \"modify\": [],\n  "
-            "\"delete\": []\n}\n");
+            "{\n  \"cost\": 0,\n  \"count\": 0,\n  \"schema\": 1,\n  \"source_nodes\": 1,\n"
+            "  \"target_nodes\": 1,\n  \"similarity\": 1,\n  \"insert\": [],\n  \"modify\": [],\n"
+            "  \"delete\": [],\n  \"matches\": [\n    {\"source\": 0, \"target\": 0}\n  ]\n}\n");
 }
 
 TEST_F(Program, FilesAndTokenDump) {
@@ -97,6 +104,64 @@ TEST_F(Program, FilesAndTokenDump) {
   EXPECT_EQ(call({"--json", a, b}).out.rfind("{\n  \"cost\": 0.5,", 0), 0u);
 }
 
+TEST_F(Program, HtmlPageInBothModes) {
+  std::string a = file("a.mml", "<math>\n<mfrac linethickness=\"0\">\n<mi>x</mi>\n<mn>2</mn>\n</mfrac>\n</math>\n");
+  std::string b = file("b.html", "<p>&nbsp;<math><mfrac><mi>x</mi><mn>3</mn></mfrac></math>");
+  run_result files = call({"--html", a, b});
+  EXPECT_EQ(files.status, 0) << files.err;
+  EXPECT_EQ(files.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+  // The documents' own elements, marked where the modify is.
+  EXPECT_NE(files.out.find("<mfrac linethickness=\"0\"><mi>x</mi><mn id=\"s3\" class=\"mod\">2</mn>"),
+            std::string::npos);
+  EXPECT_NE(files.out.find("<mn id=\"t3\" class=\"mod\">3</mn>"), std::string::npos);
+  EXPECT_NE(files.out.find("Modify <code>2</code> to <code>3</code>, weight 0.5, on source line 4"),
+            std::string::npos);
+  run_result tokens = call({"--html"}, "<mfrac> x @ 2 @ @ . <mfrac> x @ 3 @ @ . 1 1 1 1 1 1 -1");
+  EXPECT_EQ(tokens.status, 0) << tokens.err;
+  EXPECT_NE(tokens.out.find("<mfrac><mi>x</mi><mn id=\"s3\" class=\"mod\">2</mn></mfrac>"),
+            std::string::npos);
+  // Bad input is an error, not a page.
+  run_result bad = call({"--html"}, "x @ . y");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.out, "");
+}
+
+// Files are converted exactly as the front end converts their text: the same tokens
+// and lines, the same errors and hints, with the file's name in front.
+TEST_F(Program, FilesReadAsTheFrontEndReadsThem) {
+  std::string good = file("good.mml", "<math><mi>x</mi></math>");
+  struct Case {
+    const char* name;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"XML file", std::string(MATHDIFF_MATHML) + "/0003.mml"},
+      {"HTML example", std::string(MATHDIFF_EXAMPLES) + "/term-old.html"},
+      {"HTML page by content", file("page.xml", "<!DOCTYPE html><p>a &amp b<math><mi>y</mi></math>")},
+      {"not well formed", file("broken.mml", "<math>\n<mi>x</mo>\n</math>")},
+      {"HTML read as XML", file("page.mml", "<p class=x>a<math><mi>y</mi></math>")},
+      {"no math element", file("nomath.mml", "<doc/>\n")},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<mathml::converted> converted =
+        mathml::convert_first(slurp(c.path), c.path, std::nullopt, error);
+    std::optional<mathml::expression> e;
+    if (converted) e = converted->e;
+    else error = c.path + ":" + error;
+    run_result got = call({"--tokens", c.path, good});
+    if (!e) {
+      EXPECT_EQ(got.err, "mathdiff: error: " + error + "\n") << c.name;
+      continue;
+    }
+    std::string lines;
+    for (std::int32_t l : e->lines) lines += std::to_string(l) + " ";
+    std::string tokens;
+    for (const std::string& t : e->tokens) tokens += t + " ";
+    EXPECT_EQ(got.out, tokens + ".\nx @ .\n" + lines + "-1\n") << c.name;
+  }
+}
+
 TEST_F(Program, FileErrors) {
   std::string good = file("good.mml", "<math><mi>x</mi></math>");
   struct Case {
@@ -106,14 +171,12 @@ TEST_F(Program, FileErrors) {
   };
   std::string broken = file("broken.mml", "<math>\n<mi>x</mo>\n</math>");
   std::string nomath = file("nomath.mml", "<doc/>\n");
-  std::string empty = file("empty.mml", "\n<math>\n</math>");
   std::string missing = (dir_ / "missing.mml").string();
   std::string odd_name = file("two\nlines\x1b.mml", "<math>\n<mi>x</mo>\n</math>");
   std::string odd_shown = std::string("\"") + dir_.string() + "/two\\x0alines\\x1b.mml\"";
   const Case cases[] = {
       {"not well formed", broken, broken + ":2: Opening and ending tag mismatch: mi line 2 and mo"},
       {"no math element", nomath, nomath + ":2: no <math> element"},
-      {"empty source", empty, empty + ":2: the <math> element is empty"},
       {"missing file", missing, missing + ": No such file or directory"},
       {"a directory", dir_.string(), dir_.string() + ": cannot read: Is a directory"},
       {"a read error", "/proc/self/mem", "/proc/self/mem: cannot read: Input/output error"},
@@ -130,8 +193,32 @@ TEST_F(Program, FileErrors) {
   }
   run_result target = call({good, broken});
   EXPECT_EQ(target.err.rfind("mathdiff: error: " + broken + ":2: ", 0), 0u);
-  // An empty target is a valid comparison: everything is deleted.
-  EXPECT_EQ(call({good, empty}).status, 0);
+}
+
+// An empty <math> is a formula like any other: against it everything is inserted
+// (between the lines of the empty element) or deleted.
+TEST_F(Program, EmptyFormulas) {
+  std::string empty = file("empty.mml", "\n<math>\n</math>");
+  std::string self_closed = file("closed.mml", "<math/>");
+  std::string fraction = file("frac.mml", "<math>\n<mfrac><mi>x</mi><mn>2</mn></mfrac>\n</math>");
+  struct Case {
+    const char* name;
+    std::string source, target, report;
+  };
+  const Case cases[] = {
+      {"empty source", empty, fraction,
+       "Edit Cost is: 2\nThe Insert operations are : \nIns- x between 2 and 3.\n"
+       "Ins- 2 between 2 and 3.\nIns- <mfrac> between 2 and 3.\n"},
+      {"empty target", fraction, empty,
+       "Edit Cost is: 3\n\nThe Delete operations are : \nDel- x on 2.\nDel- 2 on 2.\n"
+       "Del- <mfrac> on 2.\n"},
+      {"both empty", empty, self_closed, "Edit Cost is: 0\n"},
+  };
+  for (const Case& c : cases) {
+    run_result got = call({c.source, c.target});
+    EXPECT_EQ(got.status, 0) << c.name << ": " << got.err;
+    EXPECT_EQ(got.out, c.report) << c.name;
+  }
 }
 
 // File mode and the token mode over --tokens give the same report.
@@ -183,9 +270,9 @@ TEST(Options, Usage) {
       {"one file", {"a.mml"}, "give two files, SOURCE and TARGET, or none"},
       {"three files", {"a", "b", "c"}, "give two files, SOURCE and TARGET, or none"},
       {"tokens without files", {"--tokens"}, "--tokens needs SOURCE and TARGET"},
-      {"tokens and json",
-       {"--tokens", "--json", "a", "b"},
-       "--tokens and --json cannot be combined"},
+      {"tokens and json", {"--tokens", "--json", "a", "b"}, "--tokens and --json cannot be combined"},
+      {"tokens and html", {"--tokens", "--html", "a", "b"}, "--tokens and --html cannot be combined"},
+      {"json and html", {"--json", "--html"}, "--json and --html cannot be combined"},
       {"tokens and exit code",
        {"--tokens", "--exit-code", "a", "b"},
        "--tokens and --exit-code cannot be combined"},

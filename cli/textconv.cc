@@ -12,61 +12,9 @@
 #include "mathml/convert.h"
 #include "mathml/detect.h"
 #include "mathml/document.h"
-#include "model/utf8.h"
+#include "model/char_names.h"
 
 namespace {
-
-// The characters that print as nothing or as a blank.
-const char* invisible_name(char32_t c) {
-  switch (c) {
-    case 0x00A0: return "NO-BREAK SPACE";
-    case 0x00AD: return "SOFT HYPHEN";
-    case 0x200B: return "ZERO WIDTH SPACE";
-    case 0x200C: return "ZERO WIDTH NON-JOINER";
-    case 0x200D: return "ZERO WIDTH JOINER";
-    case 0x2060: return "WORD JOINER";
-    case 0x2061: return "FUNCTION APPLICATION";
-    case 0x2062: return "INVISIBLE TIMES";
-    case 0x2063: return "INVISIBLE SEPARATOR";
-    case 0x2064: return "INVISIBLE PLUS";
-    case 0xFEFF: return "ZERO WIDTH NO-BREAK SPACE";
-    default: return c < 0x20 || c == 0x7f ? "CONTROL" : nullptr;
-  }
-}
-
-std::string code(char32_t c) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(c));
-  return buf;
-}
-
-// label with each invisible character written as "U+2062 INVISIBLE TIMES" (in
-// brackets inside a longer label), each byte outside UTF-8 as "[byte 0xFF]".
-std::string readable(std::string_view label) {
-  std::size_t end = 0;
-  std::optional<char32_t> first = utf8::next(label, end);
-  if (first && end == label.size() && invisible_name(*first))
-    return code(*first) + " " + invisible_name(*first);
-  std::string out;
-  for (std::size_t i = 0; i < label.size();) {
-    std::size_t start = i;
-    std::optional<char32_t> c = utf8::next(label, i);
-    if (!c) {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "[byte 0x%02X]", static_cast<unsigned char>(label[start]));
-      out += buf;
-    } else if (const char* name = invisible_name(*c)) {
-      out += '[';
-      out += code(*c);
-      out += ' ';
-      out += name;
-      out += ']';
-    } else {
-      out.append(label, start, i - start);
-    }
-  }
-  return out;
-}
 
 std::string nodes(const mathml::expression& e, std::size_t number) {
   std::string text = "formula " + std::to_string(number) + ", line " +
@@ -77,7 +25,7 @@ std::string nodes(const mathml::expression& e, std::size_t number) {
       --depth;
       continue;
     }
-    text += std::string(2 * depth, ' ') + readable(t) + "\n";
+    text += std::string(2 * depth, ' ') + shown_label(t) + "\n";
     ++depth;
   }
   return text;

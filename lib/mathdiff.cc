@@ -33,7 +33,7 @@ result from(pair_result o) {
   r.cost = v.cost;
   r.count = v.count;
   r.text = report(v);
-  r.json = json_report(v);
+  r.json = pair_json(o);
   return r;
 }
 

@@ -2,11 +2,6 @@
 #include "mathml/convert.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "mathml/hints.h"
 #include "mathml/kept_attributes.h"
@@ -155,34 +150,19 @@ std::optional<expression> convert(std::string_view text, syntax kind, std::strin
   return first_formula(parse(text, kind, error), error, options);
 }
 
-std::optional<expression> convert_text(std::string_view text, const std::string& path,
+std::optional<converted> convert_first(std::string_view text, const std::string& path,
                                        std::optional<syntax> kind, std::string& error,
                                        const convert_options& options) {
   bool html_like = false;
-  std::optional<expression> e = first_formula(
-      parse(text, kind ? *kind : detect(path, text), error, &html_like), error, options);
-  if (!e) error += hint(text, path, html_like);
-  return e;
-}
-
-std::optional<expression> convert_file(const std::string& path, std::string& error,
-                                       std::optional<syntax> kind,
-                                       const convert_options& options) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    error = path + ":0: cannot read: " + std::strerror(EISDIR);
+  std::optional<document> d = parse(text, kind ? *kind : detect(path, text), error, &html_like);
+  if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
+  if (!d || d->formulas.empty()) {
+    error += hint(text, path, html_like);
     return std::nullopt;
   }
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  if (!in || in.bad()) {
-    error = path + ":0: cannot read: " + std::strerror(errno);
-    return std::nullopt;
-  }
-  std::optional<expression> e = convert_text(text.str(), path, kind, error, options);
-  if (!e) error = path + ":" + error;
-  return e;
+  converted c{std::move(d->formulas.front()), {}};
+  c.e = convert(c.source, options);
+  return c;
 }
 
 }  // namespace mathml

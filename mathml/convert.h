@@ -58,17 +58,17 @@ expression convert(const formula& f, const convert_options& options = {});
 std::optional<expression> convert(std::string_view text, syntax kind, std::string& error,
                                   const convert_options& options = {});
 
-/// Converts the first <math> element of the text of the file path, read as kind or,
-/// without one, as detect() finds. On failure error is "LINE: what" and a hint when
-/// the file looks like something else (see hint()).
-std::optional<expression> convert_text(std::string_view text, const std::string& path,
-                                       std::optional<syntax> kind, std::string& error,
-                                       const convert_options& options = {});
+/// A file's first formula as the document has it, and its tokens.
+struct converted {
+  formula source;
+  expression e;
+};
 
-/// Reads path and converts its first <math> element as convert_text() does; error
-/// is then "PATH:LINE: what".
-std::optional<expression> convert_file(const std::string& path, std::string& error,
-                                       std::optional<syntax> kind = std::nullopt,
+/// Converts the first <math> element of text, the content of the file path, read as
+/// kind or, without one, as detect() finds. On failure error is "LINE: what" and a
+/// hint when the file looks like something else (see hint()).
+std::optional<converted> convert_first(std::string_view text, const std::string& path,
+                                       std::optional<syntax> kind, std::string& error,
                                        const convert_options& options = {});
 
 }  // namespace mathml

@@ -1,6 +1,7 @@
 // Tests for the MathML front end: the conversion rules, lines, entities, errors,
 // and a sample of real expressions with their known tokens and lines.
 #include "mathml/convert.h"
+#include "tests/test_util.h"
 
 #include <gtest/gtest.h>
 
@@ -288,26 +289,22 @@ TEST(Convert, FileHints) {
   };
   for (const Case& c : cases) {
     std::string path = testing::TempDir() + c.file;
-    std::ofstream(path, std::ios::binary) << c.text;
     std::string error;
-    EXPECT_FALSE(mathml::convert_file(path, error, c.kind)) << c.name;
-    std::string expected = path + c.error;
+    EXPECT_FALSE(mathml::convert_first(c.text, path, c.kind, error)) << c.name;
+    std::string expected = std::string(c.error).substr(1);
     if (std::string_view(c.error).ends_with("< ")) expected += path;
     EXPECT_EQ(error, expected) << c.name;
   }
 }
 
 TEST(Convert, HtmlPageByContent) {
-  std::string path = testing::TempDir() + "page.mml";
-  std::ofstream(path, std::ios::binary)
-      << "<!DOCTYPE html>\n<p>a<br>b &copy <math><mi>&alpha;</mi></math></p>";
-  std::string error;
-  std::optional<mathml::expression> e = mathml::convert_file(path, error);
-  ASSERT_TRUE(e) << error;
-  EXPECT_EQ(tokens_of(*e), "\xce\xb1 @");
-  e = mathml::convert_file(path, error, syntax::html);
-  ASSERT_TRUE(e) << error;
-  EXPECT_EQ(tokens_of(*e), "\xce\xb1 @");
+  const char* page = "<!DOCTYPE html>\n<p>a<br>b &copy <math><mi>&alpha;</mi></math></p>";
+  for (std::optional<syntax> kind : {std::optional<syntax>(), std::optional(syntax::html)}) {
+    std::string error;
+    std::optional<mathml::converted> c = mathml::convert_first(page, "page.mml", kind, error);
+    ASSERT_TRUE(c) << error;
+    EXPECT_EQ(tokens_of(c->e), "\xce\xb1 @");
+  }
 }
 
 TEST(Convert, NoExternalEntities) {
@@ -324,13 +321,6 @@ TEST(Convert, SyntaxFromName) {
   EXPECT_EQ(mathml::syntax_for("PAGE.HTM"), syntax::html);
   EXPECT_EQ(mathml::syntax_for("page.xhtml"), syntax::xml);
   EXPECT_EQ(mathml::syntax_for("formula.mml"), syntax::xml);
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
 }
 
 TEST(Convert, RealExpressions) {

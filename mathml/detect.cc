@@ -10,28 +10,21 @@ namespace mathml {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 // The markup at the start of s: "<name" in lower case followed by a space, '>' or
 // '/', up to its '>' (all of s when there is none).
 std::string tag_at(std::string_view s, std::string_view name) {
-  if (s.size() <= name.size() || lower(s.substr(0, name.size())) != name) return "";
+  if (s.size() <= name.size() || ascii_lower(s.substr(0, name.size())) != name) return "";
   char next = s[name.size()];
   if (!is_space(next) && next != '>' && next != '/') return "";
-  return lower(s.substr(0, s.find('>')));
+  return ascii_lower(s.substr(0, s.find('>')));
 }
 
 }  // namespace
 
 syntax syntax_for(std::string_view path) {
-  std::string p = lower(path);
+  std::string p = ascii_lower(path);
   auto ends = [&](std::string_view s) {
     return p.size() >= s.size() && p.compare(p.size() - s.size(), s.size(), s) == 0;
   };

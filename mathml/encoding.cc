@@ -15,13 +15,6 @@ namespace mathml {
 
 namespace {
 
-std::string lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 bool starts(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
@@ -40,7 +33,7 @@ std::string value_after(std::string_view s, std::size_t at) {
   while (end < s.size() &&
          (quote ? s[end] != quote : !is_space(s[end]) && !std::strchr(";>\"'", s[end])))
     ++end;
-  return lower(s.substr(at, end - at));
+  return ascii_lower(s.substr(at, end - at));
 }
 
 std::string declared_in_xml_declaration(std::string_view text) {
@@ -52,7 +45,7 @@ std::string declared_in_xml_declaration(std::string_view text) {
 
 // The charset of the first <meta> that names one, as a browser's prescan finds it.
 std::string declared_in_meta(std::string_view text) {
-  std::string head = lower(text.substr(0, 1024));
+  std::string head = ascii_lower(text.substr(0, 1024));
   for (std::size_t at = head.find("<meta"); at != std::string::npos;
        at = head.find("<meta", at + 5)) {
     std::string_view tag = std::string_view(head).substr(at, head.find('>', at) - at);
@@ -143,6 +136,13 @@ std::string repaired_utf8(std::string_view text) {
 }
 
 }  // namespace
+
+std::string ascii_lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
 
 std::string encoding_of(std::string_view text, syntax kind) {
   if (starts(text, "\xef\xbb\xbf")) return "utf-8";

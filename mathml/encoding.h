@@ -10,6 +10,9 @@
 
 namespace mathml {
 
+/// s with its ASCII capitals made small: markup names and encoding labels compare so.
+std::string ascii_lower(std::string_view s);
+
 /// The encoding of text: its byte order mark, else the first bytes of "<?" in
 /// UTF-16, else the XML declaration, else (HTML) a <meta> charset in the first
 /// 1024 bytes, else UTF-8. A lower-case label as iconv knows it.

@@ -9,6 +9,7 @@
 
 #include "mathml/convert.h"
 #include "mathml/kept_attributes.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -183,13 +184,6 @@ TEST(Normalise, KeptAttributes) {
 }  // namespace
 
 namespace {
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // On real expressions the grouping and style rules on a file and on its plain
 // tokens agree. (The invisible rule cannot: token input does not tell an mo from
