@@ -18,6 +18,8 @@ corpus = sys.argv[2] if len(sys.argv) > 2 else ""
 token_files = sorted(glob.glob(os.path.join(root, "testdata/cases/*.in")))
 if corpus:
     token_files += sorted(glob.glob(os.path.join(corpus, "pairs/*.in")))[:200]
+# Enough lines for several partitions, with or without a corpus.
+token_files = (token_files * (1 + 300 // len(token_files)))[:max(300, len(token_files))]
 lines = []
 for i, path in enumerate(token_files):
     with open(path, encoding="utf-8", errors="surrogateescape") as f:
