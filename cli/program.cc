@@ -7,17 +7,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <ostream>
 
 #include "cli/batch.h"
+#include "cli/browse.h"
 #include "cli/documents.h"
 #include "cli/driver.h"
 #include "cli/formulas.h"
+#include "cli/git.h"
 #include "cli/json.h"
 #include "cli/latex.h"
 #include "cli/memory_limit.h"
+#include "cli/textconv.h"
 #include "mathml/convert.h"
 #include "mathml/kept_attributes.h"
 #include "view/html_page.h"
@@ -36,6 +40,9 @@ const char usage[] =
     "       mathdiff [--json] --all OLD NEW                every <math> of two documents\n"
     "       mathdiff [FORMAT] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
+    "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
+    "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
+    "       mathdiff --textconv FILE | --browse SOURCE TARGET\n"
     "       mathdiff --help | --version\n"
     "FORMAT is --json or --html; with files, --html-input or --xml-input say how to\n"
     "read them.\n";
@@ -86,12 +93,21 @@ const char help[] =
     "  --help       show this help\n"
     "  --version    show the version\n"
     "\n"
+    "With git (see the README's \"Use with git\"):\n"
+    "  --git-setup  set diff.mathdiff.command and diff.mathdiff.textconv in this\n"
+    "               repository's config (--global: in yours) and print the\n"
+    "               .gitattributes lines; --difftool also sets difftool.mathdiff.cmd\n"
+    "  --git        git's external diff: the reports of every changed formula\n"
+    "  --textconv   every formula of FILE as one line per node\n"
+    "  --browse     open the diff page of SOURCE and TARGET in $BROWSER or xdg-open\n"
+    "\n"
     "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
     "error or bad input; with --batch, 1 when some pair failed.\n";
 
 struct options {
   bool json = false, html = false, tokens = false, help = false, version = false,
        exit_code = false;
+  bool git_setup = false, global = false, difftool = false;
   std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
   bool latex = false, expressions = false;     // LaTeX in: files, or -e formulas
   mathml::convert_options convert;             // normalisation and kept attributes
@@ -251,12 +267,19 @@ std::optional<options> parse(const std::vector<std::string>& args, std::string& 
         return std::nullopt;
       }
       (a == "--version" ? o.version : o.help) = true;
+    } else if (a == "--git-setup" || a == "--global" || a == "--difftool") {
+      (a == "--git-setup" ? o.git_setup : a == "--global" ? o.global : o.difftool) = true;
     } else {
       problem = "unknown option " + a;
       return std::nullopt;
     }
   }
   if (o.help || o.version) return o;
+  if ((o.global || o.difftool) && !o.git_setup)
+    problem = "--global and --difftool go with --git-setup";
+  else if (o.git_setup && args.size() > std::size_t{1} + o.global + o.difftool)
+    problem = "--git-setup takes no files and no options but --global and --difftool";
+  if (!problem.empty()) return std::nullopt;
   problem = many_conflicts(o);
   if (!problem.empty()) return std::nullopt;
   if (o.batch) return o;
@@ -474,10 +497,46 @@ int batch(const options& o, const environment& env, std::ostream& out, std::ostr
   return exit_ok;
 }
 
+// The --html page of two files.
+void diff_page(const std::vector<std::string>& files, const environment& env, outcome& r) {
+  options o;
+  o.files = files;
+  o.html = true;
+  std::size_t count[2] = {0, 0};
+  compare_files(o, env, env.memory, count, r);
+}
+
+// The modes git calls: every word after the option is git's, taken as it is.
+std::optional<int> git_modes(const std::vector<std::string>& args, const environment& env,
+                             std::ostream& out, std::ostream& err) {
+  if (args.empty()) return std::nullopt;
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  if (args[0] == "--git") return git_diff(rest, out, err);
+  if (args[0] == "--textconv" && rest.size() == 1) return textconv(rest[0], out, err);
+  if (args[0] == "--browse" && rest.size() == 2)
+    return browse(
+        [&](std::ostream& page, std::ostream& e) {
+          return respond([&](outcome& r) { diff_page(rest, env, r); }, false, page, e);
+        },
+        err);
+  if (args[0] == "--textconv" || args[0] == "--browse") {
+    write_error(err, args[0] + (args[0] == "--browse" ? " takes SOURCE and TARGET" : " takes FILE"));
+    return exit_error;
+  }
+  return std::nullopt;
+}
+
+std::string own_path() {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? "mathdiff" : p.string();
+}
+
 }  // namespace
 
 int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {
+  if (std::optional<int> status = git_modes(args, env, out, err)) return *status;
   std::string problem;
   std::optional<options> o = parse(args, problem);
   if (!o) {
@@ -490,6 +549,7 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
   };
   if (o->help) return text(std::string(usage) + "\n" + help);
   if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
+  if (o->git_setup) return git_setup({o->global, o->difftool, own_path()}, out, err);
   if (o->batch) return batch(*o, env, out, err);
   const std::size_t budget = o->max_memory ? *o->max_memory : env.memory;
   if (o->files.empty()) {

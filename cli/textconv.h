@@ -1,0 +1,14 @@
+// A file's formulas as plain lines, for tools that only know line diffs.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+/// Writes each formula of the file at path: a line "formula N, line L" (N from 0,
+/// as --all counts), then one line per node, its label indented two spaces per
+/// depth, with invisible characters shown by name. A file without formulas is
+/// written as it is, one that is not MathML too (with a warning on err), a binary
+/// one as one line with its size and checksum, so that a line diff of the output
+/// always shows a change. Returns 0, or 2 with an error line when the file cannot
+/// be read.
+int textconv(const std::string& path, std::ostream& out, std::ostream& err);

@@ -1,0 +1,447 @@
+#!/usr/bin/env python3
+"""mathdiff inside the real git: the external diff driver, the text conversion,
+the difftool page and the one-command set-up, in throw-away repositories.
+
+usage: git_test.py MATHDIFF SOURCE_DIR
+"""
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+MATHDIFF = ""
+ROOT = ""
+
+
+def math(body, attrs=""):
+    return "<math%s>%s</math>" % (attrs, body)
+
+
+NOTES_1 = math("<mi>x</mi><mo>&#x2062;</mo><mi>y</mi>") + "\n"
+NOTES_2 = math("<mi>x</mi><mo>&#x2062;</mo><mn>2</mn>") + "\n"
+# A long formula, so that a one-token change keeps git's rename detection.
+LONG_1 = math("<mrow>" + "".join("<mi>v%d</mi><mo>+</mo>" % i for i in range(20)) +
+              "<mn>1</mn></mrow>") + "\n"
+LONG_2 = LONG_1.replace("<mn>1</mn>", "<mn>7</mn>")
+
+
+def page(*formulas):
+    body = "\n".join("<p>Formula:</p>\n%s" % f for f in formulas)
+    return "<!DOCTYPE html>\n<html><body>\n%s\n</body></html>\n" % body
+
+
+FA_1 = math("<mi>a</mi><mo>+</mo><mn>1</mn>")
+FA_2 = math("<mi>a</mi><mo>+</mo><mn>2</mn>")
+FB = math("<msup><mi>b</mi><mn>2</mn></msup>")
+FC = math("<mi>c</mi><mo>&amp;</mo><mi>e</mi>")
+FD = math("<mfrac><mi>d</mi><mn>2</mn></mfrac>")
+
+# The two commits: path -> content (None: not in that commit).
+FIRST = {
+    "notes.mml": NOTES_1,
+    "page.html": page(FA_1, FB, FC),
+    "gone.mml": math("<mi>g</mi>") + "\n",
+    "old name.mml": LONG_1,
+    "broken.mml": math("<mi>q</mi>") + "\n",
+    ".gitattributes": "*.mml diff=mathdiff\n*.html diff=mathdiff\n",
+}
+SECOND = dict(FIRST)
+SECOND.update({
+    "notes.mml": NOTES_2,
+    "page.html": page(FA_2, FC, FD),
+    "gone.mml": None,
+    "old name.mml": None,
+    "new name.mml": LONG_2,
+    "broken.mml": "<math><mi>q</mo></math>\n",
+    "added.mml": math("<mi>z</mi>") + "\n",
+    "picture.mml": b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR",
+})
+
+
+class Sandbox:
+    """A temporary HOME with no user or system git config, and a repository."""
+
+    def __init__(self, test):
+        self.dir = tempfile.mkdtemp(prefix="mathdiff_git_")
+        test.addCleanup(shutil.rmtree, self.dir)
+        self.home = os.path.join(self.dir, "home")
+        self.repo = os.path.join(self.dir, "repo")
+        self.pages = os.path.join(self.dir, "pages")
+        for d in (self.home, self.repo, self.pages, os.path.join(self.dir, "tmp")):
+            os.makedirs(d)
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("GIT_")}
+        self.env.update({
+            "HOME": self.home, "GIT_CONFIG_NOSYSTEM": "1", "XDG_CONFIG_HOME": "",
+            "PATH": os.path.dirname(MATHDIFF) + os.pathsep + os.environ["PATH"],
+            "GIT_PAGER": "cat", "PAGER": "cat", "LC_ALL": "C.UTF-8",
+            "TMPDIR": os.path.join(self.dir, "tmp"),
+            "GIT_AUTHOR_NAME": "a", "GIT_AUTHOR_EMAIL": "a@example.invalid",
+            "GIT_COMMITTER_NAME": "a", "GIT_COMMITTER_EMAIL": "a@example.invalid",
+            "GIT_AUTHOR_DATE": "2026-01-01T00:00:00Z",
+            "GIT_COMMITTER_DATE": "2026-01-01T00:00:00Z",
+        })
+        del self.env["XDG_CONFIG_HOME"]
+        self.test = test
+        self.run("git", "init", "-q", "-b", "main")
+
+    def run(self, *argv, ok=True, cwd=None, env=None):
+        r = subprocess.run(argv, cwd=cwd or self.repo, env=env or self.env,
+                           stdin=subprocess.DEVNULL, capture_output=True, timeout=60)
+        out = r.stdout.decode("utf-8", "replace")
+        err = r.stderr.decode("utf-8", "replace")
+        if ok:
+            self.test.assertEqual(r.returncode, 0, "%s: %s%s" % (argv, out, err))
+        return r.returncode, out, err
+
+    def write(self, files):
+        for path, text in files.items():
+            full = os.path.join(self.repo, path)
+            if text is None:
+                if os.path.exists(full):
+                    os.remove(full)
+                continue
+            with open(full, "wb") as f:
+                f.write(text if isinstance(text, bytes) else text.encode())
+
+    def commit(self, files, message):
+        self.write(files)
+        self.run("git", "add", "-A")
+        self.run("git", "commit", "-q", "-m", message)
+
+    def history(self):
+        self.run(MATHDIFF, "--git-setup")
+        self.commit(FIRST, "first")
+        self.commit(SECOND, "second")
+
+    def browser(self, status=0):
+        """A stand-in browser that keeps a copy of each page it is given."""
+        path = os.path.join(self.dir, "browser")
+        with open(path, "w") as f:
+            f.write("#!/bin/sh\nn=$(ls '%s' | wc -l)\ncp \"$1\" '%s'/page$n.html\n"
+                    "printf '%%s\\n' \"$1\" >> '%s'/args\nexit %d\n"
+                    % (self.pages, self.pages, self.dir, status))
+        os.chmod(path, 0o755)
+        return path
+
+    def config(self, where="repo"):
+        path = (os.path.join(self.repo, ".git", "config") if where == "repo"
+                else os.path.join(self.home, ".gitconfig"))
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read(), os.stat(path).st_mtime_ns
+
+
+def sections(output):
+    """The driver's output per file: header path pair -> section text."""
+    found = {}
+    for part in re.split(r"^(?=mathdiff a/)", output, flags=re.M):
+        if part.startswith("mathdiff a/"):
+            found[part.split("\n", 1)[0]] = part
+    return found
+
+
+class Driver(unittest.TestCase):
+    """git diff, git show, git log -p through `mathdiff --git`."""
+
+    def setUp(self):
+        self.s = Sandbox(self)
+        self.s.history()
+
+    # Each file of the second commit: header -> texts its section must hold.
+    want = {
+        "mathdiff a/notes.mml b/notes.mml": ["Mod- y to 2 on 1."],
+        "mathdiff a/page.html b/page.html": ["Mod- 1 to 2", "Removed formula",
+                                             "Added formula"],
+        "mathdiff a/gone.mml b/gone.mml": ["deleted file mode 100644", "Removed formula"],
+        "mathdiff a/added.mml b/added.mml": ["new file mode 100644", "Added formula"],
+        "mathdiff a/old name.mml b/new name.mml": ["rename from old name.mml",
+                                                   "rename to new name.mml",
+                                                   "Mod- 1 to 7"],
+        "mathdiff a/picture.mml b/picture.mml": [
+            "Binary files /dev/null and b/picture.mml differ"],
+        "mathdiff a/broken.mml b/broken.mml": ["formulas not compared: b/broken.mml:1:",
+                                               "\n-<math><mi>q</mi></math>\n"
+                                               "+<math><mi>q</mo></math>\n"],
+    }
+
+    def check_second(self, output):
+        found = sections(output)
+        for header, texts in self.want.items():
+            self.assertIn(header, found, output)
+            for t in texts:
+                self.assertIn(t, found[header], header)
+
+    def test_commands_show_formula_reports(self):
+        commands = {
+            "diff": ["git", "diff", "HEAD~1", "HEAD"],
+            "diff --textconv": ["git", "diff", "--textconv", "HEAD~1", "HEAD"],
+            "show --ext-diff": ["git", "show", "--ext-diff", "HEAD"],
+            "log -p --ext-diff": ["git", "log", "-p", "--ext-diff", "-1"],
+        }
+        for name, argv in commands.items():
+            with self.subTest(name):
+                _, out, err = self.s.run(*argv)
+                self.check_second(out)
+                self.assertNotIn("external diff died", err)
+
+    def test_log_shows_every_commit(self):
+        _, out, _ = self.s.run("git", "log", "-p", "--ext-diff")
+        second, first = out.split("\ncommit ")
+        # The first commit adds each file with its formulas.
+        self.assertIn("mathdiff a/notes.mml b/notes.mml\nnew file mode 100644\n"
+                      "Added formula 0 (line 1)\n", first)
+        self.check_second(second)
+
+    def test_broken_file_hides_nothing(self):
+        _, out, _ = self.s.run("git", "diff", "HEAD~1", "HEAD", "--", "broken.mml",
+                               "notes.mml")
+        self.assertIn("formulas not compared: b/broken.mml:1:", out)
+        self.assertIn("Mod- y to 2 on 1.", out)
+
+    def test_work_tree_and_spaces(self):
+        self.s.write({"new name.mml": LONG_2.replace("v3", "w3"),
+                      "with space.mml": NOTES_1})
+        self.s.run("git", "add", "with space.mml")
+        self.s.write({"with space.mml": NOTES_2})
+        _, out, _ = self.s.run("git", "diff")
+        found = sections(out)
+        self.assertIn("Mod- v3 to w3", found["mathdiff a/new name.mml b/new name.mml"])
+        self.assertIn("Mod- y to 2 on 1.", found["mathdiff a/with space.mml b/with space.mml"])
+
+    def test_textconv_line_diff(self):
+        for argv in (["git", "diff", "--no-ext-diff", "HEAD~1", "HEAD", "--", "notes.mml"],
+                     ["git", "log", "-p", "--no-ext-diff", "-1", "--", "notes.mml"]):
+            with self.subTest(" ".join(argv[:3])):
+                _, out, _ = self.s.run(*argv)
+                self.assertIn(" U+2062 INVISIBLE TIMES\n-y\n+2\n", out)
+        _, out, _ = self.s.run("git", "blame", "HEAD", "--", "notes.mml")
+        self.assertRegex(out, r"\) U\+2062 INVISIBLE TIMES\n")
+
+    def test_unchanged_formulas_changed_text(self):
+        self.s.write({"page.html": SECOND["page.html"].replace("Formula:", "Formel:")})
+        _, out, _ = self.s.run("git", "diff")
+        self.assertIn("3 formulas unchanged", out)
+        self.assertIn("text outside the formulas changed", out)
+
+
+class Calls(unittest.TestCase):
+    """`mathdiff --git` called as git calls it, without git."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mathdiff_calls_")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def file(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(data.encode() if isinstance(data, str) else data)
+        return path
+
+    def call(self, *args):
+        r = subprocess.run([MATHDIFF, "--git"] + list(args), capture_output=True,
+                           stdin=subprocess.DEVNULL, timeout=60)
+        return r.returncode, r.stdout.decode("utf-8", "replace"), r.stderr.decode()
+
+    def test_calls(self):
+        old, new = self.file("o.mml", NOTES_1), self.file("n.mml", NOTES_2)
+        h = "0" * 40
+        cases = [
+            ("unmerged", ["a.mml"], 0, "* Unmerged path a.mml\n", ""),
+            ("too few", ["a.mml", old], 2, "",
+             "mathdiff: error: --git takes the 7 or 9 arguments"),
+            ("mode change only", ["a.mml", old, h, "100644", old, h, "100755"], 0,
+             "mathdiff a/a.mml b/a.mml\nold mode 100644\nnew mode 100755\n", ""),
+            ("path starting with a dash", ["-a.mml", old, h, "100644", new, h, "100644"], 0,
+             "mathdiff a/-a.mml b/-a.mml\n", ""),
+            ("newline in path", ["a\nb.mml", old, h, "100644", old, h, "100644"], 0,
+             "mathdiff \"a/a\\nb.mml\" \"b/a\\nb.mml\"\n", ""),
+            ("unreadable version", ["a.mml", old, h, "100644", self.dir + "/none", h,
+                                    "100644"], 0,
+             "mathdiff a/a.mml b/a.mml\nformulas not compared: %s/none: " % self.dir,
+             "mathdiff: error: %s/none: " % self.dir),
+        ]
+        for name, args, status, out, err in cases:
+            with self.subTest(name):
+                got = self.call(*args)
+                self.assertEqual(got[0], status)
+                self.assertTrue(got[1].startswith(out), got[1])
+                self.assertTrue(got[2].startswith(err), got[2])
+
+
+class Textconv(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="mathdiff_textconv_")
+        self.addCleanup(shutil.rmtree, self.dir)
+
+    def test_files(self):
+        cases = [
+            ("nodes by depth", "f.mml",
+             math("<mfrac><mi>x</mi><mrow><mn>1</mn><mo>+</mo><mi>y</mi></mrow></mfrac>"),
+             0, "formula 0, line 1\n<mfrac>\n  x\n  <mrow>\n    1\n    +\n    y\n"),
+            ("invisible characters by name", "f.mml",
+             math("<mi>f</mi><mo>&#x2061;</mo><mi>a&#x200B;b</mi>"),
+             0, "formula 0, line 1\nf\nU+2061 FUNCTION APPLICATION\n"
+                "a[U+200B ZERO WIDTH SPACE]b\n"),
+            ("every formula of a page", "p.html", page(FA_1, FD),
+             0, "formula 0, line 4\na\n+\n1\nformula 1, line 6\n<mfrac>\n  d\n  2\n"),
+            ("no formulas: written as it is", "p.html", "<p>Just text</p>\n",
+             0, "<p>Just text</p>\n"),
+            ("not MathML: written as it is", "b.mml", "<math><mi>q</mo></math>\n",
+             0, "<math><mi>q</mo></math>\n"),
+            ("binary: one line", "p.mml", b"\x00\x01\x02",
+             0, "binary file, 3 bytes, checksum "),
+        ]
+        for name, file_name, data, status, out in cases:
+            with self.subTest(name):
+                path = os.path.join(self.dir, file_name)
+                with open(path, "wb") as f:
+                    f.write(data.encode() if isinstance(data, str) else data)
+                r = subprocess.run([MATHDIFF, "--textconv", path], capture_output=True,
+                                   timeout=60)
+                self.assertEqual(r.returncode, status)
+                self.assertTrue(r.stdout.decode().startswith(out), r.stdout.decode())
+
+    def test_missing_file(self):
+        r = subprocess.run([MATHDIFF, "--textconv", os.path.join(self.dir, "none.mml")],
+                           capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 2)
+        self.assertEqual(r.stdout, b"")
+        self.assertTrue(r.stderr.startswith(b"mathdiff: error: "))
+
+
+class Setup(unittest.TestCase):
+    def setUp(self):
+        self.s = Sandbox(self)
+
+    def test_twice_changes_nothing(self):
+        for options in ([], ["--difftool"]):
+            with self.subTest(" ".join(options)):
+                self.s.run(MATHDIFF, "--git-setup", *options)
+                before = self.s.config()
+                _, out, err = self.s.run(MATHDIFF, "--git-setup", *options)
+                self.assertEqual(self.s.config(), before)
+                self.assertIn("already set", err)
+                self.assertNotIn("mathdiff: set ", err)
+                self.assertIn("*.mml diff=mathdiff\n", out)
+
+    def test_local_writes_only_the_repository(self):
+        self.s.run(MATHDIFF, "--git-setup", "--difftool")
+        self.assertIsNone(self.s.config("home"))
+        _, out, _ = self.s.run("git", "config", "--local", "--get-regexp", "mathdiff")
+        q = "'%s'" % os.path.realpath(MATHDIFF)
+        self.assertEqual(out, "diff.mathdiff.command %s --git\n"
+                              "diff.mathdiff.textconv %s --textconv\n"
+                              "difftool.mathdiff.cmd %s --browse \"$LOCAL\" \"$REMOTE\"\n"
+                         % (q, q, q))
+
+    def test_global_writes_only_the_user_config(self):
+        before = self.s.config()
+        self.s.run(MATHDIFF, "--git-setup", "--global")
+        self.assertEqual(self.s.config(), before)
+        _, out, _ = self.s.run("git", "config", "--global", "--get", "diff.mathdiff.command")
+        self.assertEqual(out, "'%s' --git\n" % os.path.realpath(MATHDIFF))
+        # Outside any repository as well.
+        self.s.run(MATHDIFF, "--git-setup", "--global", cwd=self.s.home)
+
+    def test_old_value_replaced(self):
+        self.s.run("git", "config", "diff.mathdiff.command", "old-mathdiff --git")
+        self.s.run("git", "config", "--add", "diff.mathdiff.command", "older --git")
+        self.s.run(MATHDIFF, "--git-setup")
+        _, out, _ = self.s.run("git", "config", "--get-all", "diff.mathdiff.command")
+        self.assertEqual(out, "'%s' --git\n" % os.path.realpath(MATHDIFF))
+
+    def test_outside_a_repository(self):
+        status, out, err = self.s.run(MATHDIFF, "--git-setup", ok=False, cwd=self.s.home)
+        self.assertEqual((status, out), (2, ""))
+        self.assertTrue(err.startswith("mathdiff: error: not inside a git repository"), err)
+
+    def test_program_path_with_quote_and_space(self):
+        odd = os.path.join(self.s.dir, "it's a dir $HOME")
+        os.makedirs(odd)
+        copy = os.path.join(odd, "mathdiff")
+        shutil.copy(MATHDIFF, copy)
+        self.s.run(copy, "--git-setup")
+        self.s.commit({"notes.mml": NOTES_1, ".gitattributes": "*.mml diff=mathdiff\n"}, "1")
+        self.s.commit({"notes.mml": NOTES_2}, "2")
+        _, out, _ = self.s.run("git", "show", "--ext-diff")
+        self.assertIn("Mod- y to 2 on 1.", out)
+
+
+class Difftool(unittest.TestCase):
+    def setUp(self):
+        self.s = Sandbox(self)
+        self.s.history()
+        self.s.run(MATHDIFF, "--git-setup", "--difftool")
+
+    def test_one_page_per_changed_file(self):
+        env = dict(self.s.env, BROWSER=self.s.browser())
+        self.s.run("git", "difftool", "-y", "--tool=mathdiff", "HEAD~1", "HEAD", "--",
+                   "notes.mml", "page.html", env=env)
+        pages = sorted(os.listdir(self.s.pages))
+        self.assertEqual(pages, ["page0.html", "page1.html"])
+        with open(os.path.join(self.s.dir, "args")) as f:
+            given = f.read().split("\n")[:-1]
+        for name, path in zip(pages, given):
+            self.assertTrue(path.startswith(self.s.env["TMPDIR"]), path)
+            with open(os.path.join(self.s.pages, name)) as f:
+                text = f.read()
+            self.assertTrue(text.startswith("<!DOCTYPE html>"), text[:80])
+
+    def test_page_shows_the_formulas(self):
+        old = os.path.join(ROOT, "examples", "fraction-old.mml")
+        new = os.path.join(ROOT, "examples", "fraction-new.mml")
+        html = subprocess.run([MATHDIFF, "--html", old, new], capture_output=True, timeout=60)
+        if html.returncode != 0:
+            self.skipTest("this build has no --html page")
+        env = dict(self.s.env, BROWSER=self.s.browser())
+        self.s.run(MATHDIFF, "--browse", old, new, env=env)
+        with open(os.path.join(self.s.pages, "page0.html"), "rb") as f:
+            page = f.read()
+        self.assertEqual(page, html.stdout)
+        self.assertIn(b"<math", page)
+
+    def test_failing_browser_is_reported(self):
+        env = dict(self.s.env, BROWSER=self.s.browser(status=3))
+        status, out, err = self.s.run("git", "difftool", "-y", "--tool=mathdiff",
+                                      "HEAD~1", "HEAD", "--", "notes.mml", env=env)
+        self.assertIn("mathdiff: error: the browser ", err)
+
+
+class Readme(unittest.TestCase):
+    """The set-up exactly as the README's "Use with git" section words it."""
+
+    def commands(self):
+        with open(os.path.join(ROOT, "README.md")) as f:
+            text = f.read()
+        section = text.split("\n## Use with git\n", 1)[1].split("\n## ", 1)[0]
+        return [line[len("    $ "):] for line in section.split("\n")
+                if line.startswith("    $ ")]
+
+    def test_readme_words(self):
+        s = Sandbox(self)
+        s.commit({k: v for k, v in FIRST.items() if k != ".gitattributes"}, "first")
+        s.commit({k: v for k, v in SECOND.items() if k != ".gitattributes"}, "second")
+        env = dict(s.env, BROWSER=s.browser())
+        commands = self.commands()
+        self.assertTrue(any(c.startswith("mathdiff --git-setup") for c in commands))
+        for c in commands:
+            with self.subTest(c):
+                s.run("sh", "-c", c, env=env)
+        _, out, _ = s.run("git", "diff", "HEAD~1", "--", "notes.mml", "page.html")
+        self.assertIn("mathdiff a/notes.mml b/notes.mml", out)
+        self.assertIn("mathdiff a/page.html b/page.html", out)
+        self.assertIn("Mod- y to 2 on 1.", out)
+        _, out, _ = s.run("git", "show", "HEAD", "--", "notes.mml")
+        self.assertIn(" U+2062 INVISIBLE TIMES\n-y\n+2\n", out)
+        self.assertTrue(os.listdir(s.pages), "the README's difftool opened no page")
+
+
+if __name__ == "__main__":
+    MATHDIFF = os.path.abspath(sys.argv[1])
+    ROOT = os.path.abspath(sys.argv[2])
+    unittest.main(argv=sys.argv[:1] + sys.argv[3:], verbosity=1)
