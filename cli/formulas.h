@@ -9,23 +9,17 @@
 #include "cli/json.h"
 #include "mathml/convert.h"
 
-/// One formula of a document: its element tree, its expression (math_line: where it
-/// starts) and the value of its id attribute ("" when it has none).
-struct formula_entry {
-  mathml::formula source;
-  mathml::expression expr;
-  std::string id;
-};
+/// One formula of a document (see mathml::converted).
+using formula_entry = mathml::converted;
 
 /// Per token of e, where the start tag of its element in f begins.
 std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e);
 
 using formula_list = std::vector<formula_entry>;
 
-/// Every <math> element of text, the content of file path, read as kind or as
-/// mathml::detect finds (a <math> inside another is part of the outer one; none at
-/// all is an error); errors as the program words them for a file ("NAME:LINE:
-/// what" with NAME as file_name gives it, and a hint).
+/// Every <math> element of text, the content of file path, as mathml::convert_all
+/// gives them; errors as the program words them for a file ("NAME:LINE: what" with
+/// NAME as file_name gives it, and a hint).
 std::optional<formula_list> file_formulas(const std::string& path, const std::string& text,
                                           std::string& error,
                                           std::optional<mathml::syntax> kind = std::nullopt,

@@ -327,12 +327,27 @@ struct loaded {
   mathml::expression e;
 };
 
+// The whole text of one file ("-": standard input); error "NAME: what".
+std::optional<std::string> read_named(const std::string& path, std::size_t memory,
+                                      const environment& env, std::string& error) {
+  std::string text;
+  std::size_t limit = input_limit(memory);
+  if (path == "-") {
+    byte_stream in(env.in, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(path) + ": " + in.error();
+      return std::nullopt;
+    }
+  } else if (!read_file(path, limit, text, error)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
 // Reads one file ("-": standard input), or takes a formula given with -e (k: 0
-// SOURCE, 1 TARGET), and converts its first formula, MathML or LaTeX; a MathML
-// formula is kept for the page. error is "NAME:LINE: what", or "NAME: what" when it
-// cannot be read.
-// Of a MathML file, formula N of --nth (the first without), count receiving how many
-// the file holds.
+// SOURCE, 1 TARGET), and converts one formula, MathML or LaTeX: formula N of --nth,
+// else the first, count receiving how many the file holds. A MathML formula is kept
+// for the page. error is "NAME:LINE: what", or "NAME: what" when it cannot be read.
 std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
                            const environment& env, std::size_t& count, std::string& error) {
   count = 1;
@@ -345,19 +360,10 @@ std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
   };
   if (o.latex && o.expressions)
     return from_latex(path, k == 0 ? "first expression" : "second expression");
-  std::string text;
-  std::size_t limit = input_limit(budget);
-  if (path == "-") {
-    byte_stream in(env.in, limit);
-    if (!read_rest(in, text)) {
-      error = file_name(path) + ": " + in.error();
-      return std::nullopt;
-    }
-  } else if (!read_file(path, limit, text, error)) {
-    return std::nullopt;
-  }
-  if (o.latex) return from_latex(text, file_name(path));
-  std::optional<formula_list> f = file_formulas(path, text, error, o.input_syntax, o.convert);
+  std::optional<std::string> text = read_named(path, budget, env, error);
+  if (!text) return std::nullopt;
+  if (o.latex) return from_latex(*text, file_name(path));
+  std::optional<formula_list> f = file_formulas(path, *text, error, o.input_syntax, o.convert);
   if (!f) return std::nullopt;
   count = f->size();
   std::size_t n = !o.nth ? 0 : k ? o.nth->second : o.nth->first;
@@ -370,15 +376,7 @@ std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
 }
 
 // Per token, where the start tag of its element begins.
-std::vector<place> places(const loaded& l) {
-  std::vector<place> out(l.e.origin.size());
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    std::int32_t n = l.e.origin[i];
-    if (n >= 0 && static_cast<std::size_t>(n) < l.formula.nodes.size())
-      out[i] = {l.formula.nodes[n].line, l.formula.nodes[n].column};
-  }
-  return out;
-}
+std::vector<place> places(const loaded& l) { return places_of(l.formula, l.e); }
 
 // The comparison written as the options ask: the report, JSON or the page.
 outcome written(const options& o, const input& in, std::size_t budget, const page_side& src,
@@ -428,23 +426,6 @@ void compare_files(const options& o, const environment& env, std::size_t budget,
                      side(o.files[1], in.dst, *dst), src->formula.nodes.empty() ? nullptr : &sp,
                      dst->formula.nodes.empty() ? nullptr : &dp);
   }
-}
-
-// The whole text of one file ("-": standard input); error "NAME: what".
-std::optional<std::string> read_named(const std::string& path, std::size_t memory,
-                                      const environment& env, std::string& error) {
-  std::string text;
-  std::size_t limit = input_limit(memory);
-  if (path == "-") {
-    byte_stream in(env.in, limit);
-    if (!read_rest(in, text)) {
-      error = file_name(path) + ": " + in.error();
-      return std::nullopt;
-    }
-  } else if (!read_file(path, limit, text, error)) {
-    return std::nullopt;
-  }
-  return text;
 }
 
 void compare_all(const options& o, const environment& env, outcome& result) {

@@ -144,10 +144,10 @@ TEST_F(Program, FilesReadAsTheFrontEndReadsThem) {
   };
   for (const Case& c : cases) {
     std::string error;
-    std::optional<mathml::converted> converted =
-        mathml::convert_first(slurp(c.path), c.path, std::nullopt, error);
+    std::optional<std::vector<mathml::converted>> all =
+        mathml::convert_all(slurp(c.path), c.path, std::nullopt, error);
     std::optional<mathml::expression> e;
-    if (converted) e = converted->e;
+    if (all) e = all->front().expr;
     else error = c.path + ":" + error;
     run_result got = call({"--tokens", c.path, good});
     if (!e) {

@@ -150,9 +150,9 @@ std::optional<expression> convert(std::string_view text, syntax kind, std::strin
   return first_formula(parse(text, kind, error), error, options);
 }
 
-std::optional<converted> convert_first(std::string_view text, const std::string& path,
-                                       std::optional<syntax> kind, std::string& error,
-                                       const convert_options& options) {
+std::optional<std::vector<converted>> convert_all(std::string_view text, const std::string& path,
+                                                  std::optional<syntax> kind, std::string& error,
+                                                  const convert_options& options) {
   bool html_like = false;
   std::optional<document> d = parse(text, kind ? *kind : detect(path, text), error, &html_like);
   if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
@@ -160,9 +160,19 @@ std::optional<converted> convert_first(std::string_view text, const std::string&
     error += hint(text, path, html_like);
     return std::nullopt;
   }
-  converted c{std::move(d->formulas.front()), {}};
-  c.e = convert(c.source, options);
-  return c;
+  std::vector<converted> out;
+  out.reserve(d->formulas.size());
+  for (formula& f : d->formulas) {
+    converted c{{}, convert(f, options), ""};
+    for (const auto& [name, value] : f.nodes[0].attributes)
+      if (name == "id") {
+        c.id = value;
+        break;
+      }
+    c.source = std::move(f);
+    out.push_back(std::move(c));
+  }
+  return out;
 }
 
 }  // namespace mathml

@@ -58,17 +58,20 @@ expression convert(const formula& f, const convert_options& options = {});
 std::optional<expression> convert(std::string_view text, syntax kind, std::string& error,
                                   const convert_options& options = {});
 
-/// A file's first formula as the document has it, and its tokens.
+/// One formula of a document: as it is written, as it is compared, and the value of
+/// its id attribute ("" when it has none).
 struct converted {
   formula source;
-  expression e;
+  expression expr;
+  std::string id;
 };
 
-/// Converts the first <math> element of text, the content of the file path, read as
-/// kind or, without one, as detect() finds. On failure error is "LINE: what" and a
-/// hint when the file looks like something else (see hint()).
-std::optional<converted> convert_first(std::string_view text, const std::string& path,
-                                       std::optional<syntax> kind, std::string& error,
-                                       const convert_options& options = {});
+/// Every <math> element of text, the content of the file path, read as kind or,
+/// without one, as detect() finds; a <math> inside another is part of the outer one,
+/// and none at all is an error. On failure error is "LINE: what" and a hint when the
+/// file looks like something else (see hint()).
+std::optional<std::vector<converted>> convert_all(std::string_view text, const std::string& path,
+                                                  std::optional<syntax> kind, std::string& error,
+                                                  const convert_options& options = {});
 
 }  // namespace mathml

@@ -290,7 +290,7 @@ TEST(Convert, FileHints) {
   for (const Case& c : cases) {
     std::string path = testing::TempDir() + c.file;
     std::string error;
-    EXPECT_FALSE(mathml::convert_first(c.text, path, c.kind, error)) << c.name;
+    EXPECT_FALSE(mathml::convert_all(c.text, path, c.kind, error)) << c.name;
     std::string expected = std::string(c.error).substr(1);
     if (std::string_view(c.error).ends_with("< ")) expected += path;
     EXPECT_EQ(error, expected) << c.name;
@@ -301,9 +301,10 @@ TEST(Convert, HtmlPageByContent) {
   const char* page = "<!DOCTYPE html>\n<p>a<br>b &copy <math><mi>&alpha;</mi></math></p>";
   for (std::optional<syntax> kind : {std::optional<syntax>(), std::optional(syntax::html)}) {
     std::string error;
-    std::optional<mathml::converted> c = mathml::convert_first(page, "page.mml", kind, error);
+    std::optional<std::vector<mathml::converted>> c =
+        mathml::convert_all(page, "page.mml", kind, error);
     ASSERT_TRUE(c) << error;
-    EXPECT_EQ(tokens_of(c->e), "\xce\xb1 @");
+    EXPECT_EQ(tokens_of(c->front().expr), "\xce\xb1 @");
   }
 }
 
