@@ -1,17 +1,16 @@
 // Counting attributes of start tags in one linear pass.
 #include "mathml/attribute_count.h"
 
+#include "mathml/classes.h"
+
 namespace mathml {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // The attributes of the start tag at text[i] ('<' and a letter); i moves past it.
 std::size_t attributes(std::string_view text, std::size_t& i) {
   ++i;
-  while (i < text.size() && !is_space(text[i]) && text[i] != '/' && text[i] != '>') ++i;
+  while (i < text.size() && !is_markup_space(text[i]) && text[i] != '/' && text[i] != '>') ++i;
   enum { between, in_name, after_equals, unquoted, quoted } state = between;
   char quote = 0;
   std::size_t count = 0;
@@ -22,17 +21,17 @@ std::size_t attributes(std::string_view text, std::size_t& i) {
     } else if (c == '>') {
       break;
     } else if (state == unquoted) {
-      if (is_space(c)) state = between;
+      if (is_markup_space(c)) state = between;
     } else if (state == after_equals) {
       if (c == '"' || c == '\'')
         quote = c, state = quoted;
-      else if (!is_space(c))
+      else if (!is_markup_space(c))
         state = unquoted;
     } else if (c == '=') {
       state = after_equals;
     } else if (c == '/') {
       state = between;
-    } else if (is_space(c)) {
+    } else if (is_markup_space(c)) {
       if (state == in_name) state = between;
     } else if (state == between) {
       ++count;
@@ -59,7 +58,7 @@ std::size_t crowded_tag(std::string_view text) {
       i = skip_to(i + 2, "?>");
     else if (rest.substr(0, 2) == "<!")
       i = skip_to(i + 2, ">");
-    else if (rest.size() > 1 && (is_alpha(rest[1]) || rest[1] == '_' || rest[1] == ':')) {
+    else if (rest.size() > 1 && (is_ascii_alpha(rest[1]) || rest[1] == '_' || rest[1] == ':')) {
       std::size_t start = i;
       if (attributes(text, i) > max_attributes) return start;
     } else

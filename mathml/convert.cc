@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "mathml/classes.h"
 #include "mathml/hints.h"
 #include "mathml/kept_attributes.h"
 #include "mathml/variants.h"
@@ -11,17 +12,6 @@
 namespace mathml {
 
 namespace {
-
-bool is_token_element(std::string_view name) {
-  return name == "mi" || name == "mn" || name == "mo" || name == "mtext" || name == "ms";
-}
-
-// Unicode white space: the characters that count as space in the conversion.
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x20) || c == 0x85 || c == 0xa0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
-         c == 0x205f || c == 0x3000;
-}
 
 // The text without white space; a byte that starts no UTF-8 sequence is kept.
 std::string without_space(const std::string& text) {

@@ -4,20 +4,19 @@
 #include <optional>
 #include <string>
 
+#include "mathml/classes.h"
 #include "mathml/encoding.h"
 
 namespace mathml {
 
 namespace {
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // The markup at the start of s: "<name" in lower case followed by a space, '>' or
 // '/', up to its '>' (all of s when there is none).
 std::string tag_at(std::string_view s, std::string_view name) {
   if (s.size() <= name.size() || ascii_lower(s.substr(0, name.size())) != name) return "";
   char next = s[name.size()];
-  if (!is_space(next) && next != '>' && next != '/') return "";
+  if (!is_markup_space(next) && next != '>' && next != '/') return "";
   return ascii_lower(s.substr(0, s.find('>')));
 }
 
@@ -39,7 +38,7 @@ bool is_html_page(std::string_view text) {
   };
   bool html_doctype = false;
   while (!text.empty()) {
-    if (is_space(text[0])) {
+    if (is_markup_space(text[0])) {
       text.remove_prefix(1);
     } else if (text.substr(0, 4) == "<!--") {
       skip("-->");
@@ -47,9 +46,9 @@ bool is_html_page(std::string_view text) {
       skip("?>");
     } else if (std::string doctype = tag_at(text, "<!doctype"); !doctype.empty()) {
       std::string_view rest = std::string_view(doctype).substr(9);
-      while (!rest.empty() && is_space(rest[0])) rest.remove_prefix(1);
+      while (!rest.empty() && is_markup_space(rest[0])) rest.remove_prefix(1);
       html_doctype = doctype.find("xhtml") == std::string::npos && rest.substr(0, 4) == "html" &&
-                     (rest.size() == 4 || is_space(rest[4]));
+                     (rest.size() == 4 || is_markup_space(rest[4]));
       skip(">");
     } else {
       std::string root = tag_at(text, "<html");

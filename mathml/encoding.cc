@@ -9,6 +9,7 @@
 #include <memory>
 #include <new>
 
+#include "mathml/classes.h"
 #include "model/utf8.h"
 
 namespace mathml {
@@ -19,19 +20,17 @@ bool starts(std::string_view s, std::string_view prefix) {
   return s.substr(0, prefix.size()) == prefix;
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-
 // The value after "name", "=" and an optional quote in s, up to the quote or a
 // space, ';' or '>'; empty when there is none.
 std::string value_after(std::string_view s, std::size_t at) {
-  while (at < s.size() && is_space(s[at])) ++at;
+  while (at < s.size() && is_markup_space(s[at])) ++at;
   if (at >= s.size() || s[at] != '=') return "";
   ++at;
-  while (at < s.size() && is_space(s[at])) ++at;
+  while (at < s.size() && is_markup_space(s[at])) ++at;
   char quote = at < s.size() && (s[at] == '"' || s[at] == '\'') ? s[at++] : 0;
   std::size_t end = at;
   while (end < s.size() &&
-         (quote ? s[end] != quote : !is_space(s[end]) && !std::strchr(";>\"'", s[end])))
+         (quote ? s[end] != quote : !is_markup_space(s[end]) && !std::strchr(";>\"'", s[end])))
     ++end;
   return ascii_lower(s.substr(at, end - at));
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "mathml/classes.h"
 #include "mathml/entities.h"
 
 namespace mathml {
@@ -19,7 +20,6 @@ std::size_t html_text::page_offset(std::size_t at) const {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool is_raw_text(std::string_view name) {
@@ -87,7 +87,7 @@ class rewriter {
   }
   std::string name() {
     std::string n;
-    while (i_ < page_.size() && !is_space(page_[i_]) && page_[i_] != '/' && page_[i_] != '>')
+    while (i_ < page_.size() && !is_markup_space(page_[i_]) && page_[i_] != '/' && page_[i_] != '>')
       n += lower(page_[i_]), copy();
     return n;
   }
@@ -140,11 +140,11 @@ class rewriter {
       }
       if (c == '>') break;
       if (state == unquoted) {
-        if (is_space(c)) state = between;
-        is_space(c) ? copy() : text_char();
+        if (is_markup_space(c)) state = between;
+        is_markup_space(c) ? copy() : text_char();
         continue;
       }
-      if (state == after_equals && !is_space(c)) {
+      if (state == after_equals && !is_markup_space(c)) {
         if (c == '"' || c == '\'') {
           quote = c;
           state = quoted;
@@ -157,9 +157,9 @@ class rewriter {
       }
       if (c == '=')
         state = after_equals;
-      else if (!is_space(c))
+      else if (!is_markup_space(c))
         state = c == '/' ? between : in_name;
-      if (!is_space(c)) last = c;
+      if (!is_markup_space(c)) last = c;
       copy();
     }
     if (i_ >= page_.size()) return;
@@ -176,7 +176,7 @@ class rewriter {
         while (k < tag.size() && i_ + 2 + k < page_.size() && lower(page_[i_ + 2 + k]) == tag[k])
           ++k;
         std::size_t after = i_ + 2 + k;
-        if (k == tag.size() && (after >= page_.size() || is_space(page_[after]) ||
+        if (k == tag.size() && (after >= page_.size() || is_markup_space(page_[after]) ||
                                 page_[after] == '/' || page_[after] == '>'))
           return;
       }

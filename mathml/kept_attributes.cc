@@ -3,22 +3,12 @@
 
 #include <string_view>
 
+#include "mathml/classes.h"
 #include "model/utf8.h"
 
 namespace mathml {
 
 namespace {
-
-bool is_token_name(std::string_view n) {
-  return n == "mi" || n == "mn" || n == "mo" || n == "mtext" || n == "ms";
-}
-
-// The characters the conversion counts as white space.
-bool is_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0d) || (c >= 0x1c && c <= 0x20) || c == 0x85 || c == 0xa0 ||
-         c == 0x1680 || (c >= 0x2000 && c <= 0x200a) || c == 0x2028 || c == 0x2029 || c == 0x202f ||
-         c == 0x205f || c == 0x3000;
-}
 
 std::string without_space_runs(std::string_view value) {
   std::string out;
@@ -26,7 +16,7 @@ std::string without_space_runs(std::string_view value) {
   for (std::size_t i = 0; i < value.size();) {
     std::size_t start = i;
     std::optional<char32_t> c = utf8::next(value, i);
-    if (c && is_space(*c)) {
+    if (c && is_unicode_space(*c)) {
       gap = !out.empty();
       continue;
     }
@@ -69,7 +59,7 @@ void keep_attributes(forest& tokens, const std::vector<std::int32_t>& origin, co
           break;
         }
     if (added.empty()) continue;
-    if (!is_token_name(n.name) && tok.size() >= 2 && tok.front() == '<' && tok.back() == '>')
+    if (!is_token_element(n.name) && tok.size() >= 2 && tok.front() == '<' && tok.back() == '>')
       tok.insert(tok.size() - 1, added);
     else
       tok += added;

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "mathml/classes.h"
 #include "model/utf8.h"
 
 namespace mathml {
@@ -28,9 +29,6 @@ struct item {
 
 enum class act : std::uint8_t { keep, splice, drop, as_row };
 
-bool is_token_name(std::string_view n) {
-  return n == "mi" || n == "mn" || n == "mo" || n == "mtext" || n == "ms";
-}
 bool is_style_name(std::string_view n) {
   return n == "mstyle" || n == "mpadded" || n == "mphantom";
 }
@@ -54,7 +52,7 @@ bool is_invisible_operator(std::string_view text) {
 }
 
 kind kind_of(std::string_view name, const normalisation& how) {
-  if (is_token_name(name)) return kind::token;
+  if (is_token_element(name)) return kind::token;
   if (name == "mspace" && how.invisible) return kind::dropped;
   if (name == "mrow") return kind::row;
   if (is_style_name(name) && how.style) return kind::style;

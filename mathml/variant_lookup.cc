@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "mathml/classes.h"
 #include "mathml/variants.h"
 #include "model/utf8.h"
 
@@ -33,10 +34,6 @@ char32_t form_of(char32_t c, variant v) {
         return f.style < k.first || (f.style == k.first && f.base < k.second);
       });
   return at != end && at->style == v && at->base == c ? at->form : c;
-}
-
-bool is_token_element(std::string_view name) {
-  return name == "mi" || name == "mn" || name == "mo" || name == "mtext" || name == "ms";
 }
 
 const std::string* attribute(const node& n, std::string_view name) {
