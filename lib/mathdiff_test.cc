@@ -116,8 +116,7 @@ void check_directory(const std::string& dir) {
 
 TEST(Library, EveryCaseAndCorpusPair) {
   check_directory(MATHDIFF_CASES);
-  if (std::string(MATHDIFF_CORPUS).empty()) GTEST_SKIP() << "no corpus given";
-  check_directory(std::string(MATHDIFF_CORPUS) + "/pairs");
+  if (!std::string(MATHDIFF_CORPUS).empty()) check_directory(std::string(MATHDIFF_CORPUS) + "/pairs");
 }
 
 }  // namespace

@@ -396,8 +396,7 @@ class Difftool(unittest.TestCase):
         old = os.path.join(ROOT, "examples", "fraction-old.mml")
         new = os.path.join(ROOT, "examples", "fraction-new.mml")
         html = subprocess.run([MATHDIFF, "--html", old, new], capture_output=True, timeout=60)
-        if html.returncode != 0:
-            self.skipTest("this build has no --html page")
+        self.assertEqual(html.returncode, 0, html.stderr)
         env = dict(self.s.env, BROWSER=self.s.browser())
         self.s.run(MATHDIFF, "--browse", old, new, env=env)
         with open(os.path.join(self.s.pages, "page0.html"), "rb") as f:

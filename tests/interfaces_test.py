@@ -100,7 +100,9 @@ try:
     import mathdiff
 except ImportError:
     mathdiff = None
-    print("Python module not found: skipped")
+    # A build with the module must test it; a build without says so.
+    check(not os.environ.get("MATHDIFF_PYTHON_MODULE"), "the Python module does not import")
+    print("this build has no Python module")
 if mathdiff:
     for t, w in zip(tokens, want_tokens):
         try:
