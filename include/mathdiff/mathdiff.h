@@ -1,5 +1,6 @@
-// mathdiff as a library: compare two MathML expressions and get the edit script's
-// report, as the mathdiff program writes it.
+// mathdiff as a library: compare two MathML or LaTeX expressions, or every formula of
+// two documents, and get the edit script as structures, and as the program's text
+// report, JSON object or HTML page.
 //
 // Every function may be called from several threads at once; nothing is shared
 // between calls.
@@ -7,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #if defined(__GNUC__)
 #define MATHDIFF_API __attribute__((visibility("default")))
@@ -20,40 +24,113 @@ namespace mathdiff {
 /// max_memory's default: 80% of the physical or control group memory.
 constexpr std::size_t default_memory = static_cast<std::size_t>(-1);
 
-/// How a comparison runs.
+/// How a file or text is read: by its name and content, as XML (MathML, XHTML), as an
+/// HTML page (a bare "&" is literal), or as LaTeX (converted by KaTeX).
+enum class read_as { detect, xml, html, latex };
+
+/// How a comparison runs. The names are the program's options without "--" and with
+/// "_" for "-": ignore_grouping is --ignore-grouping, a batch record's
+/// "ignore_grouping" and Python's ignore_grouping=.
 struct options {
-  /// Bytes one comparison may take before it stops with an error, as the program's
-  /// --max-memory; 0: no limit.
+  /// Bytes the comparison may take before it stops with an error (--max-memory);
+  /// 0: no limit.
   std::size_t max_memory = default_memory;
-  /// Read MathML texts as HTML (bare "&" is literal) instead of XML.
-  bool html = false;
+  read_as read = read_as::detect;
+  /// An mrow of one child is that child; an mrow inside a row is spliced into it.
+  bool ignore_grouping = false;
+  /// Invisible operators (U+2061 to U+2064) and mspace are dropped.
+  bool ignore_invisible = false;
+  /// mstyle, mpadded and mphantom are replaced by their children.
+  bool ignore_style = false;
+  /// All three ignore_ options.
+  bool normalise = false;
+  /// Attributes compared as part of a node's label: <mfrac[linethickness=0]>.
+  std::vector<std::string> keep_attributes;
+  /// Which formula of each side (--nth N,M): numbered from 1; 0 is the first.
+  std::size_t nth = 0, nth_target = 0;
+  /// Threads one large comparison may use (-j); 0: one per core.
+  unsigned jobs = 1;
 };
 
 /// The bytes default_memory stands for: 80% of the physical or control group memory
-/// (0 when unknown). Callers that run several comparisons at once can share it out.
+/// (0 when unknown).
 MATHDIFF_API std::size_t default_budget();
 
-/// One comparison's outcome.
+/// One node an operation concerns: its token index in the side's token list, the path
+/// of child positions from the root, and where its element starts in the file
+/// (1-based line and column in characters; 0 when the side was token input).
+struct node {
+  std::int32_t token = -1;
+  std::vector<std::int32_t> path;
+  std::int32_t line = 0, column = 0;
+};
+
+enum class kind { insert, modify, remove };
+
+/// One operation of the script, in report order: inserts, modifies, deletes.
+struct operation {
+  mathdiff::kind kind = kind::insert;
+  /// What the report names: the inserted or deleted label, or "OLD to NEW".
+  std::string label;
+  /// For a modify: the source's and the target's label.
+  std::string old_label, new_label;
+  /// The source lines the report gives.
+  std::int32_t line1 = 0, line2 = 0;
+  /// The target depth its weight was charged at, and the weight 1/(depth+1).
+  std::int32_t depth = 0;
+  double weight = 1;
+  /// The node in the source (not for an insert) and in the target (not for a delete).
+  std::optional<node> source, target;
+};
+
+/// A pair of nodes kept (unchanged or relabelled): token indices.
+struct match {
+  std::int32_t source = -1, target = -1;
+};
+
+struct detail;
+
+/// One compared formula pair.
 struct result {
   /// Empty on success; otherwise the error line `mathdiff` would write for the same
   /// pair, without its "mathdiff: error: " prefix. The other fields are then empty.
   std::string error;
   double cost = 0;
   std::int32_t count = 0;
-  /// The report exactly as `mathdiff` writes it.
-  std::string text;
-  /// The object exactly as `mathdiff --json` writes it.
-  std::string json;
+  /// 1 - count / (source_nodes + target_nodes); 1 for equal formulas.
+  double similarity = 1;
+  std::int32_t source_nodes = 0, target_nodes = 0;
+  std::vector<operation> operations;
+  /// Every pair of nodes kept, in source token order.
+  std::vector<match> mapping;
+  std::vector<std::string> source_tokens, target_tokens;
+  /// The compared formulas' numbers in their files (from 1) and the lines their <math>
+  /// elements start on (0 for token input).
+  std::size_t source_number = 1, target_number = 1;
+  std::int32_t source_line = 0, target_line = 0;
+  /// Notes the program would write on standard error (a file holds several formulas,
+  /// a LaTeX formula was compared by its text).
+  std::vector<std::string> notes;
 
   explicit operator bool() const { return error.empty(); }
+  /// The report exactly as `mathdiff` writes it.
+  MATHDIFF_API std::string text() const;
+  /// The object exactly as `mathdiff --json` writes it.
+  MATHDIFF_API std::string json() const;
+  /// The page exactly as `mathdiff --html` writes it.
+  MATHDIFF_API std::string html() const;
+
+  std::shared_ptr<const detail> state;  // what the writers need
 };
 
-/// Compares the first <math> element of two MathML texts. Errors in a text name it
+/// Compares the first formula (or options::nth) of two texts: MathML, an XHTML or
+/// HTML page, or with read_as::latex a LaTeX formula. Errors in a text name it
 /// "source" or "target" where the program names a file ("source:3: what").
 MATHDIFF_API result diff(const std::string& source, const std::string& target,
                          const options& o = {});
 
-/// Compares the first <math> element of two files, as `mathdiff SOURCE TARGET`.
+/// Compares the first formula (or options::nth) of two files, as `mathdiff SOURCE
+/// TARGET`.
 MATHDIFF_API result diff_files(const std::string& source_path, const std::string& target_path,
                                const options& o = {});
 
@@ -61,9 +138,48 @@ MATHDIFF_API result diff_files(const std::string& source_path, const std::string
 /// input: source tokens ".", target tokens ".", one line per source token, -1.
 MATHDIFF_API result diff_tokens(const std::string& tokens, const options& o = {});
 
+/// One formula of a document's alignment.
+struct entry {
+  enum class kind_t { unchanged, moved, changed, added, removed };
+  kind_t kind = kind_t::unchanged;
+  /// A changed formula that also moved.
+  bool moved = false;
+  /// Formula numbers from 1 (0 where the side does not apply) and <math> lines.
+  std::size_t source_number = 0, target_number = 0;
+  std::int32_t source_line = 0, target_line = 0;
+  /// The comparison of a changed formula.
+  std::optional<result> comparison;
+  /// The tokens of an added or removed formula.
+  std::vector<std::string> tokens;
+};
+
+/// Every formula of two versions of a document, aligned.
+struct documents {
+  std::string error;
+  std::vector<entry> entries;  // in reading order
+  std::size_t changed = 0, moved = 0, added = 0, removed = 0, unchanged = 0;
+  std::vector<std::string> notes;
+
+  explicit operator bool() const { return error.empty(); }
+  /// As `mathdiff --all`, `--all --json` and `--all --html` write them.
+  MATHDIFF_API std::string text() const;
+  MATHDIFF_API std::string json() const;
+  MATHDIFF_API std::string html() const;
+
+  std::shared_ptr<const detail> state;
+};
+
+/// Compares every formula of two document texts (named old and new in errors).
+MATHDIFF_API documents diff_documents(const std::string& old_text, const std::string& new_text,
+                                      const options& o = {});
+
+/// Compares every formula of two document files, as `mathdiff --all OLD NEW`.
+MATHDIFF_API documents diff_document_files(const std::string& old_path,
+                                           const std::string& new_path, const options& o = {});
+
 /// One `mathdiff --batch` output line (without line end) for one input line; number
 /// is the line's number (from 1) for the errors that name it. ok, when given, is
-/// set false for an error record.
+/// set false for an error record. o gives the defaults a record's keys override.
 MATHDIFF_API std::string batch_line(const std::string& line, std::size_t number = 1,
                                     const options& o = {}, bool* ok = nullptr);
 
