@@ -50,7 +50,7 @@ py::object to_dict(const mathdiff::result& r) {
     d["error"] = r.error;
     return py::object(std::move(d));
   }
-  return py::module_::import("json").attr("loads")(r.json);
+  return py::module_::import("json").attr("loads")(r.json());
 }
 
 py::object checked(const mathdiff::result& r) {
@@ -77,6 +77,13 @@ void parallel(std::size_t n, unsigned jobs, Fn fn) {
 std::size_t bytes(const std::optional<std::size_t>& max_memory, unsigned jobs = 1) {
   if (max_memory) return *max_memory;
   return jobs <= 1 ? mathdiff::default_memory : mathdiff::default_budget() / jobs;
+}
+
+mathdiff::options opts(std::size_t memory, bool html) {
+  mathdiff::options o;
+  o.max_memory = memory;
+  if (html) o.read = mathdiff::read_as::html;
+  return o;
 }
 
 unsigned threads(unsigned jobs) {
@@ -108,7 +115,7 @@ PYBIND11_MODULE(mathdiff, m) {
         mathdiff::result r;
         {
           py::gil_scoped_release unlocked;
-          r = run(p, {bytes(max_memory), html});
+          r = run(p, opts(bytes(max_memory), html));
         }
         return checked(r);
       },
@@ -124,7 +131,7 @@ PYBIND11_MODULE(mathdiff, m) {
         mathdiff::result r;
         {
           py::gil_scoped_release unlocked;
-          r = mathdiff::diff_tokens(text, {bytes(max_memory), false});
+          r = mathdiff::diff_tokens(text, opts(bytes(max_memory), false));
         }
         return checked(r);
       },
@@ -144,7 +151,7 @@ PYBIND11_MODULE(mathdiff, m) {
         std::vector<mathdiff::result> out(in.size());
         {
           py::gil_scoped_release unlocked;
-          mathdiff::options o{bytes(max_memory, threads(jobs)), html};
+          mathdiff::options o = opts(bytes(max_memory, threads(jobs)), html);
           parallel(in.size(), jobs, [&](std::size_t i) { out[i] = run(in[i], o); });
         }
         py::list results;
@@ -162,7 +169,7 @@ PYBIND11_MODULE(mathdiff, m) {
         std::vector<std::string> out(lines.size());
         {
           py::gil_scoped_release unlocked;
-          mathdiff::options o{bytes(max_memory, threads(jobs)), false};
+          mathdiff::options o = opts(bytes(max_memory, threads(jobs)), false);
           parallel(lines.size(), jobs, [&](std::size_t i) {
             out[i] = mathdiff::batch_line(lines[i], i + 1, o);
           });

@@ -3,7 +3,7 @@
 // Linux hands out memory it does not have and kills the process later, so running
 // out is not reliably reported by the allocator; the engine sizes its table first and
 // stops with an error when it would pass this budget.
-#include "cli/memory_limit.h"
+#include "compare/memory_limit.h"
 
 #include <unistd.h>
 

@@ -3,7 +3,7 @@
 // Everything goes through read(2) on a descriptor so that an error part-way is seen
 // as an error (a stream's rdbuf() copy would stop there silently), and so that a
 // test can put a failing source in its place.
-#include "cli/read.h"
+#include "compare/read.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

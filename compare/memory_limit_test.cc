@@ -1,5 +1,5 @@
 // Tests of the memory budget: sizes on the command line and control group limits.
-#include "cli/memory_limit.h"
+#include "compare/memory_limit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests for running other programs: input and output through pipes of any size,
 // arguments passed as they are (no shell), status, signals, a missing program and
 // the time limit.
-#include "cli/run_program.h"
+#include "model/run_program.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Running another program with posix_spawn, pipes and poll.
-#include "cli/run_program.h"
+#include "model/run_program.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,7 +1,5 @@
-// Tests for whole documents: pairing by id and by order, added and removed formulas,
-// and the text and JSON reports.
-#include "cli/documents.h"
-
+// Tests for whole documents through the comparison layer: pairing by id and by
+// order, added and removed formulas, and the text and JSON reports.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,9 +10,16 @@
 #include <vector>
 
 #include "cli/program.h"
+#include "compare/serve.h"
+#include "view/json_report.h"
+#include "view/text_report.h"
 #include "tests/test_util.h"
 
 namespace {
+
+struct document_text {
+  std::string name, text;
+};
 
 // A document with one formula per line from line 2 on; "id:body" gives an id.
 std::optional<document_text> doc(const std::vector<std::string>& formulas) {
@@ -29,6 +34,28 @@ std::optional<document_text> doc(const std::vector<std::string>& formulas) {
 }
 
 const std::string x = "<mi>x</mi>", y = "<mi>y</mi>", z = "<mi>z</mi>", w = "<mi>w</mi>";
+struct doc_report {
+  std::string text;
+  std::size_t changed, added, unchanged;
+};
+
+// The two documents compared (either may be absent), as --all or --all --json.
+std::optional<doc_report> compare_documents(const std::optional<document_text>& a,
+                                                  const std::optional<document_text>& b,
+                                                  bool json, std::string& error) {
+  compare::request r;
+  r.scope.kind = compare::scope::what::all;
+  r.source = {compare::side::from::text, a ? a->text : "", a ? a->name : "old.xml", !a};
+  r.target = {compare::side::from::text, b ? b->text : "", b ? b->name : "new.xml", !b};
+  compare::result got = compare::serve(r);
+  if (!got) {
+    error = got.error;
+    return std::nullopt;
+  }
+  return doc_report{json ? json_documents(got) : documents_report(got), got.changed,
+                          got.added, got.unchanged};
+}
+
 const std::string x_to_y = "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on ";
 
 TEST(Documents, TextReports) {
@@ -61,7 +88,7 @@ TEST(Documents, TextReports) {
   };
   for (const Case& c : cases) {
     std::string error;
-    std::optional<documents_report> r = compare_documents(c.old_doc, c.new_doc, false, error);
+    std::optional<doc_report> r = compare_documents(c.old_doc, c.new_doc, false, error);
     ASSERT_TRUE(r) << c.name << ": " << error;
     EXPECT_EQ(r->text, c.report) << c.name;
   }
@@ -69,7 +96,7 @@ TEST(Documents, TextReports) {
 
 TEST(Documents, Json) {
   std::string error;
-  std::optional<documents_report> r = compare_documents(doc({x, z}), doc({y, z, w}), true, error);
+  std::optional<doc_report> r = compare_documents(doc({x, z}), doc({y, z, w}), true, error);
   ASSERT_TRUE(r) << error;
   // The single-pair object's fields follow the formula's own.
   EXPECT_EQ(r->text.rfind("[\n{\"kind\": \"changed\", \"source_index\": 0, \"source_line\": 2, "

@@ -1,5 +1,5 @@
 // LaTeX in: KaTeX through node, with a time limit.
-#include "cli/latex.h"
+#include "mathml/latex.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/run_program.h"
+#include "model/run_program.h"
 
 namespace {
 

@@ -103,7 +103,12 @@ TEST(FormulaOptions, UsageErrors) {
        "mathdiff: error: --keep-attributes needs a list of attribute names\n"},
       {"--keep-attributes with an empty list",
        {"--keep-attributes=,", "a", "b"},
-       "mathdiff: error: --keep-attributes needs a list of attribute names\n"},
+       "mathdiff: error: --keep-attributes needs a list of attribute names such as "
+       "mathcolor,linethickness before the files, not \",\"\n"},
+      {"--keep-attributes followed by a file",
+       {"--keep-attributes", "a.mml", "b.mml"},
+       "mathdiff: error: --keep-attributes needs a list of attribute names such as "
+       "mathcolor,linethickness before the files, not \"a.mml\"\n"},
       {"--keep-attributes on token input",
        {"--keep-attributes", "x"},
        "mathdiff: error: --keep-attributes needs SOURCE and TARGET\n"},

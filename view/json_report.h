@@ -5,13 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "compare/result.h"
 #include "model/forest.h"
+#include "model/place.h"
 #include "model/records.h"
-
-/// Where a node's element starts in its file: 1-based line, and column in characters.
-struct place {
-  std::int32_t line = 0, column = 0;
-};
+#include "view/json_value.h"
 
 /// One side of a comparison as the JSON names it: its tokens and, in file mode, one
 /// place per token (nothing in token mode).
@@ -34,7 +32,18 @@ double similarity(std::int32_t count, std::int32_t src_nodes, std::int32_t dst_n
 /// "new". "matches" lists the kept node pairs as {"source", "target"} token indices.
 /// Labels are written as UTF-8 where they are valid UTF-8; any other byte b as the
 /// character U+00b.
+json_value json_pair(const anchored& a, const json_side& src, const json_side& dst);
+
+/// json_pair in the readable layout.
 std::string json_report(const anchored& a, const json_side& src, const json_side& dst);
 
-/// s as a JSON string literal, quotes included.
-std::string json_string(const std::string& s);
+/// The JSON side of a formula: its tokens, and its places when it has them.
+json_side json_of(const compare::formula& f);
+
+/// Two documents' alignment: an array with one object per changed, moved, added or
+/// removed formula: "kind" ("changed", "moved", "added" or "removed"), for the
+/// source formula "source_index" (from 0), "source_number" (from 1) and
+/// "source_line" (not for added), the same with "target_" (not for removed); a
+/// changed formula "moved" and the fields of the single-pair object; an added or
+/// removed one its "tokens" (and "tex" for LaTeX).
+std::string json_documents(const compare::result& r);

@@ -1,5 +1,5 @@
 // JSON schema 1: anchored operations, paths, places, matches and similarity.
-#include "cli/json.h"
+#include "view/json_report.h"
 
 #include <gtest/gtest.h>
 
