@@ -554,7 +554,7 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
               return;
             }
           }
-          r = written(*o, *checked, budget, {"source", checked->src}, {"target", checked->dst});
+          r = written(*o, *checked, budget, {"-", checked->src}, {"-", checked->dst});
         },
         o->exit_code, out, err);
   }
