@@ -22,12 +22,13 @@ mphantom { visibility: visible; opacity: 0.45; }
 /* A changed leaf: its colours and its cue (no underline: an underlined minus
    would read as an equals sign). */
 .del { background: #ffd6d6; color: #8b0000; text-decoration: line-through;
-       outline: 2px dashed #b00000; outline-offset: 1px; }
-.ins { background: #d6e4ff; color: #00306e; outline: 2px solid #00306e; outline-offset: 1px; }
-.mod { background: #ffe9a8; color: #5a3b00; outline: 3px double #7a5200; outline-offset: 1px; }
-/* A changed node with children: a thin outline of its own and nothing its unchanged
-   children would inherit or show through. */
-.grp { background: transparent; color: inherit; text-decoration: none; outline-offset: 2px; }
+       outline: 2px dashed #b00000; padding: 2px; }
+.ins { background: #d6e4ff; color: #00306e; outline: 2px solid #00306e; padding: 2px; }
+.mod { background: #ffe9a8; color: #5a3b00; outline: 3px double #7a5200; padding: 2px; }
+/* A changed node with children: a thin outline of its own, no room taken, and
+   nothing its unchanged children would inherit or show through. */
+.grp { background: transparent; color: inherit; text-decoration: none; padding: 0;
+       outline-offset: 1px; }
 .del.grp { outline: 1px dashed #b00000; }
 .ins.grp { outline: 1px solid #00306e; }
 .mod.grp { outline: 1px dotted #7a5200; }
@@ -55,7 +56,6 @@ code { background: #f3f3f3; padding: 0 0.2em; }
   math[display="block"], math[display="block"] > mrow:only-child {
     display: flex; flex-wrap: wrap; align-items: baseline; }
   .hint, .toc { display: none; }
-  details { display: block; }
 }
 )";
 
@@ -103,6 +103,20 @@ const char script[] = R"(
   };
   window.addEventListener('hashchange', reveal);
   reveal();
+  // Printed, a formula still wider than its box once its top row wraps is scaled
+  // down to fit.
+  const print = matchMedia('print');
+  const fit = () => {
+    for (const m of document.querySelectorAll('.side math')) {
+      m.style.zoom = '';
+      if (!print.matches) continue;
+      const box = m.parentElement, s = getComputedStyle(box);
+      const room = box.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
+      if (m.scrollWidth > room) m.style.zoom = room / m.scrollWidth;
+    }
+  };
+  print.addEventListener('change', fit);
+  fit();
 })();
 )";
 
