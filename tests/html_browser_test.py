@@ -13,10 +13,12 @@ formula fits its box; an mfenced is drawn as the row it stands for; axe-core fin
 no serious or critical accessibility violation.
 
 usage: html_browser_test.py MATHDIFF ROOT [--document-sample EXE] [--corpus DIR]
-                            [--screenshot PNG]
+       html_browser_test.py MATHDIFF ROOT --screenshot PNG [--document-sample EXE
+                            --document-screenshot PNG]   (the README's pictures)
 axe-core is read from $MATHDIFF_AXE, else from where scripts/install-deps puts it.
 """
 import argparse
+import base64
 import json
 import os
 import re
@@ -263,10 +265,10 @@ def axe_source():
         return f.read()
 
 
-def mathdiff(bin_, options, files, stdin_path):
+def mathdiff(bin_, options, files, stdin_path, cwd=None):
     stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
     got = subprocess.run([bin_] + options + files, stdin=stdin, capture_output=True,
-                         timeout=TIME_LIMIT)
+                         timeout=TIME_LIMIT, cwd=cwd)
     if got.returncode not in (0, 1):
         raise RuntimeError(got.stderr.decode("utf-8", "replace"))
     return got.stdout
@@ -453,18 +455,13 @@ def cases(root, corpus):
     return found
 
 
-def screenshot(bin_, root, png, work):
-    bin_, png = os.path.abspath(bin_), os.path.abspath(png)
-    os.chdir(root)  # so that the page names the files as the README does
-    page = mathdiff(bin_, ["--html"], ["examples/product-old.mml", "examples/product-new.mml"],
-                    None).decode("utf-8")
+def screenshot(page, png, work, height):
     b = Chromium(os.path.join(work, "profile-shot"))
     try:
-        s = b.open(write(work, "screenshot", page), width=900, height=640)
+        s = b.open(write(work, "screenshot", page), width=900, height=height)
         data = b.send("Page.captureScreenshot", {"format": "png"}, s)["data"]
     finally:
         b.close()
-    import base64
     with open(png, "wb") as f:
         f.write(base64.b64decode(data))
 
@@ -476,10 +473,19 @@ def main():
     ap.add_argument("--document-sample")
     ap.add_argument("--corpus", default="")
     ap.add_argument("--screenshot")
+    ap.add_argument("--document-screenshot", default="doc/document-page.png")
     a = ap.parse_args()
     with tempfile.TemporaryDirectory() as work:
         if a.screenshot:
-            screenshot(a.mathdiff, a.root, a.screenshot, work)
+            # Files named as the README names them.
+            page = mathdiff(os.path.abspath(a.mathdiff), ["--html"],
+                            ["examples/product-old.mml", "examples/product-new.mml"], None,
+                            cwd=a.root).decode("utf-8")
+            screenshot(page, a.screenshot, work, 640)
+            if a.document_sample:
+                page = subprocess.run([a.document_sample], capture_output=True, check=True,
+                                      timeout=TIME_LIMIT).stdout.decode("utf-8")
+                screenshot(page, a.document_screenshot, work, 900)
             return 0
         corpus = a.corpus if a.corpus and os.path.isdir(os.path.join(a.corpus, "pairs")) else ""
         axe = axe_source()
