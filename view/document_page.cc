@@ -21,12 +21,18 @@ struct kind_text {
 
 kind_text text_of(entry_kind k) {
   switch (k) {
-    case entry_kind::changed: return {"changed", "Changed"};
-    case entry_kind::moved: return {"moved", "Moved"};
-    case entry_kind::moved_changed: return {"moved changed", "Moved and changed"};
-    case entry_kind::added: return {"added", "Added"};
-    case entry_kind::removed: return {"removed", "Removed"};
-    case entry_kind::unchanged: break;
+    case entry_kind::changed:
+      return {"changed", "Changed"};
+    case entry_kind::moved:
+      return {"moved", "Moved"};
+    case entry_kind::moved_changed:
+      return {"moved changed", "Moved and changed"};
+    case entry_kind::added:
+      return {"added", "Added"};
+    case entry_kind::removed:
+      return {"removed", "Removed"};
+    case entry_kind::unchanged:
+      break;
   }
   return {"unchanged", "Unchanged"};
 }
@@ -52,8 +58,10 @@ std::string places(const document_entry& e) {
 // One formula drawn whole, unmarked, in a focusable box.
 std::string single(const page_side& s, const std::string& id) {
   side_marks none{std::vector<const char*>(s.tokens.size(), nullptr), id + "-"};
-  return "<div class=\"side\" id=\"" + id + "-formula\" tabindex=\"0\" role=\"group\" "
-         "aria-labelledby=\"" + id + "-h\">\n" + formula_markup(s, none) + "\n</div>\n";
+  return "<div class=\"side\" id=\"" + id +
+         "-formula\" tabindex=\"0\" role=\"group\" "
+         "aria-labelledby=\"" +
+         id + "-h\">\n" + formula_markup(s, none) + "\n</div>\n";
 }
 
 std::string entry(const document_entry& e, const std::string& id) {
@@ -94,10 +102,9 @@ std::string document_page(const document_diff& d) {
   std::string out = page_start(title);
   out += "<h1>" + title + "</h1>\n";
   out += "<p id=\"summary\">" + std::to_string(d.entries.size()) +
-         (d.entries.size() == 1 ? " formula: " : " formulas: ") +
-         "<span id=\"n-changed\">" + std::to_string(of(entry_kind::changed) + both) +
-         "</span> changed, <span id=\"n-moved\">" + std::to_string(of(entry_kind::moved) + both) +
-         "</span> moved" +
+         (d.entries.size() == 1 ? " formula: " : " formulas: ") + "<span id=\"n-changed\">" +
+         std::to_string(of(entry_kind::changed) + both) + "</span> changed, <span id=\"n-moved\">" +
+         std::to_string(of(entry_kind::moved) + both) + "</span> moved" +
          (both ? " (" + std::to_string(both) + " of them also changed)" : std::string()) +
          ", <span id=\"n-added\">" + std::to_string(of(entry_kind::added)) +
          "</span> added, <span id=\"n-removed\">" + std::to_string(of(entry_kind::removed)) +
@@ -106,10 +113,9 @@ std::string document_page(const document_diff& d) {
   out += legend();
   out += "<nav class=\"toc\" aria-label=\"Formulas\">\n<ol>\n";
   for (std::size_t i = 0; i < d.entries.size(); ++i)
-    out += "<li><a href=\"#" + entry_id(i) + "\">" + text_of(d.entries[i].kind).name +
-           ": " + places(d.entries[i]) + "</a></li>\n";
+    out += "<li><a href=\"#" + entry_id(i) + "\">" + text_of(d.entries[i].kind).name + ": " +
+           places(d.entries[i]) + "</a></li>\n";
   out += "</ol>\n</nav>\n";
-  for (std::size_t i = 0; i < d.entries.size(); ++i)
-    out += entry(d.entries[i], entry_id(i));
+  for (std::size_t i = 0; i < d.entries.size(); ++i) out += entry(d.entries[i], entry_id(i));
   return out + page_end();
 }

@@ -42,8 +42,7 @@ TEST(DocumentPage, EveryEntryAsItsKindSays) {
   const std::string arrow = " \xe2\x86\x92 ";
   const Case cases[] = {
       {"e1", "Moved</span>: formula 3 (line 30)" + arrow + "formula 1 (line 10)", "\xce\xbb"},
-      {"e2", "Unchanged</span>: formula 1 (line 10)" + arrow + "formula 2 (line 20)",
-       "</summary>"},
+      {"e2", "Unchanged</span>: formula 1 (line 10)" + arrow + "formula 2 (line 20)", "</summary>"},
       {"e3", "Changed</span>: formula 2 (line 20)" + arrow + "formula 3 (line 30)",
        "<mi id=\"e3-t3\" class=\"mod\">c</mi>"},
       {"e4", "Removed</span>: formula 4 (line 40) of the old version", "<msup><mi>e</mi>"},

@@ -60,8 +60,9 @@ inline document_sample make_document_sample() {
   const std::string m = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
   const std::string fxy = m + "<mi>f</mi><mfenced><mi>x</mi><mi>y</mi></mfenced></math>";
   const std::string lambda =
-      m + "<mi>&#955;</mi><mfenced><mrow><mi>L</mi><mfenced><mi>B</mi></mfenced></mrow>"
-          "</mfenced><mo>&#8804;</mo><mi>d</mi></math>";
+      m +
+      "<mi>&#955;</mi><mfenced><mrow><mi>L</mi><mfenced><mi>B</mi></mfenced></mrow>"
+      "</mfenced><mo>&#8804;</mo><mi>d</mi></math>";
   document_sample s;
   s.diff.source_title = "old <paper>.xhtml";
   s.diff.target_title = "new & improved.xhtml";
@@ -72,8 +73,10 @@ inline document_sample make_document_sample() {
   s.add(entry_kind::removed, m + "<msup><mi>e</mi><mi>x</mi></msup></math>", 4, "", 0);
   s.add(entry_kind::moved_changed, m + "<msup><mi>k</mi><mn>2</mn></msup></math>", 5,
         m + "<msup><mi>k</mi><mn>3</mn></msup></math>", 4);
-  s.add(entry_kind::added, "", 0, m + "<mi>n</mi><mo>!</mo><mtext>&lt;script&gt;</mtext></math>", 5);
+  s.add(entry_kind::added, "", 0, m + "<mi>n</mi><mo>!</mo><mtext>&lt;script&gt;</mtext></math>",
+        5);
   s.add(entry_kind::changed, m + "<mi>a</mi></math>", 6,
-        m + "<mrow><mrow><mrow><mi>a</mi><mo>&#8722;</mo><mi>b</mi></mrow></mrow></mrow></math>", 6);
+        m + "<mrow><mrow><mrow><mi>a</mi><mo>&#8722;</mo><mi>b</mi></mrow></mrow></mrow></math>",
+        6);
   return s;
 }

@@ -30,20 +30,58 @@ const std::unordered_set<std::string_view> token_elements = {"mi",    "mn", "mo"
 
 // Presentation attributes kept from the document; anything else (event handlers,
 // links, styles that could load resources) is left out.
-const std::unordered_set<std::string_view> attributes = {
-    "accent",        "accentunder",    "align",          "bevelled",
-    "close",         "columnalign",    "columnlines",    "columnspacing",
-    "columnspan",    "columnwidth",    "denomalign",     "depth",
-    "dir",           "displaystyle",   "encoding",       "fence",
-    "form",          "frame",          "framespacing",   "height",
-    "largeop",       "linethickness",  "lquote",         "lspace",
-    "mathbackground", "mathcolor",     "mathsize",       "mathvariant",
-    "maxsize",       "minsize",        "movablelimits",  "notation",
-    "numalign",      "open",           "rowalign",       "rowlines",
-    "rowspacing",    "rowspan",        "rquote",         "rspace",
-    "scriptlevel",   "scriptminsize",  "scriptsizemultiplier", "selection",
-    "separator",     "separators",     "stretchy",       "subscriptshift",
-    "superscriptshift", "symmetric",   "voffset",        "width"};
+const std::unordered_set<std::string_view> attributes = {"accent",
+                                                         "accentunder",
+                                                         "align",
+                                                         "bevelled",
+                                                         "close",
+                                                         "columnalign",
+                                                         "columnlines",
+                                                         "columnspacing",
+                                                         "columnspan",
+                                                         "columnwidth",
+                                                         "denomalign",
+                                                         "depth",
+                                                         "dir",
+                                                         "displaystyle",
+                                                         "encoding",
+                                                         "fence",
+                                                         "form",
+                                                         "frame",
+                                                         "framespacing",
+                                                         "height",
+                                                         "largeop",
+                                                         "linethickness",
+                                                         "lquote",
+                                                         "lspace",
+                                                         "mathbackground",
+                                                         "mathcolor",
+                                                         "mathsize",
+                                                         "mathvariant",
+                                                         "maxsize",
+                                                         "minsize",
+                                                         "movablelimits",
+                                                         "notation",
+                                                         "numalign",
+                                                         "open",
+                                                         "rowalign",
+                                                         "rowlines",
+                                                         "rowspacing",
+                                                         "rowspan",
+                                                         "rquote",
+                                                         "rspace",
+                                                         "scriptlevel",
+                                                         "scriptminsize",
+                                                         "scriptsizemultiplier",
+                                                         "selection",
+                                                         "separator",
+                                                         "separators",
+                                                         "stretchy",
+                                                         "subscriptshift",
+                                                         "superscriptshift",
+                                                         "symmetric",
+                                                         "voffset",
+                                                         "width"};
 
 // The element a node is shown as: its own, or a row for one that browsers would
 // show only in part (maction shows one child, but all are compared); empty for a
@@ -69,8 +107,8 @@ struct fences {
 
   std::string separator(std::size_t k) const {
     if (separators.empty()) return {};
-    return "<mo separator=\"true\">" +
-           html_escape(separators[std::min(k, separators.size() - 1)]) + "</mo>";
+    return "<mo separator=\"true\">" + html_escape(separators[std::min(k, separators.size() - 1)]) +
+           "</mo>";
   }
 };
 
@@ -205,8 +243,8 @@ std::string original(const mathml::formula& g, const ints& origin, const side_ma
     bool fenced = name == "mfenced";
     std::string attrs;
     for (const auto& [key, value] : n.attributes)
-      if (attributes.count(key) && !(fenced && (key == "open" || key == "close" ||
-                                                key == "separators")))
+      if (attributes.count(key) &&
+          !(fenced && (key == "open" || key == "close" || key == "separators")))
         attrs += " " + key + "=\"" + html_escape(value) + "\"";
     if (i == 0) attrs += " display=\"block\"";
     attrs += node_attrs(m, token_of[i], end > i + 1);

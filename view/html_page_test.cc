@@ -182,7 +182,8 @@ TEST(HtmlPage, FencesAreDrawn) {
        "<mrow mathcolor=\"red\">" + open + "[</mo><mi>a</mi>" + sep + ";</mo><mi>b</mi>" + sep +
            "\xe2\x88\xa3</mo><mi>c</mi>" + sep + "\xe2\x88\xa3</mo><mi>d</mi>" + close +
            "&lt;</mo></mrow>"},
-      {"no separators, no closing fence", "<mfenced separators=\"\" close=\"\"><mi>a</mi><mi>b</mi></mfenced>",
+      {"no separators, no closing fence",
+       "<mfenced separators=\"\" close=\"\"><mi>a</mi><mi>b</mi></mfenced>",
        "<mrow>" + open + "(</mo><mi>a</mi><mi>b</mi></mrow>"},
       {"nested: each child of its own fence",
        "<mfenced><mrow><mi>L</mi><mfenced><mi>B</mi></mfenced></mrow></mfenced>",
@@ -190,13 +191,14 @@ TEST(HtmlPage, FencesAreDrawn) {
            ")</mo></mrow></mrow>" + close + ")</mo></mrow>"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(drawn(m + c.in + "</math>"), "<math display=\"block\">" + c.out + "</math>") << c.name;
+    EXPECT_EQ(drawn(m + c.in + "</math>"), "<math display=\"block\">" + c.out + "</math>")
+        << c.name;
   // Rebuilt from tokens, with the fences an mfenced has by default.
   forest toks{"<mfenced>", "x", "@", "y", "@", "@"};
   side_marks none{std::vector<const char*>(toks.size(), nullptr), "s"};
-  EXPECT_EQ(formula_markup({"", toks}, none),
-            "<math display=\"block\"><mrow>" + open + "(</mo><mi>x</mi>" + sep +
-                ",</mo><mi>y</mi>" + close + ")</mo></mrow></math>");
+  EXPECT_EQ(formula_markup({"", toks}, none), "<math display=\"block\"><mrow>" + open +
+                                                  "(</mo><mi>x</mi>" + sep + ",</mo><mi>y</mi>" +
+                                                  close + ")</mo></mrow></math>");
 }
 
 TEST(HtmlPage, ChangedGroupsAreMarkedAsThemselves) {

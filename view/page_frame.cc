@@ -157,6 +157,4 @@ std::string number(double d) {
   return buf;
 }
 
-std::string side_title(const std::string& title) {
-  return title == "-" ? "standard input" : title;
-}
+std::string side_title(const std::string& title) { return title == "-" ? "standard input" : title; }

@@ -33,8 +33,10 @@ void entries(std::string& out, const char* kind, const std::vector<ty>& ops,
       what = std::string(kind[0] == 'i' ? "Insert " : "Delete ") + code(op.label);
     }
     out += "<li tabindex=\"0\" class=\"op-" + std::string(kind) + "\"";
-    if (a.src >= 0 && kind[0] != 'i') out += " data-s=\"" + prefix + "s" + std::to_string(a.src) + "\"";
-    if (a.dst >= 0 && kind[0] != 'd') out += " data-t=\"" + prefix + "t" + std::to_string(a.dst) + "\"";
+    if (a.src >= 0 && kind[0] != 'i')
+      out += " data-s=\"" + prefix + "s" + std::to_string(a.src) + "\"";
+    if (a.dst >= 0 && kind[0] != 'd')
+      out += " data-t=\"" + prefix + "t" + std::to_string(a.dst) + "\"";
     out += ">" + what + ", weight " + number(static_cast<double>(weight(a.depth))) + ", " +
            lines(op, kind[0] == 'i') + "</li>\n";
   }
@@ -74,8 +76,10 @@ std::string pair_markup(const anchored& a, const page_side& src, const page_side
   if (v.count == 0) {
     out += "<p class=\"same\">The formulas are the same: nothing to change.</p>\n";
   } else {
-    out += "<p class=\"hint\">Operations (hover or focus one to highlight its nodes):</p>\n"
-           "<ol class=\"ops\" id=\"" + at.prefix + "ops\">\n";
+    out +=
+        "<p class=\"hint\">Operations (hover or focus one to highlight its nodes):</p>\n"
+        "<ol class=\"ops\" id=\"" +
+        at.prefix + "ops\">\n";
     entries(out, "insert", v.ins, a.ins, at.prefix);
     entries(out, "modify", v.mod, a.mod, at.prefix);
     entries(out, "delete", v.del, a.del, at.prefix);

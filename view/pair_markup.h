@@ -8,9 +8,9 @@
 
 /// Headings and ids of one pair on a page.
 struct pair_place {
-  std::string prefix;      // of every id the pair's markup holds ("" on a one-pair page)
+  std::string prefix;  // of every id the pair's markup holds ("" on a one-pair page)
   std::string src_heading, dst_heading;  // the formula boxes' headings, as HTML
-  int level = 2;           // of those headings (2: h2)
+  int level = 2;                         // of those headings (2: h2)
 };
 
 /// The two formula boxes of a (deleted nodes marked in the source, inserted ones in
