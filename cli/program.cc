@@ -22,7 +22,7 @@
 #include "cli/progress.h"
 #include "cli/textconv.h"
 #include "compare/serve.h"
-#include "view/html_page.h"
+#include "view/result_pages.h"
 #include "view/json_report.h"
 #include "view/text_report.h"
 
@@ -111,19 +111,9 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
 
 // How the page heads a side: the file as given, "standard input" for "-".
 std::string title_of(const settings& s, std::size_t k) {
-  if (s.files.empty()) return k ? "target" : "source";
+  if (s.files.empty()) return "-";  // both on standard input: the page names it
   if (s.expressions) return k ? "second expression" : "first expression";
   return s.files[k] == "-" ? "standard input" : s.files[k];
-}
-
-page_side page_of(const std::string& title, const compare::formula& f) {
-  // LaTeX and token input keep no MathML formula: their page is rebuilt from the tokens.
-  if (f.source.nodes.empty()) return {title, f.expr.tokens};
-  return {title, f.expr.tokens, &f.source, &f.expr.origin};
-}
-
-json_side json_of(const compare::formula& f) {
-  return {f.expr.tokens, f.places.empty() ? nullptr : &f.places};
 }
 
 bool colored(const settings& s, const environment& env) {
@@ -140,7 +130,7 @@ void written(const settings& s, const environment& env, const compare::result& g
   if (s.all) {
     o.differ = got.changed + got.moved + got.added + got.removed != 0;
     if (s.json) o.text = json_documents(got);
-    else if (s.html) o.text = "";  // the document page
+    else if (s.html) o.text = documents_page(got, title_of(s, 0), title_of(s, 1));
     else o.text = documents_report(got, color);
     return;
   }
@@ -153,7 +143,7 @@ void written(const settings& s, const environment& env, const compare::result& g
   if (s.json)
     o.text = json_report(p.script, json_of(*p.src), json_of(*p.dst));
   else if (s.html)
-    o.text = html_page(p.script, page_of(title_of(s, 0), *p.src), page_of(title_of(s, 1), *p.dst));
+    o.text = pair_page(p, title_of(s, 0), title_of(s, 1));
   else
     o.text = report(p.script.script, color);
 }

@@ -8,7 +8,7 @@
 #include "compare/options.h"
 #include "compare/record.h"
 #include "compare/serve.h"
-#include "view/html_page.h"
+#include "view/result_pages.h"
 #include "view/json_report.h"
 #include "view/record.h"
 #include "view/text_report.h"
@@ -164,18 +164,16 @@ result refused(std::string error) {
   return r;
 }
 
-page_side page_of(const std::string& title, const compare::formula& f) {
-  if (f.source.nodes.empty()) return {title, f.expr.tokens};
-  return {title, f.expr.tokens, &f.source, &f.expr.origin};
-}
-
-documents documents_result(compare::request r) {
+documents documents_result(compare::request r, std::string source_title,
+                           std::string target_title) {
   prepare();
   documents out;
   r.scope.kind = compare::scope::what::all;
   try {
     auto d = std::make_shared<detail>();
     d->got = compare::serve(r);
+    d->source_title = std::move(source_title);
+    d->target_title = std::move(target_title);
     const compare::result& g = d->got;
     if (!g) {
       out.error = g.error;
@@ -223,15 +221,16 @@ std::string result::json() const {
 std::string result::html() const {
   if (!state || !state->got.pair) return "";
   const compare::pair& p = *state->got.pair;
-  return html_page(p.script, page_of(state->source_title, *p.src),
-                   page_of(state->target_title, *p.dst));
+  return pair_page(p, state->source_title, state->target_title);
 }
 
 std::string documents::text() const { return state ? documents_report(state->got) : ""; }
 
 std::string documents::json() const { return state ? json_documents(state->got) : ""; }
 
-std::string documents::html() const { return ""; }
+std::string documents::html() const {
+  return state ? documents_page(state->got, state->source_title, state->target_title) : "";
+}
 
 result diff(const std::string& source, const std::string& target, const options& o) {
   if (std::string problem = check(o); !problem.empty()) return refused(problem);
@@ -275,7 +274,7 @@ documents diff_documents(const std::string& old_text, const std::string& new_tex
   compare::request r = request_of(o);
   r.source = {compare::side::from::text, old_text, "old"};
   r.target = {compare::side::from::text, new_text, "new"};
-  return documents_result(std::move(r));
+  return documents_result(std::move(r), "old", "new");
 }
 
 documents diff_document_files(const std::string& old_path, const std::string& new_path,
@@ -288,7 +287,7 @@ documents diff_document_files(const std::string& old_path, const std::string& ne
   compare::request r = request_of(o);
   r.source = {compare::side::from::file, old_path, ""};
   r.target = {compare::side::from::file, new_path, ""};
-  return documents_result(std::move(r));
+  return documents_result(std::move(r), old_path, new_path);
 }
 
 std::string batch_line(const std::string& line, std::size_t number, const options& o,
