@@ -3,6 +3,8 @@
 
 #include <sstream>
 
+#include "model/char_names.h"
+
 namespace {
 
 const char* const green = "\033[32m";
@@ -55,10 +57,20 @@ std::string formula_line(const compare::formula& f) {
     for (char c : f.tex) one += c == '\n' || c == '\r' ? ' ' : c;
     return one;
   }
+  // Nodes as "label(children)", leaves as their label; a character a reader cannot
+  // see by its name in brackets.
   std::string out;
-  for (const std::string& t : f.expr.tokens) {
-    if (!out.empty()) out += ' ';
-    out += t;
+  const forest& t = f.expr.tokens;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (is_closer(t[i])) {
+      if (i > 0 && !is_closer(t[i - 1])) continue;  // a leaf's closer
+      out += ')';
+      continue;
+    }
+    if (i > 0 && !out.empty() && out.back() != '(') out += ' ';
+    std::string label = shown_label(t[i]);
+    out += label != t[i] && label.rfind("U+", 0) == 0 ? "[" + label + "]" : label;
+    if (i + 1 < t.size() && !is_closer(t[i + 1])) out += '(';
   }
   return out;
 }
