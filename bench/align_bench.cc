@@ -1,8 +1,6 @@
 // Benchmark of the document alignment on generated versions: prints one line per case
 // with its formula counts, seconds, the memory estimate and the entry counts.
-// Usage: mathdiff_align_bench [CASE...]   (cases: edits distinct near near-all 8193)
-#include <sys/resource.h>
-
+// Usage: mathdiff_align_bench [CASE...]   (cases: edits distinct duplicates near near-all 8193)
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/heap_count.h"
 #include "compare/align.h"
 
 namespace {
@@ -84,6 +83,13 @@ void near(side& x, side& y, bool all) {
   }
 }
 
+// 20,000 formulas of 2,000 kinds in random order, more of some kinds on one side.
+void duplicates(side& x, side& y) {
+  std::mt19937 random(11);
+  for (int k = 0; k < 20000; ++k) x.push_back(distinct(random() % 2000));
+  for (int k = 0; k < 20000; ++k) y.push_back(distinct(random() % 2000));
+}
+
 // 8,193 formulas; the new version lacks one and has one changed.
 void one_removed_one_changed(side& x, side& y) {
   for (int k = 0; k < 8193; ++k) x.push_back(distinct(k));
@@ -97,26 +103,28 @@ void run(const char* name) {
   else if (!std::strcmp(name, "distinct")) all_distinct(x, y);
   else if (!std::strcmp(name, "near")) near(x, y, false);
   else if (!std::strcmp(name, "near-all")) near(x, y, true);
+  else if (!std::strcmp(name, "duplicates")) duplicates(x, y);
   else if (!std::strcmp(name, "8193")) one_removed_one_changed(x, y);
   else { std::fprintf(stderr, "mathdiff_align_bench: no case %s\n", name); return; }
   std::vector<align_formula> fx, fy;
   for (const forest& f : x) fx.push_back({"", &f, {}});
   for (const forest& f : y) fy.push_back({"", &f, {}});
+  std::size_t before = heap_live;
+  heap_peak = heap_live;
   auto start = std::chrono::steady_clock::now();
   std::optional<alignment> a = align_formulas(fx, fy);
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  std::printf("%-9s %6zu %6zu %7.3f s  estimate %6.1f MB  peak rss %6.1f MB  "
+  std::printf("%-10s %6zu %6zu %7.3f s  heap %6.1f MB of estimated %6.1f MB  "
               "unchanged %zu moved %zu changed %zu added %zu removed %zu\n",
-              name, fx.size(), fy.size(), seconds, align_memory(fx, fy) / 1048576.0,
-              usage.ru_maxrss / 1024.0, a->unchanged, a->moved, a->changed, a->added, a->removed);
+              name, fx.size(), fy.size(), seconds, (heap_peak - before) / 1048576.0,
+              align_memory(fx, fy) / 1048576.0, a->unchanged, a->moved, a->changed, a->added,
+              a->removed);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* all[] = {"edits", "distinct", "near", "near-all", "8193"};
+  const char* all[] = {"edits", "distinct", "duplicates", "near", "near-all", "8193"};
   if (argc == 1)
     for (const char* name : all) run(name);
   for (int k = 1; k < argc; ++k) run(argv[k]);

@@ -13,6 +13,11 @@ using sides = std::span<const align_formula>;
 
 constexpr int minhash_size = 2 * minhash_bands;
 
+// How many pairs of groups with differing counts the chain may choose from, at most.
+std::size_t identical_candidates(std::size_t n, std::size_t m) {
+  return 4 * (n + m) + identical_group_cap;
+}
+
 std::uint64_t mix(std::uint64_t x) {  // splitmix64's finaliser
   x += 0x9e3779b97f4a7c15ULL;
   x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
@@ -95,6 +100,7 @@ struct signature {
 
 signature signature_of(const forest& f) {
   signature sig;
+  sig.features.reserve(2 * f.size());
   std::vector<std::uint64_t> open;
   constexpr std::uint64_t top = 0x5bd1e9955bd1e995ULL;  // the parent of the roots
   for (const std::string& token : f) {
@@ -219,7 +225,7 @@ std::vector<link> pair_identical(sides src, sides dst, const std::vector<std::ui
   std::vector<group> groups = identical_groups(src, dst, hs, hd, st);
   // chosen[k]: the counts of group k differ and the chain chooses which pairs.
   std::vector<char> chosen(groups.size(), 0);
-  std::size_t candidates = 0, cap = 4 * (src.size() + dst.size()) + identical_group_cap;
+  std::size_t candidates = 0, cap = identical_candidates(src.size(), dst.size());
   for (std::size_t k = 0; k < groups.size(); ++k) {
     const group& g = groups[k];
     std::size_t cross = g.s.size() * g.t.size();
@@ -320,6 +326,7 @@ target_index index_targets(sides dst, const std::vector<link>& chain, const stat
   for (const link& l : chain) x.as.push_back(l.s), x.at.push_back(l.t);
   for (std::size_t j = 0; j < dst.size(); ++j)
     if (st.src_of[j] == no_pos) x.left.push_back(static_cast<index>(j));
+  x.pos.reserve(x.left.size()), x.gap.reserve(x.left.size()), x.sig.reserve(x.left.size());
   for (std::size_t k = 0; k < x.left.size(); ++k) {
     x.pos.push_back(static_cast<index>(k));
     x.gap.push_back(gap_of(x.at, x.left[k]));
@@ -336,16 +343,24 @@ void pair_similar(sides src, sides dst, const std::vector<link>& chain, state& s
   if (x.left.empty()) return;
   std::vector<edge> edges;
   std::vector<index> cands;
+  // The last source of the current gap with a candidate, and its best one.
+  std::ptrdiff_t last_gap = -1;
+  index last_s = no_pos, last_t = no_pos;
   for (std::size_t i = 0; i < src.size(); ++i) {
     if (st.dst_of[i] != no_pos) continue;
     index s = static_cast<index>(i);
     std::ptrdiff_t g = gap_of(x.as, s);
-    // Where s would be in the target if it kept its distance to a landmark.
-    std::int64_t e = g > 0          ? std::int64_t{x.at[g - 1]} + (s - x.as[g - 1])
-                     : x.as.empty() ? s
-                                    : std::int64_t{x.at[0]} - (x.as[0] - s);
+    if (g != last_gap) last_gap = g, last_t = no_pos;
+    // Where s is expected in the target: as far from the last source's best candidate
+    // as from that source, else as far from a landmark as in the source. Following the
+    // best candidates keeps the place right where many formulas before s are gone.
+    std::int64_t e = last_t != no_pos ? std::int64_t{last_t} + (s - last_s)
+                     : g > 0          ? std::int64_t{x.at[g - 1]} + (s - x.as[g - 1])
+                     : x.as.empty()   ? s
+                                      : std::int64_t{x.at[0]} - (x.as[0] - s);
     signature sig = signature_of(*src[i].tokens);
     x.candidates(g, e, sig, cands);
+    std::size_t first = edges.size();
     for (index k : cands) {
       bool moved = x.gap[k] != g;
       double min = moved ? moved_min : in_place_min;
@@ -356,6 +371,10 @@ void pair_similar(sides src, sides dst, const std::vector<link>& chain, state& s
       if (score < min) continue;
       std::int64_t d = x.left[k] > e ? x.left[k] - e : e - x.left[k];
       edges.push_back({score, moved, d, s, x.left[k]});
+    }
+    if (edges.size() > first) {
+      last_s = s;
+      last_t = std::min_element(edges.begin() + static_cast<std::ptrdiff_t>(first), edges.end())->t;
     }
   }
   std::sort(edges.begin(), edges.end());
@@ -387,6 +406,7 @@ alignment entries_of(const state& st) {
       before = st.pairs[link_of[i]].t;
   }
   alignment out;
+  out.entries.reserve(n + m - st.pairs.size());
   auto removed = [&](std::size_t k) {
     for (index i : removed_after[k]) {
       out.entries.push_back({align_kind::removed, i, no_pos, false, false, 0});

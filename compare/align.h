@@ -10,20 +10,28 @@
 //     k-th occurrence pairs with the k-th. Where the counts differ, the occurrences
 //     that pair are the ones that keep the most pairs in order (a longest chain, see
 //     below); the rest of the smaller side then pairs in order with what is left. A
-//     group larger than identical_group_cap pairs in order from the start instead.
+//     group whose source count times target count exceeds identical_group_cap, or
+//     that would take the choices past 4 (n + m) + identical_group_cap for n and m
+//     formulas, pairs in order from the start instead.
 //  3. Changed formulas pair by structural similarity, moved or not. A formula's
 //     features are its labels and its (parent label, child label) pairs, as a multiset;
 //     the similarity of two formulas is the Dice coefficient of their features,
-//     2 |A ∩ B| / (|A| + |B|). A pair is taken when its similarity is at least
-//     in_place_min (0.2) and it stays in place, or at least moved_min (0.5) when it
-//     would move: in place means no formula paired by rules 1-2 and left in order lies
-//     between the two on one side but not the other. Candidates are bounded: for
-//     each source formula, the in_place_candidates targets nearest its expected place
-//     in the same gap, and per MinHash band (minhash_bands bands of two of 16 minimum
-//     hashes) the band_candidates targets of the same bucket nearest its expected
-//     place. Pairs are then taken greedily: the highest similarity first; on a tie, a
-//     pair in place first, then the one nearer its expected place, then the earlier
-//     source and target. So pairing in order wins when scores tie.
+//     2 |A ∩ B| / (|A| + |B|). The landmarks are the pairs of rules 1-2 in the longest
+//     chain of those pairs (see below); a source and a target are in place when they
+//     lie between the same two landmarks. A pair is taken when its similarity is at
+//     least in_place_min (0.2) in place, or at least moved_min (0.5) otherwise.
+//     Candidates are bounded: for each source formula, the in_place_candidates
+//     unpaired targets in place nearest its expected place, and per MinHash band
+//     (minhash_bands bands of two of 16 minimum hashes) the band_candidates targets
+//     of its bucket nearest its expected place. That place is as far from the best
+//     candidate of the previous source between the same landmarks as the formula is
+//     from that source, or else as far from the landmark before it; so it follows
+//     the text where many formulas before it are gone. Pairs are then taken greedily:
+//     the highest similarity first; on a tie, a pair in place first, then the one
+//     nearer its expected place, then the earlier source and target. So pairing in
+//     order wins when scores tie. Since the search is bounded, a formula that changed
+//     and moved far among many near-identical ones may not be found: it is then
+//     removed at its old place and added at its new.
 //  4. What is left is removed (source) or added (target).
 //
 // Order and moves. Of all pairs, the ones left in order are a longest chain: a set of

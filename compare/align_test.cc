@@ -187,6 +187,35 @@ TEST(Align, ChangedNextToRemovedPairsWithTheLikerOne) {
             "unchanged 0 0, removed 1 -, changed 2 1, unchanged 3 2");
 }
 
+// Formulas of 200 tokens, all alike but for one leaf (k); changed ones have another.
+std::string near_identical(int k, bool changed) {
+  std::string f = "<mrow>";
+  for (int leaf = 0; leaf < 99; ++leaf)
+    f += leaf == 50 ? cat(" ", {std::to_string(k), " @"}) : leaf == 30 && changed ? " w @" : " t @";
+  return f + " @";
+}
+
+TEST(Align, NearIdenticalFormulasAllChangedPairWithTheirOwn) {
+  std::vector<std::string> old_side, new_side;
+  for (int k = 0; k < 400; ++k) {
+    old_side.push_back(near_identical(k, false));
+    if (k % 50 != 7) new_side.push_back(near_identical(k, true));
+  }
+  version o = make(old_side), n = make(new_side);
+  alignment r = run(o, n, "near-identical");
+  EXPECT_EQ(r.changed, 392u);
+  EXPECT_EQ(r.removed, 8u);
+  for (const align_entry& e : r.entries) {
+    if (e.kind == align_kind::removed) {
+      EXPECT_EQ(e.src % 50, 7);
+    } else {
+      EXPECT_EQ(e.kind, align_kind::changed);
+      EXPECT_FALSE(e.moved);
+      EXPECT_EQ(e.src - e.src / 50 - (e.src % 50 > 7), e.dst);
+    }
+  }
+}
+
 // For a permutation of distinct formulas, the moves are exactly those outside one
 // longest increasing subsequence.
 TEST(Align, PermutationsMoveAllButALongestIncreasingSubsequence) {
