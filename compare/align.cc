@@ -2,7 +2,6 @@
 #include "compare/align.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 #include <unordered_map>
 
@@ -10,8 +9,6 @@ namespace {
 
 using index = std::int32_t;
 using sides = std::span<const align_formula>;
-
-constexpr int minhash_size = 2 * minhash_bands;
 
 // How many pairs of groups with differing counts the chain may choose from, at most.
 std::size_t identical_candidates(std::size_t n, std::size_t m) {
@@ -92,10 +89,9 @@ std::vector<char> best_chain(const std::vector<link>& links, std::size_t targets
   return in_chain;
 }
 
-// A formula's features (labels, and parent-child label pairs), sorted, and its MinHash.
+// A formula's features: its labels and parent-child label pairs, hashed, sorted.
 struct signature {
   std::vector<std::uint32_t> features;
-  std::array<std::uint64_t, minhash_size> minhash;
 };
 
 signature signature_of(const forest& f) {
@@ -114,14 +110,6 @@ signature signature_of(const forest& f) {
     open.push_back(h);
   }
   std::sort(sig.features.begin(), sig.features.end());
-  sig.minhash.fill(~std::uint64_t{0});
-  // The k-th occurrence of a feature is its own element: MinHash of a multiset.
-  std::uint64_t occurrence = 0;
-  for (std::size_t k = 0; k < sig.features.size(); ++k) {
-    occurrence = k > 0 && sig.features[k] == sig.features[k - 1] ? occurrence + 1 : 0;
-    std::uint64_t e = mix((std::uint64_t{sig.features[k]} << 32) | occurrence);
-    for (int r = 0; r < minhash_size; ++r) sig.minhash[r] = std::min(sig.minhash[r], mix(e + r));
-  }
   return sig;
 }
 
@@ -138,10 +126,6 @@ double dice(const signature& a, const signature& b) {
     }
   }
   return 2.0 * static_cast<double>(common) / static_cast<double>(n);
-}
-
-std::uint64_t band_key(const signature& sig, int band) {
-  return mix(mix(sig.minhash[2 * band] + static_cast<std::uint64_t>(band)) ^ sig.minhash[2 * band + 1]);
 }
 
 // The alignment being built: partners so far and every pair made.
@@ -299,18 +283,31 @@ struct target_index {
   std::vector<index> left, pos;     // the unpaired targets; 0, 1, ... into left
   std::vector<std::ptrdiff_t> gap;  // of each of left: how many landmark targets before it
   std::vector<signature> sig;
-  std::unordered_map<std::uint64_t, std::vector<index>> buckets;  // band key -> positions
+  // Which of left hold a feature: post_pos[k] holds post_feature[k]; by feature, then
+  // position.
+  std::vector<std::uint32_t> post_feature;
+  std::vector<index> post_pos;
 
-  // The candidates for a source formula s in gap g expected at target position e.
+  // The candidates for a source formula in gap g expected at target position e.
   void candidates(std::ptrdiff_t g, std::int64_t e, const signature& of, std::vector<index>& out) const {
     out.clear();
     auto range = std::equal_range(gap.begin(), gap.end(), g);
     nearest(pos.data() + (range.first - gap.begin()), pos.data() + (range.second - gap.begin()), left,
             e, in_place_candidates, out);
-    for (int b = 0; b < minhash_bands; ++b) {
-      auto it = buckets.find(band_key(of, b));
-      if (it != buckets.end())
-        nearest(it->second.data(), it->second.data() + it->second.size(), left, e, band_candidates, out);
+    // The targets holding the source's rarest features.
+    std::vector<std::pair<std::size_t, std::size_t>> lists;  // (length, start)
+    for (std::size_t k = 0; k < of.features.size(); ++k) {
+      if (k > 0 && of.features[k] == of.features[k - 1]) continue;
+      auto r = std::equal_range(post_feature.begin(), post_feature.end(), of.features[k]);
+      if (r.first != r.second)
+        lists.push_back({static_cast<std::size_t>(r.second - r.first),
+                         static_cast<std::size_t>(r.first - post_feature.begin())});
+    }
+    std::size_t take = std::min<std::size_t>(lists.size(), rare_features);
+    std::partial_sort(lists.begin(), lists.begin() + static_cast<std::ptrdiff_t>(take), lists.end());
+    for (std::size_t k = 0; k < take; ++k) {
+      const index* first = post_pos.data() + lists[k].second;
+      nearest(first, first + lists[k].first, left, e, rare_candidates, out);
     }
     std::sort(out.begin(), out.end());
     out.erase(std::unique(out.begin(), out.end()), out.end());
@@ -327,13 +324,18 @@ target_index index_targets(sides dst, const std::vector<link>& chain, const stat
   for (std::size_t j = 0; j < dst.size(); ++j)
     if (st.src_of[j] == no_pos) x.left.push_back(static_cast<index>(j));
   x.pos.reserve(x.left.size()), x.gap.reserve(x.left.size()), x.sig.reserve(x.left.size());
+  std::vector<std::pair<std::uint32_t, index>> postings;
   for (std::size_t k = 0; k < x.left.size(); ++k) {
     x.pos.push_back(static_cast<index>(k));
     x.gap.push_back(gap_of(x.at, x.left[k]));
     x.sig.push_back(signature_of(*dst[x.left[k]].tokens));
-    for (int b = 0; b < minhash_bands; ++b)
-      x.buckets[band_key(x.sig[k], b)].push_back(static_cast<index>(k));
+    const std::vector<std::uint32_t>& f = x.sig[k].features;
+    for (std::size_t i = 0; i < f.size(); ++i)
+      if (i == 0 || f[i] != f[i - 1]) postings.push_back({f[i], static_cast<index>(k)});
   }
+  std::sort(postings.begin(), postings.end());
+  x.post_feature.reserve(postings.size()), x.post_pos.reserve(postings.size());
+  for (const auto& [feature, k] : postings) x.post_feature.push_back(feature), x.post_pos.push_back(k);
   return x;
 }
 
@@ -443,15 +445,26 @@ std::uint64_t formula_hash(const forest& tokens) {
 
 std::size_t align_memory(sides src, sides dst) {
   std::size_t n = src.size(), m = dst.size();
-  // Per source: hash, partner, group, candidates and edges of its search.
-  constexpr std::size_t per_src = 8 + 4 + 96 + (in_place_candidates + minhash_bands * band_candidates) * 44;
-  // Per target: hash, partner, entry, removed list, gap, signature and buckets, chain tree.
-  constexpr std::size_t per_dst = 8 + 4 + 32 + 24 + 8 + sizeof(signature) + minhash_bands * 64 + 2 * 32;
-  // Links: pairs, chain order, back pointers, in-chain flags; the capped group candidates.
-  std::size_t links = std::min(n, m) + std::min(n, m) + 8 * (n + m) + identical_group_cap;
-  // Features: two per label, for the target side held, for one source at a time.
-  std::size_t features = 8 * tokens_of(dst) + 8 * tokens_of(src);
-  return n * per_src + m * per_dst + links * 48 + features + 4096;
+  // Vectors that grow by push_back may hold twice what they use: growth counts 2.
+  constexpr std::size_t growth = 2, map_entry = 128;  // a hash map's node, bucket, value
+  constexpr std::size_t candidates = in_place_candidates + rare_features * rare_candidates;
+  // Per source: hash, partner, entry and place if removed, group, id, and the edges
+  // of its candidates.
+  constexpr std::size_t per_src = 8 + 4 + 4 + growth * (sizeof(align_entry) + 4) +
+                                  growth * (4 + sizeof(std::vector<index>) * 2) + 2 * map_entry +
+                                  growth * candidates * 32;
+  // Per target: hash, partner, entry, place, group, id, search index with signature,
+  // and a node of the chain's tree.
+  constexpr std::size_t per_dst = 8 + 4 + 2 * sizeof(align_entry) + sizeof(std::vector<index>) +
+                                  growth * 4 + map_entry + 16 + sizeof(signature) + 32;
+  // Pairs and the links the chain chooses from, each with its order, back pointer and flag.
+  std::size_t pairs = std::min(n, m), links = pairs + identical_candidates(n, m);
+  // Features: two per label, held for the unpaired targets with their postings (and
+  // those sorted as pairs, growing), for one source at a time with its lists.
+  std::size_t longest = 0;
+  for (const align_formula& f : src) longest = std::max(longest, f.tokens->size());
+  std::size_t features = (8 + 8 + growth * 8 * 2) * tokens_of(dst) + (8 + 16 * 2) * longest;
+  return n * per_src + m * per_dst + pairs * growth * 24 + links * (growth * 12 + 24) + features + 4096;
 }
 
 std::optional<alignment> align_formulas(sides src, sides dst, std::size_t budget) {

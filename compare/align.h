@@ -21,17 +21,17 @@
 //     lie between the same two landmarks. A pair is taken when its similarity is at
 //     least in_place_min (0.2) in place, or at least moved_min (0.5) otherwise.
 //     Candidates are bounded: for each source formula, the in_place_candidates
-//     unpaired targets in place nearest its expected place, and per MinHash band
-//     (minhash_bands bands of two of 16 minimum hashes) the band_candidates targets
-//     of its bucket nearest its expected place. That place is as far from the best
-//     candidate of the previous source between the same landmarks as the formula is
-//     from that source, or else as far from the landmark before it; so it follows
-//     the text where many formulas before it are gone. Pairs are then taken greedily:
-//     the highest similarity first; on a tie, a pair in place first, then the one
-//     nearer its expected place, then the earlier source and target. So pairing in
-//     order wins when scores tie. Since the search is bounded, a formula that changed
-//     and moved far among many near-identical ones may not be found: it is then
-//     removed at its old place and added at its new.
+//     unpaired targets in place nearest its expected place, and for each of its
+//     rare_features rarest features (held by the fewest unpaired targets) the
+//     rare_candidates targets holding it nearest its expected place. That place is as
+//     far from the best candidate of the previous source between the same landmarks
+//     as the formula is from that source, or else as far from the landmark before it;
+//     so it follows the text where many formulas before it are gone. Pairs are then
+//     taken greedily: the highest similarity first; on a tie, a pair in place first,
+//     then the one nearer its expected place, then the earlier source and target. So
+//     pairing in order wins when scores tie. Since the search is bounded, a formula
+//     that changed and moved far, and has no feature that few others have, may not be
+//     found: it is then removed at its old place and added at its new.
 //  4. What is left is removed (source) or added (target).
 //
 // Order and moves. Of all pairs, the ones left in order are a longest chain: a set of
@@ -71,8 +71,8 @@ std::uint64_t formula_hash(const forest& tokens);
 constexpr double in_place_min = 0.2;
 constexpr double moved_min = 0.5;
 constexpr int in_place_candidates = 8;
-constexpr int minhash_bands = 8;
-constexpr int band_candidates = 4;
+constexpr int rare_features = 8;
+constexpr int rare_candidates = 4;
 constexpr std::size_t identical_group_cap = 4096;  // source count * target count
 
 enum class align_kind : std::uint8_t { unchanged, moved, changed, added, removed };
