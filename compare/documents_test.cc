@@ -33,7 +33,9 @@ std::optional<document_text> doc(const std::vector<std::string>& formulas) {
   return document_text{"d.xml", text + "</r>\n"};
 }
 
-const std::string x = "<mi>x</mi>", y = "<mi>y</mi>", z = "<mi>z</mi>", w = "<mi>w</mi>";
+// Formulas of three nodes, so that x and y are alike enough to pair as changed.
+const std::string x = "<mi>a</mi><mo>+</mo><mi>x</mi>", y = "<mi>a</mi><mo>+</mo><mi>y</mi>",
+                  z = "<mi>z</mi>", w = "<mi>w</mi>";
 struct doc_report {
   std::string text;
   std::size_t changed, added, unchanged;
@@ -67,24 +69,26 @@ TEST(Documents, TextReports) {
   const Case cases[] = {
       {"equal", doc({x, y}), doc({x, y}), "2 formulas unchanged\n"},
       {"inserted formula", doc({x, y}), doc({x, z, y}),
-       "Added formula 1 (line 3)\n\n2 formulas unchanged\n"},
+       "Added formula 2 (line 3): z\n\n2 formulas unchanged\n"},
       {"removed formula", doc({x, z, y}), doc({x, y}),
-       "Removed formula 1 (line 3)\n\n2 formulas unchanged\n"},
+       "Removed formula 2 (line 3): z\n\n2 formulas unchanged\n"},
       {"changed formula", doc({z, x, w}), doc({z, y, w}),
-       "Formula 1 (line 3) -> formula 1 (line 3):\n" + x_to_y + "3.\n\n2 formulas unchanged\n"},
+       "Formula 2 (line 3) -> formula 2 (line 3):\n" + x_to_y + "3.\n\n2 formulas unchanged\n"},
       {"change between insert and remove", doc({w, x, z}), doc({"<mi>v</mi>", w, y}),
-       "Added formula 0 (line 2)\n\nFormula 1 (line 3) -> formula 2 (line 4):\n" + x_to_y +
-           "3.\n\nRemoved formula 2 (line 4)\n\n1 formula unchanged\n"},
+       "Added formula 1 (line 2): v\n\nFormula 2 (line 3) -> formula 3 (line 4):\n" + x_to_y +
+           "3.\n\nRemoved formula 3 (line 4): z\n\n1 formula unchanged\n"},
+      {"moved formula", doc({x, z, w}), doc({w, x, z}),
+       "Moved formula 3 (line 4) -> formula 1 (line 2)\n\n2 formulas unchanged\n"},
+      {"moved and changed", doc({x, z, w}), doc({z, w, y}),
+       "Formula 1 (line 2) -> formula 3 (line 4), moved:\n" + x_to_y + "2.\n\n2 formulas unchanged\n"},
       {"ids pair across a reordering", doc({"a:" + x, "b:" + z}), doc({"b:" + z, "a:" + y}),
-       "Formula 0 (line 2) -> formula 1 (line 3):\n" + x_to_y + "2.\n\n1 formula unchanged\n"},
-      {"id on one side only pairs by order", doc({"a:" + x}), doc({y}),
-       "Formula 0 (line 2) -> formula 0 (line 2):\n" + x_to_y + "2.\n\n0 formulas unchanged\n"},
-      {"added document", std::nullopt, doc({x}), "Added formula 0 (line 2)\n\n0 formulas unchanged\n"},
-      {"deleted document", doc({x}), std::nullopt,
-       "Removed formula 0 (line 2)\n\n0 formulas unchanged\n"},
-      {"an empty source formula is compared like any other", doc({""}), doc({x}),
-       "Formula 0 (line 2) -> formula 0 (line 2):\nEdit Cost is: 1\nThe Insert operations "
-       "are : \nIns- x on 2.\n\n0 formulas unchanged\n"},
+       "Formula 1 (line 2) -> formula 2 (line 3), moved:\n" + x_to_y + "2.\n\n1 formula unchanged\n"},
+      {"id on one side only pairs by likeness", doc({"a:" + x}), doc({y}),
+       "Formula 1 (line 2) -> formula 1 (line 2):\n" + x_to_y + "2.\n"},
+      {"added document", std::nullopt, doc({x}), "Added formula 1 (line 2): a + x\n"},
+      {"deleted document", doc({x}), std::nullopt, "Removed formula 1 (line 2): a + x\n"},
+      {"an empty formula is like no other", doc({""}), doc({x}),
+       "Removed formula 1 (line 2): (empty)\n\nAdded formula 1 (line 2): a + x\n"},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -98,16 +102,21 @@ TEST(Documents, Json) {
   std::string error;
   std::optional<doc_report> r = compare_documents(doc({x, z}), doc({y, z, w}), true, error);
   ASSERT_TRUE(r) << error;
-  // The single-pair object's fields follow the formula's own.
-  EXPECT_EQ(r->text.rfind("[\n{\"kind\": \"changed\", \"source_index\": 0, \"source_line\": 2, "
-                          "\"target_index\": 0, \"target_line\": 2,\n  \"cost\": 1,\n  \"count\": 1,\n",
+  // Each entry names its formulas from 0 and from 1; a changed one carries the
+  // single-pair object's fields after its own, an added one its tokens.
+  EXPECT_EQ(r->text.rfind("[\n  {\n    \"kind\": \"changed\",\n    \"source_index\": 0,\n"
+                          "    \"source_number\": 1,\n    \"source_line\": 2,\n"
+                          "    \"target_index\": 0,\n    \"target_number\": 1,\n"
+                          "    \"target_line\": 2,\n    \"moved\": false,\n    \"cost\": 1,\n",
                           0),
             0u)
       << r->text;
-  EXPECT_NE(r->text.find("\"source\": {\"token\": 0, \"path\": [0], \"line\": 2, \"column\": 7}"),
+  EXPECT_NE(r->text.find("\"source\": {\"token\": 4, \"path\": [2], \"line\": 2, \"column\": 27}"),
             std::string::npos)
       << r->text;
-  const std::string tail = "\n},\n{\"kind\": \"added\", \"target_index\": 2, \"target_line\": 4}\n]\n";
+  const std::string tail =
+      "  {\n    \"kind\": \"added\",\n    \"target_index\": 2,\n    \"target_number\": 3,\n"
+      "    \"target_line\": 4,\n    \"tokens\": [\"w\", \"@\"]\n  }\n]\n";
   EXPECT_EQ(r->text.substr(r->text.size() - tail.size()), tail);
   EXPECT_EQ(r->changed, 1u);
   EXPECT_EQ(r->added, 1u);
@@ -150,29 +159,33 @@ TEST(Documents, CommandLine) {
        "mathdiff: note: " + a + " holds 3 and " + b + " holds 2 formulas; the first was "
        "compared (--all compares every one, --nth N picks one)\n"},
       {"no note for one formula", {one, one}, 0, "Edit Cost is: 0\n", ""},
-      {"--nth N,M", {"--nth", "0,0", a, b}, 0, x_to_y + "2.\n", ""},
-      {"--nth N", {"--nth=1", a, b}, 0, "Edit Cost is: 0\n", ""},
-      {"--nth out of range", {"--nth", "2", a, b}, 2, "",
-       "mathdiff: error: " + b + ": there is no formula 2 (formulas are numbered from 0; it "
+      {"--nth N,M", {"--nth", "1,1", a, b}, 0, x_to_y + "2.\n", ""},
+      {"--nth N", {"--nth=2", a, b}, 0, "Edit Cost is: 0\n", ""},
+      {"--nth out of range", {"--nth", "3", a, b}, 2, "",
+       "mathdiff: error: " + b + ": there is no formula 3 (formulas are numbered from 1; it "
        "holds 2)\n"},
+      {"--nth 0", {"--nth", "0", a, b}, 2, "",
+       "mathdiff: error: --nth needs N or N,M (formula numbers from 1)\nTry 'mathdiff --help'.\n"},
       {"--all", {"--all", a, b}, 0,
-       "Formula 0 (line 2) -> formula 0 (line 2):\n" + x_to_y +
-           "2.\n\nRemoved formula 2 (line 4)\n\n1 formula unchanged\n", ""},
+       "Formula 1 (line 2) -> formula 1 (line 2):\n" + x_to_y +
+           "2.\n\nRemoved formula 3 (line 4): w\n\n1 formula unchanged\n", ""},
       {"--all, one side standard input", {"--all", a, "-"}, 0,
-       "Formula 0 (line 2) -> formula 0 (line 2):\n" + x_to_y +
-           "2.\n\nRemoved formula 2 (line 4)\n\n1 formula unchanged\n", ""},
+       "Formula 1 (line 2) -> formula 1 (line 2):\n" + x_to_y +
+           "2.\n\nRemoved formula 3 (line 4): w\n\n1 formula unchanged\n", ""},
       {"--all with normalisation", {"--all", "--ignore-grouping", one, grouped}, 0,
        "1 formula unchanged\n", ""},
       {"--all without it", {"--all", one, grouped}, 0,
-       "Formula 0 (line 2) -> formula 0 (line 2):\nEdit Cost is: 1\nThe Insert operations "
-       "are : \nIns- <mrow> on 2.\n\n0 formulas unchanged\n", ""},
-      {"--nth with --latex", {"--nth", "1", "--latex", a, b}, 2, "",
-       "mathdiff: error: --all and --nth work on MathML files\nTry 'mathdiff --help'.\n"},
+       "Formula 1 (line 2) -> formula 1 (line 2):\nEdit Cost is: 1\nThe Insert operations "
+       "are : \nIns- <mrow> on 2.\n", ""},
       {"--all with --nth", {"--all", "--nth", "1", a, b}, 2, "",
-       "mathdiff: error: --all cannot be combined with --nth, --tokens, --exit-code or --html\n"
-       "Try 'mathdiff --help'.\n"},
+       "mathdiff: error: --all and --nth cannot be combined\nTry 'mathdiff --help'.\n"},
+      {"--all with --exit-code", {"--all", "--exit-code", a, b}, 1,
+       "Formula 1 (line 2) -> formula 1 (line 2):\n" + x_to_y +
+           "2.\n\nRemoved formula 3 (line 4): w\n\n1 formula unchanged\n", ""},
+      {"--all with --exit-code, equal", {"--all", "--exit-code", a, a}, 0,
+       "3 formulas unchanged\n", ""},
       {"--nth not a number", {"--nth", "x", a, b}, 2, "",
-       "mathdiff: error: --nth needs N or N,M (formula numbers from 0)\nTry 'mathdiff --help'.\n"},
+       "mathdiff: error: --nth needs N or N,M (formula numbers from 1)\nTry 'mathdiff --help'.\n"},
   };
   for (const Case& c : cases) {
     std::ostringstream out, err;

@@ -202,6 +202,11 @@ void serve_pair(const request& r, const loaded& x, const loaded& y, result& out)
 }
 
 void serve_documents(const request& r, const loaded& x, const loaded& y, result& out) {
+  if (std::size_t need = alignment_memory(x.formulas, y.formulas); r.memory && need > r.memory) {
+    out.error = "aligning these documents needs about " + readable_size(need) +
+                " of memory, more than --max-memory " + size_option(r.memory) + " allows";
+    return;
+  }
   out.alignment = align(x.formulas, y.formulas);
   for (aligned& e : out.alignment) {
     switch (e.kind) {

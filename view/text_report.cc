@@ -72,7 +72,7 @@ std::string formula_line(const compare::formula& f) {
     out += label != t[i] && label.rfind("U+", 0) == 0 ? "[" + label + "]" : label;
     if (i + 1 < t.size() && !is_closer(t[i + 1])) out += '(';
   }
-  return out;
+  return out.empty() ? "(empty)" : out;
 }
 
 std::string documents_report(const compare::result& r, bool color) {
