@@ -242,11 +242,12 @@ int batch(const settings& s, const environment& env, std::ostream& out, std::ost
   return exit_ok;
 }
 
-// The --html page of two files.
+// The --html --all page of two files: every formula of both.
 void diff_page(const std::vector<std::string>& files, const environment& env, outcome& o) {
   settings s;
   s.files = files;
   s.html = true;
+  s.all = true;
   compare::result got = compare::serve(request_of(s, env, env.memory));
   if (!got) {
     o.error = got.error;

@@ -392,10 +392,11 @@ class Difftool(unittest.TestCase):
                 text = f.read()
             self.assertTrue(text.startswith("<!DOCTYPE html>"), text[:80])
 
-    def test_page_shows_the_formulas(self):
-        old = os.path.join(ROOT, "examples", "fraction-old.mml")
-        new = os.path.join(ROOT, "examples", "fraction-new.mml")
-        html = subprocess.run([MATHDIFF, "--html", old, new], capture_output=True, timeout=60)
+    def test_page_shows_every_formula(self):
+        old = os.path.join(ROOT, "testdata", "pages", "0051.mml")
+        new = os.path.join(ROOT, "testdata", "pages", "0052.mml")
+        html = subprocess.run([MATHDIFF, "--html", "--all", old, new], capture_output=True,
+                              timeout=60)
         self.assertEqual(html.returncode, 0, html.stderr)
         env = dict(self.s.env, BROWSER=self.s.browser())
         self.s.run(MATHDIFF, "--browse", old, new, env=env)
