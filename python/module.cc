@@ -6,6 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -27,14 +33,68 @@ unsigned threads(unsigned jobs) {
   return jobs ? jobs : std::max(1u, std::thread::hardware_concurrency());
 }
 
-// Runs fn(i) for every i below n on up to jobs threads (0: one per core). When a
-// thread cannot be made (no memory for its stack, a process limit), the threads
-// already running do the rest.
-template <class Fn>
-void parallel(std::size_t n, unsigned jobs, Fn fn) {
+// The library's words, and this module's, for a comparison that found no memory.
+const std::string out_of_memory = "out of memory";
+
+// What went wrong in a comparison that threw, in the program's words.
+std::string failure(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory;
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// s as a JSON string literal.
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + '"';
+}
+
+// Runs fn(i, workers) for every i below n on up to jobs threads (0: one per core),
+// workers being the number of threads that run; when fn throws, failed(i, what) is
+// called instead, so no exception leaves a thread. When a thread cannot be made (no
+// memory for its stack or its state, a process limit), the threads already made do
+// the rest, each then with a larger share of the budget.
+template <class Fn, class Failed>
+void parallel(std::size_t n, unsigned jobs, Fn fn, Failed failed) {
   std::atomic<std::size_t> next{0};
+  std::mutex m;
+  std::condition_variable made;
+  unsigned workers = 0;  // 0 until every thread that can be made is
   auto work = [&] {
-    for (std::size_t i; (i = next++) < n;) fn(i);
+    {
+      std::unique_lock<std::mutex> lock(m);
+      made.wait(lock, [&] { return workers != 0; });
+    }
+    for (std::size_t i; (i = next++) < n;) {
+      try {
+        fn(i, workers);
+      } catch (...) {
+        try {
+          failed(i, failure(std::current_exception()));
+        } catch (...) {
+          // Not even the error could be written: the item keeps its first value,
+          // which the callers run again alone.
+        }
+      }
+    }
   };
   std::vector<std::thread> pool;
   for (unsigned t = 1; t < threads(jobs) && t < n; ++t) {
@@ -42,8 +102,15 @@ void parallel(std::size_t n, unsigned jobs, Fn fn) {
       pool.emplace_back(work);
     } catch (const std::system_error&) {
       break;
+    } catch (const std::bad_alloc&) {
+      break;
     }
   }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    workers = static_cast<unsigned>(pool.size()) + 1;
+  }
+  made.notify_all();
   work();
   for (std::thread& t : pool) t.join();
 }
@@ -315,13 +382,26 @@ PYBIND11_MODULE(_mathdiff, m) {
   m.def(
       "compare_many",
       [](const side_pairs& pairs, unsigned jobs, const mathdiff::options& o, bool memory_given) {
-        std::vector<R> out(pairs.size());
+        // Each stays an out of memory error unless its comparison gives a result.
+        R ran_out;
+        ran_out.error = out_of_memory;
+        std::vector<R> out(pairs.size(), ran_out);
         py::gil_scoped_release unlocked;
-        mathdiff::options with = with_budget(o, memory_given, threads(jobs));
-        parallel(pairs.size(), jobs, [&](std::size_t i) {
+        auto one = [&](std::size_t i, unsigned workers) {
           const auto& [a, b, files] = pairs[i];
+          mathdiff::options with = with_budget(o, memory_given, workers);
           out[i] = files ? mathdiff::diff_files(a, b, with) : mathdiff::diff(a, b, with);
-        });
+        };
+        auto failed = [&](std::size_t i, std::string what) {
+          out[i] = R{};
+          out[i].error = std::move(what);
+        };
+        parallel(pairs.size(), jobs, one, failed);
+        // Memory that ran out while many pairs ran at once may suffice for one alone.
+        for (std::size_t i = 0; i < out.size(); ++i)
+          if (out[i].error == out_of_memory)
+            parallel(1, 1, [&](std::size_t, unsigned) { one(i, 1); },
+                     [&](std::size_t, std::string what) { failed(i, std::move(what)); });
         return out;
       },
       py::arg("pairs"), py::arg("jobs"), py::arg("options"), py::arg("memory_given"));
@@ -333,10 +413,22 @@ PYBIND11_MODULE(_mathdiff, m) {
         std::vector<std::string> out(lines.size());
         {
           py::gil_scoped_release unlocked;
-          mathdiff::options with = with_budget(o, memory_given, threads(jobs));
-          parallel(lines.size(), jobs, [&](std::size_t i) {
-            out[i] = mathdiff::batch_line(lines[i], i + 1, with);
-          });
+          auto failed = [&](std::size_t i, const std::string& what) {
+            out[i] = "{\"id\": null, \"error\": " +
+                     quoted("line " + std::to_string(i + 1) + ": " + what) + "}";
+          };
+          auto one = [&](std::size_t i, unsigned workers) {
+            out[i] = mathdiff::batch_line(lines[i], i + 1, with_budget(o, memory_given, workers));
+          };
+          parallel(lines.size(), jobs, one, failed);
+          // As for compare_many: a record that ran out of memory runs again alone.
+          const std::string ran_out = ", \"error\": " + quoted(out_of_memory) + "}";
+          for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].empty() || (out[i].size() >= ran_out.size() &&
+                                   out[i].compare(out[i].size() - ran_out.size(),
+                                                  ran_out.size(), ran_out) == 0))
+              parallel(1, 1, [&](std::size_t, unsigned) { one(i, 1); },
+                       [&](std::size_t, const std::string& what) { failed(i, what); });
         }
         return texts(out);
       },
