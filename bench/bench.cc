@@ -9,7 +9,8 @@
 #include <fstream>
 #include <iostream>
 
-#include "cli/driver.h"
+#include "compare/token_input.h"
+#include "view/text_report.h"
 #include "engine/engine.h"
 #include "engine/reference.h"
 

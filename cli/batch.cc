@@ -8,53 +8,16 @@
 #include <fstream>
 #include <istream>
 #include <mutex>
-#include <nlohmann/json.hpp>
 #include <ostream>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "cli/json.h"
-#include "cli/pair.h"
+#include "compare/record.h"
+#include "compare/serve.h"
+#include "view/record.h"
 
 namespace {
-
-using json = nlohmann::json;
-
-std::string error_record(const std::string& id, const std::string& error) {
-  return "{\"id\": " + id + ", \"error\": " + json_string(error) + "}";
-}
-
-// The one string field name of j, or an error.
-const std::string* text_field(const json& j, const char* name, std::string& error) {
-  auto it = j.find(name);
-  if (it == j.end()) return nullptr;
-  if (!it->is_string()) {
-    error = std::string("\"") + name + "\" is not a string";
-    return nullptr;
-  }
-  return it->get_ptr<const std::string*>();
-}
-
-pair_result compare_record(const json& j, std::size_t memory) {
-  pair_result o;
-  const char* names[] = {"source", "target", "source_mathml", "target_mathml", "tokens"};
-  const std::string* f[5];
-  for (int i = 0; i < 5; ++i) {
-    f[i] = text_field(j, names[i], o.error);
-    if (!o.error.empty()) return o;
-  }
-  int forms = (f[0] || f[1]) + (f[2] || f[3]) + (f[4] != nullptr);
-  if (forms != 1 || (f[0] && !f[1]) || (f[1] && !f[0]) || (f[2] && !f[3]) || (f[3] && !f[2])) {
-    o.error =
-        "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or "
-        "\"tokens\"";
-    return o;
-  }
-  if (f[0]) return compare_paths(*f[0], *f[1], memory);
-  if (f[2]) return compare_texts(*f[2], *f[3], false, memory);
-  return compare_tokens(*f[4], memory);
-}
 
 // The next line of in without its line end; false at the end.
 bool next_line(byte_stream& in, std::string& line) {
@@ -117,54 +80,28 @@ class meter {
 
 }  // namespace
 
-std::string one_line(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\n') {
-      out += text[i];
-      continue;
-    }
-    // Strings hold no raw line ends, so every one is layout: drop it and the indent.
-    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
-    if (!out.empty() && out.back() == ',') out += ' ';
-  }
-  return out;
-}
-
-std::string batch_record(const std::string& line, std::size_t number, std::size_t memory,
-                         bool& ok) {
+std::string batch_record(const std::string& line, std::size_t number,
+                         const compare::request& defaults, bool& ok) {
   ok = false;
-  const std::string where = "line " + std::to_string(number);
   std::string id = "null";
   try {
-    json j;
-    try {
-      j = json::parse(line);
-    } catch (const json::parse_error& e) {
-      std::string what = e.what();
-      std::size_t at = what.find("] ");
-      return error_record(id, where + " is not JSON: " +
-                                  (at == std::string::npos ? what : what.substr(at + 2)));
-    }
-    if (!j.is_object()) return error_record(id, where + " is not a JSON object");
-    auto it = j.find("id");
-    if (it == j.end()) return error_record(id, where + " has no \"id\"");
-    id = it->dump(-1, ' ', false, json::error_handler_t::replace);
-    pair_result o = compare_record(j, memory);
-    if (!o.script) return error_record(id, o.error);
-    std::string body = one_line(pair_json(o));
-    ok = true;
-    return "{\"id\": " + id + ", " + body.substr(1);
+    compare::record rec = compare::read_record(line, number, defaults);
+    id = rec.id;
+    if (!rec.req) return error_line(id, rec.error);
+    compare::result r = compare::serve(*rec.req);
+    ok = static_cast<bool>(r);
+    return record_line(id, r);
   } catch (const std::bad_alloc&) {
-    return error_record(id, "out of memory");
+    return error_line(id, "out of memory");
   }
 }
 
 std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
                       const batch_options& o) {
   unsigned jobs = o.jobs ? o.jobs : default_jobs();
-  prepare_threads();
+  compare::prepare_threads();
+  compare::request defaults = o.defaults;
+  defaults.memory = o.memory;
   meter bar(progress, o.progress, o.expected);
   std::size_t failed = 0, done = 0;
   // Lines go in chunks: all threads work on one chunk, which is then written in order.
@@ -198,7 +135,7 @@ std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress
       for (std::size_t k; (k = next++) < lines.size();) {
         std::size_t i = order[k];
         bool good;
-        records[i] = batch_record(lines[i], numbers[i], o.memory, good);
+        records[i] = batch_record(lines[i], numbers[i], defaults, good);
         ok[i] = good;
         bar.tick(++finished);
       }

@@ -1,11 +1,7 @@
 // Batch mode: one pair per JSON Lines input line, one result line per pair, in
 // input order.
 //
-// An input line is an object with an "id" (any JSON value, echoed) and one of
-//   "source" and "target": two file paths, compared as `mathdiff SOURCE TARGET`;
-//   "source_mathml" and "target_mathml": two MathML texts (first <math> of each);
-//   "tokens": the three token lists in one text, as on standard input.
-// Its output line is the --json object on one line with "id" first, or
+// An input line is a record (compare/record.h). Its output line is the --json object on one line with "id" first, or
 // {"id": ..., "error": "..."} with the message the single-pair command would give.
 // Blank lines are skipped.
 #pragma once
@@ -14,20 +10,20 @@
 #include <iosfwd>
 #include <string>
 
-#include "cli/read.h"
+#include "compare/read.h"
+#include "compare/request.h"
 
 /// The output line (without line end) for input line number (from 1); ok is false
 /// for an error record. A line that is no object with an "id" gets "id" null and an
-/// error naming its number. memory caps the comparison (0: no cap).
-std::string batch_record(const std::string& line, std::size_t number, std::size_t memory,
-                         bool& ok);
-
-/// The --json object of a script on one line.
-std::string one_line(const std::string& json);
+/// error naming its number. defaults are the options the record's keys add to, and
+/// its memory cap.
+std::string batch_record(const std::string& line, std::size_t number,
+                         const compare::request& defaults, bool& ok);
 
 struct batch_options {
   unsigned jobs = 0;         // threads; 0: one per core
   std::size_t memory = 0;    // cap per comparison; 0: none
+  compare::request defaults;  // the command line's comparison options
   bool progress = false;     // draw a progress line on the progress stream
   std::size_t expected = 0;  // number of input lines when known (for the time left)
 };

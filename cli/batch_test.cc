@@ -12,6 +12,21 @@
 
 namespace {
 
+// The readable --json layout on one line: each line end and the indent after it
+// dropped, a space after a comma that ended a line.
+std::string one_line(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n') {
+      out += text[i];
+      continue;
+    }
+    while (i + 1 < text.size() && text[i + 1] == ' ') ++i;
+    if (!out.empty() && out.back() == ',') out += ' ';
+  }
+  return out;
+}
+
 run_result call(std::vector<std::string> args, const std::string& input = "") {
   std::ostringstream out, err;
   int status = program(args, environment{text_reader(input), false, 0}, out, err);
@@ -62,9 +77,9 @@ TEST(Batch, Records) {
       {"not JSON", "{\"id\": 1,", R"({"id": null, "error": "line 1 is not JSON: parse error at line 1, column 10: syntax error while parsing object key - unexpected end of input; expected string literal"})"},
       {"not an object", "[1]", R"({"id": null, "error": "line 1 is not a JSON object"})"},
       {"no id", R"({"tokens": "x @ . -1"})", R"({"id": null, "error": "line 1 has no \"id\""})"},
-      {"no pair", R"({"id": 3})", R"({"id": 3, "error": "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or \"tokens\""})"},
-      {"two forms", R"({"id": 3, "tokens": "x @ . -1", "source": "a", "target": "b"})", R"({"id": 3, "error": "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or \"tokens\""})"},
-      {"half a pair", R"({"id": 3, "source": "a"})", R"({"id": 3, "error": "give \"source\" and \"target\", or \"source_mathml\" and \"target_mathml\", or \"tokens\""})"},
+      {"no pair", R"({"id": 3})", R"({"id": 3, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
+      {"two forms", R"({"id": 3, "tokens": "x @ . -1", "source": "a", "target": "b"})", R"({"id": 3, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
+      {"half a pair", R"({"id": 3, "source": "a"})", R"({"id": 3, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
       {"field not a string", R"({"id": 3, "tokens": 5})", R"({"id": 3, "error": "\"tokens\" is not a string"})"},
       {"bad tokens: the single-pair message", R"({"id": 4, "tokens": "@ . . -1"})", R"({"id": 4, "error": "source forest is not well formed: token 1 (\"@\") closes a node that was never opened"})"},
       {"missing file", R"({"id": 5, "source": "/nonexistent/a.mml", "target": "b.mml"})", R"({"id": 5, "error": "/nonexistent/a.mml: No such file or directory"})"},
@@ -74,7 +89,7 @@ TEST(Batch, Records) {
   };
   for (const Case& c : cases) {
     bool ok;
-    EXPECT_EQ(batch_record(c.line, 1, 0, ok), c.record) << c.name;
+    EXPECT_EQ(batch_record(c.line, 1, {}, ok), c.record) << c.name;
     EXPECT_EQ(ok, c.record.find("\"error\"") == std::string::npos) << c.name;
   }
 }
@@ -112,8 +127,7 @@ TEST(Batch, CommandLine) {
   };
   const Case cases[] = {
       {"two files", {"--batch", "a", "b"}, "--batch takes one FILE"},
-      {"json", {"--batch", "--json"}, "--batch takes one FILE"},
-      {"jobs without batch", {"-j", "2"}, "-j works with --batch only"},
+      {"json", {"--batch", "--json"}, "--json does not apply to --batch"},
       {"jobs zero", {"--batch", "-j0"}, "-j needs a number of threads from 1 to 4096"},
       {"jobs not a number", {"--batch", "--jobs=x"}, "-j needs a number of threads from 1 to 4096"},
       {"unreadable input", {"--batch", "/nonexistent/pairs.jsonl"}, "/nonexistent/pairs.jsonl: No such file or directory"},

@@ -1,244 +1,30 @@
-// The command-line driver: read the three input lists, make the one request, write the report.
-//
-// The driver is the one gate for outside input: it refuses anything the engine's
-// contract excludes (see read_input) with one line on the error stream and status 2.
+// How the command line answers.
 #include "cli/driver.h"
 
-#include <functional>
-#include <istream>
 #include <new>
 #include <ostream>
-#include <sstream>
 #include <stdexcept>
 
-#include "cli/memory_limit.h"
-#include "cli/progress.h"
-#include "engine/engine.h"
-
-namespace {
-
-constexpr std::size_t shown_bytes = 40;
-
-// The six white-space bytes, looked up rather than compared: words can be gigabytes.
-struct space_table {
-  bool is[256] = {};
-  constexpr space_table() {
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) is[c] = true;
-  }
-};
-constexpr space_table spaces;
-
-bool is_space(char c) { return spaces.is[static_cast<unsigned char>(c)]; }
-
-// Reads the next white-space-separated word; false at the end of the input. Takes
-// whole runs of bytes at a time: a word may be as long as the input.
-bool next_word(byte_stream& in, std::string& word) {
-  word.clear();
-  for (std::string_view s = in.available(); !s.empty(); s = in.available()) {
-    std::size_t i = 0;
-    if (word.empty())
-      while (i < s.size() && is_space(s[i])) ++i;
-    std::size_t j = i;
-    while (j < s.size() && !is_space(s[j])) ++j;
-    word.append(s.substr(i, j - i));
-    in.consume(j);
-    if (j < s.size() && !word.empty()) return true;
-  }
-  // A word cut short by a read error or the input limit is not a word.
-  return !word.empty() && in.error().empty();
-}
-
-// A word as it may appear in an error line: quoted, cut short, control bytes escaped.
-std::string shown(const std::string& word) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < word.size() && i < shown_bytes; ++i) {
-    unsigned char c = static_cast<unsigned char>(word[i]);
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-      static const char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (word.size() > shown_bytes) out += "...";
-  return out + "\"";
-}
-
-// An optional sign and decimal digits, within 32 bits.
-std::optional<std::int32_t> parse_line(const std::string& word, bool& too_big) {
-  too_big = false;
-  bool negative = word[0] == '-';
-  std::size_t i = negative || word[0] == '+' ? 1 : 0;
-  if (i == word.size()) return std::nullopt;
-  for (std::size_t j = i; j < word.size(); ++j)
-    if (word[j] < '0' || word[j] > '9') return std::nullopt;
-  std::int64_t value = 0;
-  const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
-  for (; i < word.size(); ++i) {
-    value = value * 10 + (word[i] - '0');
-    if (value > limit) {
-      too_big = true;
-      return std::nullopt;
-    }
-  }
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
-
-bool read_forest(byte_stream& in, const char* name, forest& f, std::string& error) {
-  std::string word;
-  while (next_word(in, word)) {
-    if (word == ".") return true;
-    f.push_back(word);
-  }
-  error = "input ends inside the " + std::string(name) + " forest after " +
-          std::to_string(f.size()) + " tokens (no \".\")";
-  return false;
-}
-
-bool read_lines(byte_stream& in, ints& lines, std::string& error) {
-  std::string word;
-  while (next_word(in, word)) {
-    bool too_big;
-    std::optional<std::int32_t> v = parse_line(word, too_big);
-    if (!v) {
-      error = "line list word " + std::to_string(lines.size() + 1) + " (" + shown(word) +
-              (too_big ? ") does not fit in 32 bits" : ") is not an integer");
-      return false;
-    }
-    if (*v == -1) return true;
-    lines.push_back(*v);
-  }
-  error =
-      "input ends inside the line list after " + std::to_string(lines.size()) + " lines (no -1)";
-  return false;
-}
-
-bool check_forest(const forest& f, const char* name, std::string& error) {
-  std::int64_t at = malformed_at(f);
-  if (at == no_pos) return true;
-  if (at == static_cast<std::int64_t>(f.size()))
-    error = std::string(name) + " forest is not well formed: it ends with a node left open";
-  else
-    error = std::string(name) + " forest is not well formed: token " + std::to_string(at + 1) +
-            " (" + shown(f[at]) + ") closes a node that was never opened";
-  return false;
-}
-
-void write_ops(std::ostringstream& out, const std::vector<ty>& ops, const char* tag,
-               const char* differ) {
-  for (const ty& op : ops) {
-    out << tag << op.label;
-    if (op.line1 != op.line2)
-      out << differ << op.line1 << " and " << op.line2 << ".\n";
-    else
-      out << " on " << op.line1 << ".\n";
-  }
-}
-
-}  // namespace
-
-std::optional<input> read_input(byte_stream& is, std::string& error) {
-  input in;
-  if (!read_forest(is, "source", in.src, error) || !read_forest(is, "target", in.dst, error) ||
-      !read_lines(is, in.lines, error)) {
-    // The input ended early because it could not be read, not because it was short.
-    if (!is.error().empty()) error = "standard input: " + is.error();
-    return std::nullopt;
-  }
-  if (in.src.empty()) {
-    error = "the source forest is empty";
-    return std::nullopt;
-  }
-  if (!check_forest(in.src, "source", error) || !check_forest(in.dst, "target", error))
-    return std::nullopt;
-  if (in.lines.size() != in.src.size()) {
-    error = "the line list has " + std::to_string(in.lines.size()) +
-            " entries but the source forest has " + std::to_string(in.src.size()) + " tokens";
-    return std::nullopt;
-  }
-  return in;
-}
-
-std::optional<input> read_input(std::istream& is, std::string& error) {
-  byte_stream in(stream_reader(is));
-  return read_input(in, error);
-}
-
-std::string report(const var& v) {
-  std::ostringstream out;
-  out << "Edit Cost is: " << v.cost << "\n";
-  if (!v.ins.empty()) {
-    out << "The Insert operations are : \n";
-    write_ops(out, v.ins, "Ins- ", " between ");
-  }
-  if (!v.mod.empty()) {
-    out << "\nThe Modify operations are : \n";
-    write_ops(out, v.mod, "Mod- ", " on ");
-  }
-  if (!v.del.empty()) {
-    out << "\nThe Delete operations are : \n";
-    write_ops(out, v.del, "Del- ", " on ");
-  }
-  return out.str();
-}
+#include "compare/serve.h"
+#include "view/text_report.h"
 
 void write_error(std::ostream& err, const std::string& what) {
   err << "mathdiff: error: " << what << "\n";
 }
 
-bool guarded(const std::function<void()>& fn, std::string& error) {
-  try {
-    fn();
-    return true;
-  } catch (const std::bad_alloc&) {
-    error = "out of memory";
-  } catch (const std::exception& e) {
-    error = std::string("internal error: ") + e.what();
-  } catch (...) {
-    error = "internal error";
-  }
-  return false;
-}
-
-std::optional<anchored> compare(const input& in, std::string& error, std::size_t max_memory,
-                                bool progress) {
-  limits lim;
-  lim.memory = max_memory;
-  progress_line shown;
-  if (progress && shown.wanted())
-    lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
-  std::optional<anchored> result;
-  std::int32_t lo = in.lines.empty() ? in.empty_lo : 0;
-  std::int32_t hi = in.lines.empty() ? in.empty_hi : in.lines.back();
-  guarded(
-      [&] {
-        try {
-          result = solve(in.src, in.lines, in.dst, lo, hi, lim);
-        } catch (const too_large& t) {
-          error = "this pair needs about " + gigabytes(t.needed) + " GB; more than the limit of " +
-                  gigabytes(t.limit) + " GB";
-        }
-      },
-      error);
-  shown.erase();
-  return result;
-}
-
-outcome compared(const input& in, format how, std::size_t max_memory) {
-  outcome o;
-  if (std::optional<anchored> v = compare(in, o.error, max_memory)) {
-    o.text = how(v->script);
-    o.differ = v->script.count != 0;
-  }
-  return o;
-}
-
 int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostream& out,
             std::ostream& err) {
   outcome o;
-  if (!guarded([&] { make(o); }, o.error) || !o.error.empty()) {
+  try {
+    make(o);
+  } catch (const std::bad_alloc&) {
+    o.error = "out of memory";
+  } catch (const std::exception& e) {
+    o.error = std::string("internal error: ") + e.what();
+  } catch (...) {
+    o.error = "internal error";
+  }
+  if (!o.error.empty()) {
     write_error(err, o.error);
     return exit_error;
   }
@@ -251,17 +37,25 @@ int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostr
   return exit_code && o.differ ? exit_differ : exit_ok;
 }
 
-int run(byte_stream& in, std::ostream& out, std::ostream& err, format how, bool exit_code,
+int run(byte_stream& in, std::ostream& out, std::ostream& err, bool exit_code,
         std::size_t max_memory) {
   return respond(
       [&](outcome& o) {
-        if (std::optional<input> checked = read_input(in, o.error))
-          o = compared(*checked, how, max_memory);
+        compare::request r;
+        r.token_input = &in;
+        r.memory = max_memory;
+        compare::result got = compare::serve(r);
+        if (!got) {
+          o.error = got.error;
+          return;
+        }
+        o.text = report(got.pair->script.script);
+        o.differ = got.pair->script.script.count != 0;
       },
       exit_code, out, err);
 }
 
-int run(std::istream& is, std::ostream& out, std::ostream& err, format how) {
+int run(std::istream& is, std::ostream& out, std::ostream& err) {
   byte_stream in(stream_reader(is));
-  return run(in, out, err, how);
+  return run(in, out, err, false, memory_limit());
 }

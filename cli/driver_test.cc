@@ -25,7 +25,7 @@ run_result run_in_pieces(const std::string& input, std::size_t piece,
                          bool exit_code = false) {
   byte_stream in(text_reader(input, fail_after, EIO, piece), limit);
   std::ostringstream out, err;
-  int status = run(in, out, err, report, exit_code);
+  int status = run(in, out, err, exit_code);
   return {status, out.str(), err.str()};
 }
 

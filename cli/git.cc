@@ -15,11 +15,12 @@
 #include <optional>
 #include <ostream>
 
-#include "cli/documents.h"
 #include "cli/driver.h"
-#include "cli/memory_limit.h"
-#include "cli/read.h"
-#include "cli/run_program.h"
+#include "compare/memory_limit.h"
+#include "compare/read.h"
+#include "compare/serve.h"
+#include "model/run_program.h"
+#include "view/text_report.h"
 
 namespace {
 
@@ -79,15 +80,21 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
                                            const side& a,
                                            const std::optional<std::string>& new_text,
                                            const side& b, std::string& note) {
-  std::optional<document_text> x, y;
-  if (old_text) x = document_text{"a/" + a.path, *old_text};
-  if (new_text) y = document_text{"b/" + b.path, *new_text};
-  std::optional<documents_report> r = compare_documents(x, y, false, note);
-  if (!r) return std::nullopt;
+  compare::request r;
+  r.scope.kind = compare::scope::what::all;
+  r.memory = memory_limit();
+  r.source = {compare::side::from::text, old_text.value_or(""), "a/" + a.path, !old_text};
+  r.target = {compare::side::from::text, new_text.value_or(""), "b/" + b.path, !new_text};
+  compare::result got = compare::serve(r);
+  if (!got) {
+    note = got.error;
+    return std::nullopt;
+  }
+  std::string text = documents_report(got);
   // The texts differ: when no formula did, the change is outside them.
-  if (r->changed + r->added + r->removed == 0)
-    r->text += "the text outside the formulas changed\n";
-  return r->text;
+  if (got.changed + got.moved + got.added + got.removed == 0)
+    text += "the text outside the formulas changed\n";
+  return text;
 }
 
 // The lines git writes between its header and the changes: creation, deletion,

@@ -1,5 +1,5 @@
-// The command line: token lists on standard input, two MathML files, two documents'
-// formulas, or a batch of pairs.
+// The command line: token lists on standard input, two files, two documents' formulas,
+// or a batch of pairs; every comparison is a request to the comparison layer.
 #include "cli/program.h"
 
 #include <fcntl.h>
@@ -8,23 +8,23 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <ostream>
+#include <sstream>
 
 #include "cli/batch.h"
 #include "cli/browse.h"
-#include "cli/documents.h"
 #include "cli/driver.h"
-#include "cli/formulas.h"
 #include "cli/git.h"
-#include "cli/json.h"
-#include "cli/latex.h"
-#include "cli/memory_limit.h"
+#include "cli/options.h"
+#include "cli/progress.h"
 #include "cli/textconv.h"
-#include "mathml/convert.h"
-#include "mathml/kept_attributes.h"
-#include "view/html_page.h"
+#include "compare/serve.h"
+#include "view/result_pages.h"
+#include "view/json_report.h"
+#include "view/text_report.h"
 
 #ifndef MATHDIFF_VERSION
 #define MATHDIFF_VERSION "unknown"
@@ -34,23 +34,23 @@ namespace {
 
 const char usage[] =
     "usage: mathdiff [FORMAT] [--exit-code]                token lists on standard input\n"
-    "       mathdiff [FORMAT] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
+    "       mathdiff [FORMAT] [--exit-code] SOURCE TARGET  the first formula of each file\n"
     "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
     "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
-    "       mathdiff [--json] --all OLD NEW                every <math> of two documents\n"
+    "       mathdiff [FORMAT] [--exit-code] --all OLD NEW  every formula of two documents\n"
     "       mathdiff [FORMAT] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
     "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
     "       mathdiff --textconv FILE | --browse SOURCE TARGET\n"
     "       mathdiff --help | --version\n"
-    "FORMAT is --json or --html; with files, --html-input or --xml-input say how to\n"
-    "read them.\n";
+    "FORMAT is --json or --html.\n";
 
-const char help[] =
+const char about[] =
     "Compares two MathML expressions and reports how to turn the first (SOURCE) into\n"
     "the second (TARGET): the depth-weighted cost, then the insert, modify and delete\n"
-    "operations with the lines of SOURCE they concern.\n"
+    "operations with the lines of SOURCE they concern. An insert names the two source\n"
+    "lines it falls between (0 when it comes before the first).\n"
     "\n"
     "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
@@ -58,255 +58,43 @@ const char help[] =
     "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
     "per source token ended by -1. A file named - is standard input (only one of\n"
     "SOURCE and TARGET can be).\n"
+    "\n";
+
+const char git_help[] =
     "\n"
-    "  --json       write the result as one JSON object (schema 1)\n"
-    "  --html       write the result as one self-contained HTML page: both formulas\n"
-    "               side by side with the changed nodes marked, and the operations\n"
-    "               under them, to standard output\n"
-    "  --tokens     write the token lists the two files are compared as\n"
-    "  --exit-code  exit with 1 when the expressions differ, 0 when they are equal\n"
-    "  --all        compare every formula of OLD with every formula of NEW: pair them\n"
-    "               by id, then by a diff over whole formulas; report each changed,\n"
-    "               added and removed formula (numbered from 0), count the unchanged\n"
-    "  --nth N[,M]  compare formula N of SOURCE with formula M (default N) of TARGET\n"
-    "  --batch      read JSON Lines from FILE or standard input, each an object with an\n"
-    "               \"id\" and \"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\"\n"
-    "               texts or \"tokens\"; write per line the --json object with \"id\", or\n"
-    "               \"id\" and \"error\"; exit status 1 when any pair failed\n"
-    "  -j N, --jobs N  compare N pairs at once with --batch (default: one per core)\n"
-    "  --html-input read both files as HTML pages\n"
-    "  --xml-input  read both files as XML\n"
-    "  --max-memory SIZE\n"
-    "               use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for\n"
-    "               no limit); default 80% of physical or control group memory\n"
-    "  --html-input read both files as HTML pages\n"
-    "  --xml-input  read both files as XML\n"
-    "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
-    "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
-    "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
-    "                      (mrow, math, msqrt, mstyle, mtd, ...) is spliced into it\n"
-    "  --ignore-invisible  drop invisible operators (U+2061 to U+2064) and mspace\n"
-    "  --ignore-style      replace mstyle, mpadded and mphantom by their children\n"
-    "  --normalise         all three --ignore options\n"
-    "  --keep-attributes NAME[,NAME...]\n"
-    "               compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]\n"
-    "  --help       show this help\n"
-    "  --version    show the version\n"
-    "\n"
-    "With git (see the README's \"Use with git\"):\n"
-    "  --git-setup  set diff.mathdiff.command and diff.mathdiff.textconv in this\n"
-    "               repository's config (--global: in yours) and print the\n"
-    "               .gitattributes lines; --difftool also sets difftool.mathdiff.cmd\n"
+    "Modes git runs (see the README's \"Use with git\"):\n"
     "  --git        git's external diff: the reports of every changed formula\n"
-    "  --textconv   every formula of FILE as one line per node\n"
+    "  --textconv   every formula of FILE as one line per node, and the text between\n"
     "  --browse     open the diff page of SOURCE and TARGET in $BROWSER or xdg-open\n"
     "\n"
     "Exit status: 0 on success (with --exit-code: 0 equal, 1 different), 2 on a usage\n"
     "error or bad input; with --batch, 1 when some pair failed.\n";
 
-struct options {
-  bool json = false, html = false, tokens = false, help = false, version = false,
-       exit_code = false;
-  bool git_setup = false, global = false, difftool = false;
-  std::optional<mathml::syntax> input_syntax;  // forced by --html-input or --xml-input
-  bool latex = false, expressions = false;     // LaTeX in: files, or -e formulas
-  mathml::convert_options convert;             // normalisation and kept attributes
-  std::vector<std::string> files;
-  std::optional<std::size_t> max_memory;
-  bool all = false, batch = false;                          // --all, --batch
-  std::optional<std::pair<std::size_t, std::size_t>> nth;  // --nth N,M
-  unsigned jobs = 0;                                        // -j
-};
-
-std::optional<std::size_t> number(const std::string& s) {
-  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoul(s);
-}
-
-// The value of an option given as "--name=VALUE", "-jVALUE" or "--name VALUE"; false
-// when args[i] is not the option. value stays empty when it is missing.
-bool option_value(const std::vector<std::string>& args, std::size_t& i, const std::string& name,
-                  std::string& value) {
-  const std::string& a = args[i];
-  bool short_name = name.size() == 2;
-  if (a.size() > name.size() && a.compare(0, name.size(), name) == 0 &&
-      (short_name || a[name.size()] == '=')) {
-    value = a.substr(name.size() + (short_name ? 0 : 1));
-    return true;
+compare::side side_of(const settings& s, std::size_t k) {
+  compare::side d;
+  d.value = s.files[k];
+  if (s.expressions) {
+    d.kind = compare::side::from::text;
+    d.name = k == 0 ? "first expression" : "second expression";
   }
-  if (a != name) return false;
-  if (i + 1 < args.size()) value = args[++i];
-  return true;
+  return d;
 }
 
-// The options for documents and batches; false when args[i] is none of them.
-bool many_option(const std::vector<std::string>& args, std::size_t& i, options& o,
-                 std::string& problem) {
-  std::string v;
-  if (args[i] == "--all") {
-    o.all = true;
-  } else if (args[i] == "--batch") {
-    o.batch = true;
-  } else if (option_value(args, i, "--nth", v)) {
-    std::size_t comma = v.find(',');
-    std::optional<std::size_t> n = number(v.substr(0, comma)),
-                               m = comma == std::string::npos ? n : number(v.substr(comma + 1));
-    if (!n || !m) problem = "--nth needs N or N,M (formula numbers from 0)";
-    else o.nth = {{*n, *m}};
-  } else if (option_value(args, i, "--jobs", v) || option_value(args, i, "-j", v)) {
-    std::optional<std::size_t> n = number(v);
-    if (!n || *n == 0 || *n > 4096) problem = "-j needs a number of threads from 1 to 4096";
-    else o.jobs = static_cast<unsigned>(*n);
-  } else {
-    return false;
+unsigned threads(const settings& s) { return s.jobs ? s.jobs : default_jobs(); }
+
+// The request the options make, for files or (without them) token input.
+compare::request request_of(const settings& s, const environment& env, std::size_t budget) {
+  compare::request r = s.req;
+  r.memory = budget;
+  r.threads = threads(s);
+  r.standard_input = env.in;
+  if (s.all) r.scope.kind = compare::scope::what::all;
+  if (s.tokens) r.action = compare::action::tokens;
+  if (!s.files.empty()) {
+    r.source = side_of(s, 0);
+    r.target = side_of(s, 1);
   }
-  return true;
-}
-
-// What --all, --nth, --batch and -j allow with the rest; "" when they do.
-std::string many_conflicts(const options& o) {
-  bool formula_options = o.latex || o.expressions || o.convert.normal.any() ||
-                         !o.convert.keep_attributes.empty();
-  if (o.batch && (o.files.size() > 1 || o.json || o.tokens || o.all || o.nth || o.exit_code ||
-                  o.input_syntax || formula_options || o.html))
-    return "--batch takes one FILE (or none) and none of --json, --tokens, --all, --nth, "
-           "--exit-code, --html-input, --xml-input, --latex or the normalisation options";
-  if (o.jobs && !o.batch) return "-j works with --batch only";
-  if ((o.all || o.nth) && o.files.size() != 2)
-    return std::string(o.all ? "--all" : "--nth") + " needs two files";
-  if (o.all && (o.nth || o.tokens || o.exit_code || o.html))
-    return "--all cannot be combined with --nth, --tokens, --exit-code or --html";
-  if ((o.all || o.nth) && o.latex) return "--all and --nth work on MathML files";
-  return "";
-}
-
-
-// The options for LaTeX and normalisation; false when args[i] is none of them.
-bool formula_option(const std::vector<std::string>& args, std::size_t& i, options& o,
-                    std::string& problem) {
-  const std::string& a = args[i];
-  const std::string keep = "--keep-attributes";
-  if (a == "--latex") {
-    o.latex = true;
-  } else if (a == "-e") {
-    o.expressions = true;
-  } else if (a == "--ignore-grouping") {
-    o.convert.normal.grouping = true;
-  } else if (a == "--ignore-invisible") {
-    o.convert.normal.invisible = true;
-  } else if (a == "--ignore-style") {
-    o.convert.normal.style = true;
-  } else if (a == "--normalise" || a == "--normalize") {
-    o.convert.normal.grouping = o.convert.normal.invisible = o.convert.normal.style = true;
-  } else if (a == keep || a.compare(0, keep.size() + 1, keep + "=") == 0) {
-    std::string list;
-    if (a == keep) {
-      if (i + 1 >= args.size()) {
-        problem = "--keep-attributes needs a list of attribute names";
-        return true;
-      }
-      list = args[++i];
-    } else {
-      list = a.substr(keep.size() + 1);
-    }
-    for (std::string& name : mathml::attribute_names(list))
-      o.convert.keep_attributes.push_back(std::move(name));
-    if (o.convert.keep_attributes.empty())
-      problem = "--keep-attributes needs a list of attribute names";
-  } else {
-    return false;
-  }
-  return true;
-}
-
-std::optional<options> parse(const std::vector<std::string>& args, std::string& problem) {
-  options o;
-  bool only_files = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (only_files || a.empty() || a[0] != '-' || a == "-") {
-      o.files.push_back(a);
-    } else if (a == "--max-memory" || a.rfind("--max-memory=", 0) == 0) {
-      std::string value;
-      if (a != "--max-memory") {
-        value = a.substr(std::string("--max-memory=").size());
-      } else if (i + 1 < args.size()) {
-        value = args[++i];
-      } else {
-        problem = "--max-memory needs a SIZE";
-        return std::nullopt;
-      }
-      o.max_memory = parse_size(value);
-      if (!o.max_memory) {
-        problem = "--max-memory: \"" + value.substr(0, 40) + "\" is not a size such as 500M or 2G";
-        return std::nullopt;
-      }
-    } else if (a == "--") {
-      only_files = true;
-    } else if (a == "--json") {
-      o.json = true;
-    } else if (a == "--html") {
-      o.html = true;
-    } else if (a == "--tokens") {
-      o.tokens = true;
-    } else if (a == "--html-input" || a == "--xml-input") {
-      mathml::syntax kind = a == "--html-input" ? mathml::syntax::html : mathml::syntax::xml;
-      if (o.input_syntax && *o.input_syntax != kind) {
-        problem = "--html-input and --xml-input cannot be combined";
-        return std::nullopt;
-      }
-      o.input_syntax = kind;
-    } else if (a == "--exit-code") {
-      o.exit_code = true;
-    } else if (formula_option(args, i, o, problem) || many_option(args, i, o, problem)) {
-      if (!problem.empty()) return std::nullopt;
-    } else if (a == "--help" || a == "-h" || a == "--version") {
-      if (args.size() != 1) {
-        problem = a + " takes no other arguments";
-        return std::nullopt;
-      }
-      (a == "--version" ? o.version : o.help) = true;
-    } else if (a == "--git-setup" || a == "--global" || a == "--difftool") {
-      (a == "--git-setup" ? o.git_setup : a == "--global" ? o.global : o.difftool) = true;
-    } else {
-      problem = "unknown option " + a;
-      return std::nullopt;
-    }
-  }
-  if (o.help || o.version) return o;
-  if ((o.global || o.difftool) && !o.git_setup)
-    problem = "--global and --difftool go with --git-setup";
-  else if (o.git_setup && args.size() > std::size_t{1} + o.global + o.difftool)
-    problem = "--git-setup takes no files and no options but --global and --difftool";
-  if (!problem.empty()) return std::nullopt;
-  problem = many_conflicts(o);
-  if (!problem.empty()) return std::nullopt;
-  if (o.batch) return o;
-  if (!o.files.empty() && o.files.size() != 2)
-    problem = "give two files, SOURCE and TARGET, or none";
-  else if (o.tokens && o.files.empty())
-    problem = "--tokens needs SOURCE and TARGET";
-  else if (o.input_syntax && o.files.empty())
-    problem = "--html-input and --xml-input need SOURCE and TARGET";
-  else if (o.tokens && o.json)
-    problem = "--tokens and --json cannot be combined";
-  else if (o.tokens && o.html)
-    problem = "--tokens and --html cannot be combined";
-  else if (o.json && o.html)
-    problem = "--json and --html cannot be combined";
-  else if (o.tokens && o.exit_code)
-    problem = "--tokens and --exit-code cannot be combined";
-  else if (o.files.size() == 2 && o.files[0] == "-" && o.files[1] == "-")
-    problem = "only one of SOURCE and TARGET can be standard input (-)";
-  else if (o.expressions && !o.latex)
-    problem = "-e needs --latex";
-  else if (o.latex && o.files.empty())
-    problem = "--latex needs SOURCE and TARGET";
-  else if (!o.convert.keep_attributes.empty() && o.files.empty())
-    problem = "--keep-attributes needs SOURCE and TARGET";
-  if (!problem.empty()) return std::nullopt;
-  return o;
+  return r;
 }
 
 std::string joined(const forest& words, const char* end) {
@@ -321,134 +109,99 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
   return joined(src.tokens, ".") + joined(dst.tokens, ".") + joined(lines, "-1");
 }
 
-// A file's first formula and its tokens.
-struct loaded {
-  mathml::formula formula;
-  mathml::expression e;
-};
+// How the page heads a side: the file as given, "standard input" for "-".
+std::string title_of(const settings& s, std::size_t k) {
+  if (s.files.empty()) return "-";  // both on standard input: the page names it
+  if (s.expressions) return k ? "second expression" : "first expression";
+  return s.files[k] == "-" ? "standard input" : s.files[k];
+}
 
-// The whole text of one file ("-": standard input); error "NAME: what".
-std::optional<std::string> read_named(const std::string& path, std::size_t memory,
-                                      const environment& env, std::string& error) {
-  std::string text;
-  std::size_t limit = input_limit(memory);
-  if (path == "-") {
-    byte_stream in(env.in, limit);
-    if (!read_rest(in, text)) {
-      error = file_name(path) + ": " + in.error();
-      return std::nullopt;
+bool colored(const settings& s, const environment& env) {
+  if (s.color == when::always) return true;
+  if (s.color == when::never || !s.output.empty() || !env.out_is_terminal) return false;
+  const char* term = std::getenv("TERM");
+  return !std::getenv("NO_COLOR") && !(term && std::string(term) == "dumb");
+}
+
+// The result written as the options ask.
+void written(const settings& s, const environment& env, const compare::result& got,
+             outcome& o) {
+  bool color = colored(s, env);
+  if (s.all) {
+    o.differ = got.changed + got.moved + got.added + got.removed != 0;
+    if (s.json) o.text = json_documents(got);
+    else if (s.html) o.text = documents_page(got, title_of(s, 0), title_of(s, 1));
+    else o.text = documents_report(got, color);
+    return;
+  }
+  const compare::pair& p = *got.pair;
+  if (s.tokens) {
+    o.text = tokens_text(p.src->expr, p.dst->expr);
+    return;
+  }
+  o.differ = p.script.script.count != 0;
+  if (s.json)
+    o.text = json_report(p.script, json_of(*p.src), json_of(*p.dst));
+  else if (s.html)
+    o.text = pair_page(p, title_of(s, 0), title_of(s, 1));
+  else
+    o.text = report(p.script.script, color);
+}
+
+// Writes the result to FILE for -o, replacing it only once the result is whole.
+int to_file(const std::string& path, const std::function<void(outcome&)>& make, bool exit_code,
+            std::ostream& err) {
+  std::ostringstream buffer;
+  int status = respond(make, exit_code, buffer, err);
+  if (status == exit_error) return status;
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << buffer.str();
+  f.close();
+  if (!f) {
+    write_error(err, file_name(path) + ": " + std::strerror(errno));
+    return exit_error;
+  }
+  return status;
+}
+
+int comparison(const settings& s, const environment& env, std::ostream& out, std::ostream& err) {
+  const std::size_t budget = s.max_memory ? *s.max_memory : env.memory;
+  // Someone at a terminal may not know that the program is waiting for them.
+  if (s.files.empty() && env.in_is_terminal)
+    err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
+  byte_stream tokens(env.in, input_limit(budget));
+  std::vector<std::string> notes;
+  auto make = [&](outcome& o) {
+    compare::request r = request_of(s, env, budget);
+    if (s.files.empty()) r.token_input = &tokens;
+    progress_line shown;
+    if (!s.all && shown.wanted())
+      r.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
+    compare::result got = compare::serve(r);
+    shown.erase();
+    if (!got) {
+      o.error = got.error;
+      return;
     }
-  } else if (!read_file(path, limit, text, error)) {
-    return std::nullopt;
-  }
-  return text;
-}
-
-// Reads one file ("-": standard input), or takes a formula given with -e (k: 0
-// SOURCE, 1 TARGET), and converts one formula, MathML or LaTeX: formula N of --nth,
-// else the first, count receiving how many the file holds. A MathML formula is kept
-// for the page. error is "NAME:LINE: what", or "NAME: what" when it cannot be read.
-std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
-                           const environment& env, std::size_t& count, std::string& error) {
-  count = 1;
-  const std::string& path = o.files[k];
-  auto from_latex = [&](const std::string& tex,
-                        const std::string& name) -> std::optional<loaded> {
-    std::optional<mathml::expression> e = convert_latex(tex, name, error, o.convert);
-    if (!e) return std::nullopt;
-    return loaded{{}, std::move(*e)};
+    notes = got.notes;
+    written(s, env, got, o);
   };
-  if (o.latex && o.expressions)
-    return from_latex(path, k == 0 ? "first expression" : "second expression");
-  std::optional<std::string> text = read_named(path, budget, env, error);
-  if (!text) return std::nullopt;
-  if (o.latex) return from_latex(*text, file_name(path));
-  std::optional<formula_list> f = file_formulas(path, *text, error, o.input_syntax, o.convert);
-  if (!f) return std::nullopt;
-  count = f->size();
-  std::size_t n = !o.nth ? 0 : k ? o.nth->second : o.nth->first;
-  if (n >= f->size()) {
-    error = file_name(path) + ": there is no formula " + std::to_string(n) +
-            " (formulas are numbered from 0; it holds " + std::to_string(f->size()) + ")";
-    return std::nullopt;
-  }
-  return loaded{std::move((*f)[n].source), std::move((*f)[n].expr)};
+  int status = s.output.empty() ? respond(make, s.exit_code, out, err)
+                                : to_file(s.output, make, s.exit_code, err);
+  if (status != exit_error)
+    for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
+  return status;
 }
 
-// Per token, where the start tag of its element begins.
-std::vector<place> places(const loaded& l) { return places_of(l.formula, l.e); }
-
-// The comparison written as the options ask: the report, JSON or the page.
-outcome written(const options& o, const input& in, std::size_t budget, const page_side& src,
-                const page_side& dst, const std::vector<place>* src_places = nullptr,
-                const std::vector<place>* dst_places = nullptr) {
-  if (!o.json && !o.html) return compared(in, report, budget);
-  outcome r;
-  if (std::optional<anchored> a = compare(in, r.error, budget)) {
-    r.text = o.json ? json_report(*a, {src.tokens, src_places}, {dst.tokens, dst_places})
-                    : html_page(*a, src, dst);
-    r.differ = a->script.count != 0;
-  }
-  return r;
-}
-
-// When a file holds several formulas and only the first was compared, one line says so.
-void note_several(const options& o, const std::size_t (&count)[2], std::ostream& err) {
-  std::string said;
-  for (int k = 0; k < 2; ++k)
-    if (count[k] > 1)
-      said += (said.empty() ? "" : " and ") + file_name(o.files[k]) + " holds " +
-              std::to_string(count[k]);
-  if (!said.empty())
-    err << "mathdiff: note: " << said << " formulas; the first was compared (--all compares "
-        << "every one, --nth N picks one)\n";
-}
-
-void compare_files(const options& o, const environment& env, std::size_t budget,
-                   std::size_t (&count)[2], outcome& result) {
-  std::string& error = result.error;
-  std::optional<loaded> src = load(o, 0, budget, env, count[0], error);
-  std::optional<loaded> dst;
-  if (src) dst = load(o, 1, budget, env, count[1], error);
-  if (!dst) return;
-  if (o.tokens) {
-    result.text = tokens_text(src->e, dst->e);
-  } else {
-    input in{std::move(src->e.tokens), std::move(dst->e.tokens), std::move(src->e.lines),
-             src->e.math_line, src->e.math_end_line};
-    std::vector<place> sp = places(*src), dp = places(*dst);
-    // LaTeX keeps no MathML formula: its page is rebuilt from the tokens.
-    auto side = [](const std::string& name, const forest& tokens, const loaded& l) {
-      return l.formula.nodes.empty() ? page_side{name, tokens}
-                                     : page_side{name, tokens, &l.formula, &l.e.origin};
-    };
-    result = written(o, in, budget, side(o.files[0], in.src, *src),
-                     side(o.files[1], in.dst, *dst), src->formula.nodes.empty() ? nullptr : &sp,
-                     dst->formula.nodes.empty() ? nullptr : &dp);
-  }
-}
-
-void compare_all(const options& o, const environment& env, outcome& result) {
-  const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
-  std::optional<document_text> docs[2];
-  for (int k = 0; k < 2; ++k) {
-    std::optional<std::string> t = read_named(o.files[k], memory, env, result.error);
-    if (!t) return;
-    docs[k] = document_text{o.files[k], std::move(*t)};
-  }
-  if (std::optional<documents_report> r = compare_documents(
-          docs[0], docs[1], o.json, result.error, memory, o.input_syntax, o.convert))
-    result.text = std::move(r->text);
-}
-
-int batch(const options& o, const environment& env, std::ostream& out, std::ostream& err) {
+int batch(const settings& s, const environment& env, std::ostream& out, std::ostream& err) {
   batch_options b;
-  b.jobs = o.jobs ? o.jobs : default_jobs();
+  b.jobs = threads(s);
   // Up to jobs pairs are compared at once: without --max-memory they share the
   // default budget, so that together they stay within it.
-  b.memory = o.max_memory ? *o.max_memory : env.memory / b.jobs;
+  b.memory = s.max_memory ? *s.max_memory : env.memory / b.jobs;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
-  std::string path = o.files.empty() ? "-" : o.files[0];
+  b.defaults = s.req;
+  std::string path = s.files.empty() ? "-" : s.files[0];
   int fd = -1;
   read_fn source = env.in;
   if (path != "-") {
@@ -461,13 +214,24 @@ int batch(const options& o, const environment& env, std::ostream& out, std::ostr
     if (b.progress) b.expected = count_lines(path);
   }
   byte_stream in(source);
-  std::size_t failed = run_batch(in, out, err, b);
+  std::ofstream file;
+  std::ostream* to = &out;
+  if (!s.output.empty()) {
+    file.open(s.output, std::ios::binary | std::ios::trunc);
+    if (!file) {
+      write_error(err, file_name(s.output) + ": " + std::strerror(errno));
+      return exit_error;
+    }
+    to = &file;
+  }
+  std::size_t failed = run_batch(in, *to, err, b);
   if (fd >= 0) close(fd);
   if (!in.error().empty()) {
     write_error(err, file_name(path) + ": " + in.error());
     return exit_error;
   }
-  if (!out) {
+  to->flush();
+  if (!*to) {
     write_error(err, "cannot write the results");
     return exit_error;
   }
@@ -479,12 +243,16 @@ int batch(const options& o, const environment& env, std::ostream& out, std::ostr
 }
 
 // The --html page of two files.
-void diff_page(const std::vector<std::string>& files, const environment& env, outcome& r) {
-  options o;
-  o.files = files;
-  o.html = true;
-  std::size_t count[2] = {0, 0};
-  compare_files(o, env, env.memory, count, r);
+void diff_page(const std::vector<std::string>& files, const environment& env, outcome& o) {
+  settings s;
+  s.files = files;
+  s.html = true;
+  compare::result got = compare::serve(request_of(s, env, env.memory));
+  if (!got) {
+    o.error = got.error;
+    return;
+  }
+  written(s, env, got, o);
 }
 
 // The modes git calls: every word after the option is git's, taken as it is.
@@ -515,12 +283,14 @@ std::string own_path() {
 
 }  // namespace
 
+std::string help_text() { return std::string(usage) + "\n" + about + options_help() + git_help; }
+
 int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {
   if (std::optional<int> status = git_modes(args, env, out, err)) return *status;
   std::string problem;
-  std::optional<options> o = parse(args, problem);
-  if (!o) {
+  std::optional<settings> s = parse_options(args, problem);
+  if (!s) {
     write_error(err, problem);
     err << "Try 'mathdiff --help'.\n";
     return exit_error;
@@ -528,40 +298,9 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
   auto text = [&](const std::string& t) {
     return respond([&](outcome& r) { r.text = t; }, false, out, err);
   };
-  if (o->help) return text(std::string(usage) + "\n" + help);
-  if (o->version) return text("mathdiff " MATHDIFF_VERSION "\n");
-  if (o->git_setup) return git_setup({o->global, o->difftool, own_path()}, out, err);
-  if (o->batch) return batch(*o, env, out, err);
-  const std::size_t budget = o->max_memory ? *o->max_memory : env.memory;
-  if (o->files.empty()) {
-    // Someone at a terminal may not know that the program is waiting for them.
-    if (env.in_is_terminal)
-      err << "mathdiff: reading token lists from standard input (see mathdiff --help)\n";
-    byte_stream in(env.in, input_limit(budget));
-    const mathml::normalisation& normal = o->convert.normal;
-    if (!o->json && !o->html && !normal.any())
-      return run(in, out, err, report, o->exit_code, budget);
-    return respond(
-        [&](outcome& r) {
-          std::optional<input> checked = read_input(in, r.error);
-          if (!checked) return;
-          if (normal.any()) {  // token input under the normalisation rules
-            ints no_lines;
-            mathml::normalise_tokens(checked->src, checked->lines, normal);
-            mathml::normalise_tokens(checked->dst, no_lines, normal);
-            if (checked->src.empty()) {
-              r.error = "the source forest is empty after normalisation";
-              return;
-            }
-          }
-          r = written(*o, *checked, budget, {"source", checked->src}, {"target", checked->dst});
-        },
-        o->exit_code, out, err);
-  }
-  if (o->all) return respond([&](outcome& r) { compare_all(*o, env, r); }, false, out, err);
-  std::size_t count[2] = {0, 0};
-  int status = respond([&](outcome& r) { compare_files(*o, env, budget, count, r); },
-                       o->exit_code, out, err);
-  if (status != exit_error && !o->nth && !o->tokens) note_several(*o, count, err);
-  return status;
+  if (s->help) return text(help_text());
+  if (s->version) return text("mathdiff " MATHDIFF_VERSION "\n");
+  if (s->git_setup) return git_setup({s->global, s->difftool, own_path()}, out, err);
+  if (s->batch) return batch(*s, env, out, err);
+  return comparison(*s, env, out, err);
 }

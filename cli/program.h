@@ -6,13 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "cli/read.h"
+#include "compare/read.h"
 
 /// What the program runs with besides its arguments.
 struct environment {
   read_fn in;                   // standard input
-  bool in_is_terminal = false;  // standard input is a terminal
-  std::size_t memory = 0;       // the memory budget in bytes; 0: no limit
+  bool in_is_terminal = false;   // standard input is a terminal
+  std::size_t memory = 0;        // the memory budget in bytes; 0: no limit
+  bool out_is_terminal = false;  // standard output is a terminal (for --color=auto)
 };
 
 /// The whole program for the arguments after the program name. Returns the exit
@@ -20,3 +21,6 @@ struct environment {
 /// usage error or an error in the input.
 int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err);
+
+/// What --help writes.
+std::string help_text();

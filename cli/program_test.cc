@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/json.h"
+#include "view/json_report.h"
 #include "mathml/convert.h"
 #include "tests/test_util.h"
 
@@ -285,7 +285,7 @@ TEST(Options, Usage) {
       {"both input syntaxes", {"--html-input", "--xml-input", "a", "b"},
        "--html-input and --xml-input cannot be combined"},
       {"input syntax without files", {"--xml-input"},
-       "--html-input and --xml-input need SOURCE and TARGET"},
+       "--xml-input needs SOURCE and TARGET"},
       {"memory without size", {"--max-memory"}, "--max-memory needs a SIZE"},
       {"memory not a size",
        {"--max-memory", "lots"},
@@ -317,8 +317,8 @@ TEST(Options, MaxMemory) {
   run_result small = call({"--max-memory", "500K"}, input);
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.out, "");
-  const std::string head = "mathdiff: error: this pair needs about 0.0006";
-  const std::string tail = " GB; more than the limit of 0.00048 GB\n";  // 500K
+  const std::string head = "mathdiff: error: comparing these needs about ";
+  const std::string tail = " KB of memory, more than --max-memory 500K allows\n";
   EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
   ASSERT_GE(small.err.size(), tail.size());
   EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;

@@ -7,8 +7,8 @@
 #include <ostream>
 
 #include "cli/driver.h"
-#include "cli/memory_limit.h"
-#include "cli/read.h"
+#include "compare/memory_limit.h"
+#include "compare/read.h"
 #include "mathml/convert.h"
 #include "mathml/detect.h"
 #include "mathml/document.h"

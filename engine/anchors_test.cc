@@ -7,7 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/driver.h"
+#include "compare/token_input.h"
+#include "view/text_report.h"
 #include "engine/anchor_check.h"
 #include "engine/engine.h"
 

@@ -1,68 +1,311 @@
-// mathdiff as a library, on top of the command line's comparisons.
+// mathdiff as a library: requests to the comparison layer, results as structures.
 #include "mathdiff/mathdiff.h"
 
 #include <mutex>
+#include <new>
 
-#include "cli/batch.h"
-#include "cli/driver.h"
-#include "cli/json.h"
-#include "cli/memory_limit.h"
-#include "cli/pair.h"
+#include "compare/memory_limit.h"
+#include "compare/options.h"
+#include "compare/record.h"
+#include "compare/serve.h"
+#include "view/result_pages.h"
+#include "view/json_report.h"
+#include "view/record.h"
+#include "view/text_report.h"
 
 namespace mathdiff {
+
+/// What the writers need: the comparison layer's result and how the page names the
+/// sides.
+struct detail {
+  compare::result got;
+  std::string source_title, target_title;
+};
 
 namespace {
 
 // The parser library is set up once, before any comparison.
 void prepare() {
   static std::once_flag once;
-  std::call_once(once, prepare_threads);
+  std::call_once(once, compare::prepare_threads);
 }
 
-std::size_t cap(const options& o) {
-  return o.max_memory == default_memory ? memory_limit() : o.max_memory;
+compare::request request_of(const options& o) {
+  compare::request r;
+  r.memory = o.max_memory == default_memory ? memory_limit() : o.max_memory;
+  r.threads = o.jobs;
+  r.read = static_cast<compare::reading>(o.read);
+  r.convert.normal.grouping = o.ignore_grouping || o.normalise;
+  r.convert.normal.invisible = o.ignore_invisible || o.normalise;
+  r.convert.normal.style = o.ignore_style || o.normalise;
+  r.convert.keep_attributes = o.keep_attributes;
+  if (o.nth || o.nth_target)
+    r.scope = {compare::scope::what::nth, o.nth ? o.nth : 1,
+               o.nth_target ? o.nth_target : (o.nth ? o.nth : 1)};
+  return r;
 }
 
-result from(pair_result o) {
-  result r;
-  if (!o.script) {
-    r.error = o.error;
-    return r;
+// Attribute names are checked as the program checks them.
+std::string check(const options& o) {
+  std::string problem;
+  if (!o.keep_attributes.empty()) {
+    std::string list;
+    for (const std::string& a : o.keep_attributes) list += (list.empty() ? "" : ",") + a;
+    compare::request ignored;
+    compare::find_option("keep_attributes")->set(ignored, list, problem);
   }
-  const var& v = o.script->script;
+  return problem;
+}
+
+node node_of(std::int32_t token, const compare::formula& f, const std::vector<std::int32_t>& parent,
+             const std::vector<std::int32_t>& position) {
+  node n;
+  n.token = token;
+  for (std::int32_t t = token; t >= 0; t = parent[t]) n.path.insert(n.path.begin(), position[t]);
+  if (static_cast<std::size_t>(token) < f.places.size()) {
+    n.line = f.places[token].line;
+    n.column = f.places[token].column;
+  }
+  return n;
+}
+
+// Per label token: its parent label and its position among its siblings.
+void shape(const forest& f, std::vector<std::int32_t>& parent, std::vector<std::int32_t>& position) {
+  parent.assign(f.size(), -1);
+  position.assign(f.size(), 0);
+  std::vector<std::int32_t> open, children{0};
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (is_closer(f[i])) {
+      if (!open.empty()) open.pop_back(), children.pop_back();
+      continue;
+    }
+    parent[i] = open.empty() ? -1 : open.back();
+    position[i] = children.back()++;
+    open.push_back(static_cast<std::int32_t>(i));
+    children.push_back(0);
+  }
+}
+
+void add_ops(result& r, kind k, const std::vector<ty>& ops, const std::vector<anchor>& at,
+             const compare::pair& p) {
+  std::vector<std::int32_t> sp, spos, dp, dpos;
+  shape(p.src->expr.tokens, sp, spos);
+  shape(p.dst->expr.tokens, dp, dpos);
+  const forest& st = p.src->expr.tokens;
+  const forest& dt = p.dst->expr.tokens;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    operation o;
+    o.kind = k;
+    o.label = ops[i].label;
+    o.line1 = ops[i].line1;
+    o.line2 = ops[i].line2;
+    if (i < at.size()) {
+      o.depth = at[i].depth;
+      o.weight = static_cast<double>(weight(at[i].depth));
+      bool s = at[i].src >= 0 && static_cast<std::size_t>(at[i].src) < st.size();
+      bool d = at[i].dst >= 0 && static_cast<std::size_t>(at[i].dst) < dt.size();
+      if (s && k != kind::insert) o.source = node_of(at[i].src, *p.src, sp, spos);
+      if (d && k != kind::remove) o.target = node_of(at[i].dst, *p.dst, dp, dpos);
+      if (k == kind::modify && s && d) {
+        o.old_label = st[at[i].src];
+        o.new_label = dt[at[i].dst];
+      }
+    }
+    r.operations.push_back(std::move(o));
+  }
+}
+
+result from_pair(const compare::pair& p) {
+  result r;
+  const var& v = p.script.script;
   r.cost = v.cost;
   r.count = v.count;
-  r.text = report(v);
-  r.json = pair_json(o);
+  r.source_nodes = node_count(p.src->expr.tokens);
+  r.target_nodes = node_count(p.dst->expr.tokens);
+  r.similarity = similarity(v.count, r.source_nodes, r.target_nodes);
+  add_ops(r, kind::insert, v.ins, p.script.ins, p);
+  add_ops(r, kind::modify, v.mod, p.script.mod, p);
+  add_ops(r, kind::remove, v.del, p.script.del, p);
+  for (const anchor& m : p.script.matches) r.mapping.push_back({m.src, m.dst});
+  r.source_tokens = p.src->expr.tokens;
+  r.target_tokens = p.dst->expr.tokens;
+  r.source_number = p.src->index + 1;
+  r.target_number = p.dst->index + 1;
+  r.source_line = p.src->line;
+  r.target_line = p.dst->line;
   return r;
+}
+
+result pair_result(compare::request r, std::string source_title, std::string target_title) {
+  prepare();
+  result out;
+  try {
+    auto d = std::make_shared<detail>();
+    d->got = compare::serve(r);
+    if (!d->got) {
+      out.error = d->got.error;
+      return out;
+    }
+    out = from_pair(*d->got.pair);
+    out.notes = d->got.notes;
+    d->source_title = std::move(source_title);
+    d->target_title = std::move(target_title);
+    out.state = std::move(d);
+  } catch (const std::bad_alloc&) {
+    out = result{};
+    out.error = "out of memory";
+  }
+  return out;
+}
+
+result refused(std::string error) {
+  result r;
+  r.error = std::move(error);
+  return r;
+}
+
+documents documents_result(compare::request r, std::string source_title,
+                           std::string target_title) {
+  prepare();
+  documents out;
+  r.scope.kind = compare::scope::what::all;
+  try {
+    auto d = std::make_shared<detail>();
+    d->got = compare::serve(r);
+    d->source_title = std::move(source_title);
+    d->target_title = std::move(target_title);
+    const compare::result& g = d->got;
+    if (!g) {
+      out.error = g.error;
+      return out;
+    }
+    for (const compare::aligned& a : g.alignment) {
+      entry e;
+      e.kind = static_cast<entry::kind_t>(a.kind);
+      e.moved = a.moved || a.kind == compare::aligned::state::moved;
+      if (a.src) e.source_number = a.src->index + 1, e.source_line = a.src->line;
+      if (a.dst) e.target_number = a.dst->index + 1, e.target_line = a.dst->line;
+      if (a.script) e.comparison = from_pair({a.src, a.dst, *a.script});
+      if (a.kind == compare::aligned::state::added) e.tokens = a.dst->expr.tokens;
+      if (a.kind == compare::aligned::state::removed) e.tokens = a.src->expr.tokens;
+      out.entries.push_back(std::move(e));
+    }
+    out.changed = g.changed;
+    out.moved = g.moved;
+    out.added = g.added;
+    out.removed = g.removed;
+    out.unchanged = g.unchanged;
+    out.notes = g.notes;
+    out.state = std::move(d);
+  } catch (const std::bad_alloc&) {
+    out = documents{};
+    out.error = "out of memory";
+  }
+  return out;
 }
 
 }  // namespace
 
 std::size_t default_budget() { return memory_limit(); }
 
+std::string result::text() const {
+  return state && state->got.pair ? report(state->got.pair->script.script) : "";
+}
+
+std::string result::json() const {
+  if (!state || !state->got.pair) return "";
+  const compare::pair& p = *state->got.pair;
+  return json_report(p.script, json_of(*p.src), json_of(*p.dst));
+}
+
+std::string result::html() const {
+  if (!state || !state->got.pair) return "";
+  const compare::pair& p = *state->got.pair;
+  return pair_page(p, state->source_title, state->target_title);
+}
+
+std::string documents::text() const { return state ? documents_report(state->got) : ""; }
+
+std::string documents::json() const { return state ? json_documents(state->got) : ""; }
+
+std::string documents::html() const {
+  return state ? documents_page(state->got, state->source_title, state->target_title) : "";
+}
+
 result diff(const std::string& source, const std::string& target, const options& o) {
-  prepare();
-  return from(compare_texts(source, target, o.html, cap(o)));
+  if (std::string problem = check(o); !problem.empty()) return refused(problem);
+  compare::request r = request_of(o);
+  r.source = {compare::side::from::text, source, "source"};
+  r.target = {compare::side::from::text, target, "target"};
+  return pair_result(std::move(r), "source", "target");
 }
 
 result diff_files(const std::string& source_path, const std::string& target_path,
                   const options& o) {
-  prepare();
-  return from(compare_paths(source_path, target_path, cap(o)));
+  if (std::string problem = check(o); !problem.empty()) return refused(problem);
+  compare::request r = request_of(o);
+  r.source = {compare::side::from::file, source_path, ""};
+  r.target = {compare::side::from::file, target_path, ""};
+  return pair_result(std::move(r), source_path, target_path);
 }
 
 result diff_tokens(const std::string& tokens, const options& o) {
-  return from(compare_tokens(tokens, cap(o)));
+  if (std::string problem = check(o); !problem.empty()) return refused(problem);
+  compare::request r = request_of(o);
+  byte_stream in(
+      [&tokens, at = std::size_t{0}](char* buf, std::size_t n) mutable -> long {
+        std::size_t k = std::min(n, tokens.size() - at);
+        tokens.copy(buf, k, at);
+        at += k;
+        return static_cast<long>(k);
+      },
+      input_limit(r.memory));
+  r.token_input = &in;
+  return pair_result(std::move(r), "source", "target");
+}
+
+documents diff_documents(const std::string& old_text, const std::string& new_text,
+                         const options& o) {
+  documents refusal;
+  if (std::string problem = check(o); !problem.empty()) {
+    refusal.error = problem;
+    return refusal;
+  }
+  compare::request r = request_of(o);
+  r.source = {compare::side::from::text, old_text, "old"};
+  r.target = {compare::side::from::text, new_text, "new"};
+  return documents_result(std::move(r), "old", "new");
+}
+
+documents diff_document_files(const std::string& old_path, const std::string& new_path,
+                              const options& o) {
+  documents refusal;
+  if (std::string problem = check(o); !problem.empty()) {
+    refusal.error = problem;
+    return refusal;
+  }
+  compare::request r = request_of(o);
+  r.source = {compare::side::from::file, old_path, ""};
+  r.target = {compare::side::from::file, new_path, ""};
+  return documents_result(std::move(r), old_path, new_path);
 }
 
 std::string batch_line(const std::string& line, std::size_t number, const options& o,
                        bool* ok) {
   prepare();
-  bool good;
-  std::string record = batch_record(line, number, cap(o), good);
-  if (ok) *ok = good;
-  return record;
+  if (ok) *ok = false;
+  std::string id = "null";
+  try {
+    if (std::string problem = check(o); !problem.empty()) return error_line(id, problem);
+    compare::record rec = compare::read_record(line, number, request_of(o));
+    id = rec.id;
+    if (!rec.req) return error_line(id, rec.error);
+    compare::result r = compare::serve(*rec.req);
+    if (ok) *ok = static_cast<bool>(r);
+    return record_line(id, r);
+  } catch (const std::bad_alloc&) {
+    return error_line(id, "out of memory");
+  }
 }
 
 }  // namespace mathdiff

@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/memory_limit.h"
+#include "compare/memory_limit.h"
 #include "cli/program.h"
 #include "tests/test_util.h"
 
@@ -30,8 +30,8 @@ TEST(Library, SameAsTheProgram) {
     std::string a = ex + "/" + name + "-old.mml", b = ex + "/" + name + "-new.mml";
     mathdiff::result r = mathdiff::diff_files(a, b);
     ASSERT_TRUE(r) << r.error;
-    EXPECT_EQ(r.text, run_program({a, b}).out) << name;
-    EXPECT_EQ(r.json, run_program({"--json", a, b}).out) << name;
+    EXPECT_EQ(r.text(), run_program({a, b}).out) << name;
+    EXPECT_EQ(r.json(), run_program({"--json", a, b}).out) << name;
   }
   struct Case {
     const char* name;
@@ -47,8 +47,8 @@ TEST(Library, SameAsTheProgram) {
     mathdiff::result r = mathdiff::diff_tokens(c.tokens);
     program_result p = run_program({}, c.tokens);
     if (p.status == 0) {
-      EXPECT_EQ(r.text, p.out) << c.name;
-      EXPECT_EQ(r.count, r.text.empty() ? 0 : mathdiff::diff_tokens(c.tokens).count);
+      EXPECT_EQ(r.text(), p.out) << c.name;
+      EXPECT_EQ(r.count, r.text().empty() ? 0 : mathdiff::diff_tokens(c.tokens).count);
     } else {
       EXPECT_EQ("mathdiff: error: " + r.error + "\n", p.err) << c.name;
     }
@@ -72,7 +72,7 @@ TEST(Library, ManyThreadsAtOnce) {
       for (int round = 0; round < 25; ++round) {
         std::size_t k = (t + round) % 4;
         mathdiff::result r = mathdiff::diff_files(pairs[k][0], pairs[k][1]);
-        if (r.text != want[k].text || r.json != want[k].json || r.error != want[k].error)
+        if (r.text() != want[k].text() || r.json() != want[k].json() || r.error != want[k].error)
           failures[t] = "pair " + std::to_string(k) + " differs";
       }
     });
@@ -108,7 +108,7 @@ void check_directory(const std::string& dir) {
   for (std::size_t i = 0; i < inputs.size(); ++i) {
     program_result p = run_program({}, inputs[i]);
     if (p.status == 0)
-      EXPECT_EQ(got[i].text, p.out) << dir << " pair " << i;
+      EXPECT_EQ(got[i].text(), p.out) << dir << " pair " << i;
     else
       EXPECT_EQ("mathdiff: error: " + got[i].error + "\n", p.err) << dir << " pair " << i;
   }

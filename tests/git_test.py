@@ -194,7 +194,7 @@ class Driver(unittest.TestCase):
         second, first = out.split("\ncommit ")
         # The first commit adds each file with its formulas.
         self.assertIn("mathdiff a/notes.mml b/notes.mml\nnew file mode 100644\n"
-                      "Added formula 0 (line 1)\n", first)
+                      "Added formula 1 (line 1): x [U+2062 INVISIBLE TIMES] y\n", first)
         self.check_second(second)
 
     def test_broken_file_hides_nothing(self):

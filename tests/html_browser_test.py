@@ -1,116 +1,438 @@
 #!/usr/bin/env python3
-"""Renders --html pages in headless Chromium and checks them from the rendered page.
+"""Renders the diff pages in headless Chromium and checks them from the rendered page.
 
-A script injected into each page reads layout boxes and computed styles and writes
-its findings into the DOM, which --dump-dom returns. Every marked node must be laid
-out with non-zero size and carry the cues its legend entry shows; the operation list
-must have one entry per operation of the report, each naming nodes that exist; the
-page must load nothing from outside and run no script but its own. A page the
-browser cannot lay out fails.
+Chromium is driven through its DevTools protocol on a pipe. For the --html page of
+every example and of a few corpus pairs, and for a sample document diff page: every
+marked node is laid out with non-zero size and carries the cues its legend entry
+shows (a changed group only a thin outline); every unchanged node is plain (its
+colour, nothing painted through it); one entry per operation, each highlighting
+nodes that exist and bringing them into view, the highlight staying while the entry
+has focus; nothing loads from outside and no script runs but the page's own (one
+planted in the page is refused); the page fits a phone's width; printed, every
+formula fits its box; an mfenced is drawn as the row it stands for; axe-core finds
+no serious or critical accessibility violation.
 
-usage: html_browser_test.py MATHDIFF ROOT [--screenshot PNG]
+usage: html_browser_test.py MATHDIFF ROOT [--document-sample EXE] [--corpus DIR]
+       html_browser_test.py MATHDIFF ROOT --screenshot PNG [--document-sample EXE
+                            --document-screenshot PNG]   (the README's pictures)
+axe-core is read from $MATHDIFF_AXE, else from where scripts/install-deps puts it.
 """
-import html
+import argparse
+import base64
 import json
 import os
 import re
+import select
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 TIME_LIMIT = 60
+PLANTED = "<script>window.pwned=1</script>"
+# Real pairs of the shared corpus with many operations (nested inserted rows).
+CORPUS_PAIRS = ("0004", "0342")
 
-CHECKER = r"""
-<script>
+
+class Chromium:
+    """Headless Chromium driven through the DevTools protocol on fds 3 and 4."""
+
+    def __init__(self, profile):
+        path = next((p for p in map(shutil.which, ("chromium", "chromium-browser")) if p), None)
+        if not path:
+            sys.exit("FAIL: no chromium found (scripts/install-deps installs it)")
+        to_child, self._w = os.pipe()
+        self._r, from_child = os.pipe()
+        args = [path, "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update",
+                "--disable-sync", "--user-data-dir=" + profile, "--remote-debugging-pipe"]
+        if os.geteuid() == 0:
+            args.append("--no-sandbox")
+        args.append("about:blank")
+
+        def fds():  # the pipe ends as fds 3 (commands in) and 4 (answers out)
+            a, b = os.dup(to_child), os.dup(from_child)
+            os.dup2(a, 3)
+            os.dup2(b, 4)
+            os.set_inheritable(3, True)
+            os.set_inheritable(4, True)
+
+        self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, preexec_fn=fds, close_fds=False)
+        os.close(to_child)
+        os.close(from_child)
+        self._buf = b""
+        self._id = 0
+        self._events = []
+
+    def send(self, method, params=None, session=None):
+        self._id += 1
+        msg = {"id": self._id, "method": method, "params": params or {}}
+        if session:
+            msg["sessionId"] = session
+        os.write(self._w, json.dumps(msg).encode() + b"\0")
+        while True:
+            m = self._next()
+            if m.get("id") == self._id:
+                if "error" in m:
+                    raise RuntimeError(f"{method}: {m['error']}")
+                return m.get("result", {})
+            self._events.append(m)
+
+    def _wait_event(self, method, session):
+        for i, m in enumerate(self._events):
+            if m.get("method") == method and m.get("sessionId") == session:
+                return self._events.pop(i)
+        while True:
+            m = self._next()
+            if m.get("method") == method and m.get("sessionId") == session:
+                return m
+            self._events.append(m)
+
+    def _next(self):
+        deadline = time.monotonic() + TIME_LIMIT
+        while b"\0" not in self._buf:
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([self._r], [], [], left)[0]:
+                raise TimeoutError("the browser did not answer in time")
+            chunk = os.read(self._r, 1 << 20)
+            if not chunk:
+                raise RuntimeError("the browser ended")
+            self._buf += chunk
+        msg, self._buf = self._buf.split(b"\0", 1)
+        return json.loads(msg)
+
+    def open(self, path, width=1000, height=700, mobile=False, media=None):
+        """A new tab showing the file at path; returns its session."""
+        self._events = []
+        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        s = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
+        self.send("Page.enable", session=s)
+        self.send("Emulation.setFocusEmulationEnabled", {"enabled": True}, s)
+        self.send("Emulation.setDeviceMetricsOverride",
+                  {"width": width, "height": height, "deviceScaleFactor": 1, "mobile": mobile}, s)
+        if media:
+            self.send("Emulation.setEmulatedMedia", {"media": media}, s)
+        self.send("Page.navigate", {"url": "file://" + path}, s)
+        self._wait_event("Page.loadEventFired", s)
+        return s
+
+    def evaluate(self, session, expression):
+        r = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                           "awaitPromise": True}, session)
+        if "exceptionDetails" in r:
+            raise RuntimeError("script failed: " + json.dumps(r["exceptionDetails"])[:400])
+        return r["result"].get("value")
+
+    def close(self):
+        try:
+            self.send("Browser.close")
+            self.proc.wait(timeout=10)
+        except (RuntimeError, TimeoutError, OSError, subprocess.TimeoutExpired):
+            self.proc.kill()
+            self.proc.wait()
+        os.close(self._r)
+        os.close(self._w)
+
+
+# Run in the page: marks, plain unchanged nodes, entries. Returns what it found.
+CHECK = r"""
 (() => {
   const MATHML = 'http://www.w3.org/1998/Math/MathML';
+  const problems = [];
   const cues = e => {
     const s = getComputedStyle(e);
-    return {decoration: s.textDecorationLine, outline: s.outlineStyle,
-            bottom: s.borderBottomStyle, background: s.backgroundColor};
+    return {decoration: s.textDecorationLine, outline: s.outlineStyle, bottom: s.borderBottomStyle,
+            background: s.backgroundColor, color: s.color};
   };
-  const out = {problems: [], marks: {source: {}, target: {}}, entries: 0,
-               scripts: document.scripts.length,
-               resources: performance.getEntriesByType('resource').length,
-               pwned: window.pwned === undefined ? 0 : window.pwned};
+  const kinds = ['del', 'ins', 'mod', 'del.grp', 'ins.grp', 'mod.grp'];
   const legend = {};
-  for (const cls of ['del', 'ins', 'mod']) {
-    const e = document.querySelector('#legend .' + cls);
-    if (!e) { out.problems.push('legend has no ' + cls); continue; }
-    legend[cls] = cues(e);
+  for (const k of kinds) {
+    const e = document.querySelector('#legend .' + k);
+    if (e) legend[k] = cues(e); else problems.push('legend has no ' + k);
   }
-  // The cue each mark must show besides its colours.
+  // The cue each mark shows besides its colours; no underline (a minus would read as =).
   const cue = {del: c => c.decoration.includes('line-through') && c.outline === 'dashed',
-               ins: c => c.bottom === 'solid', mod: c => c.outline === 'double'};
-  for (const side of ['source', 'target']) {
-    const box = document.getElementById(side);
-    const math = box && box.querySelector('math');
-    if (math) {
-      // (It may have no size: a formula of empty mspaces has none.)
-      if (getComputedStyle(math).display !== 'block math')
-        out.problems.push(side + ' <math> is not laid out as MathML');
-    }
-    for (const e of (box ? box.querySelectorAll('[class]') : [])) {
-      if (e.namespaceURI !== MATHML) continue;
+               ins: c => c.outline === 'solid' && c.decoration === 'none' && c.bottom === 'none',
+               mod: c => c.outline === 'double',
+               'del.grp': c => c.outline === 'dashed', 'ins.grp': c => c.outline === 'solid',
+               'mod.grp': c => c.outline === 'dotted'};
+  const plain = getComputedStyle(document.body).color;
+  const boxes = [...document.querySelectorAll('.side')];
+  const marks = {};
+  for (const box of boxes) {
+    if (box.tabIndex !== 0) problems.push(box.id + ' scrolls but is not focusable');
+    const math = box.querySelector('math');
+    if (math && !getComputedStyle(math).display.includes('math'))
+      problems.push(box.id + ' <math> is not laid out as MathML');
+    const count = marks[box.id] = {};
+    for (const e of box.querySelectorAll('*')) {
+      if (e.namespaceURI !== MATHML || e.localName === 'math') continue;
       const cls = e.getAttribute('class');
-      out.marks[side][cls] = (out.marks[side][cls] || 0) + 1;
-      const r = e.getBoundingClientRect();
-      const name = side + ' ' + e.localName + '#' + e.id + '.' + cls;
-      if (!(r.width > 0 && r.height > 0)) out.problems.push(name + ' has no size');
-      if (getComputedStyle(e).visibility !== 'visible') out.problems.push(name + ' is hidden');
-      const c = cues(e), l = legend[cls];
-      if (!l) { out.problems.push(name + ' has a mark the legend does not name'); continue; }
-      for (const k of Object.keys(l))
-        if (c[k] !== l[k]) out.problems.push(name + ' ' + k + ' ' + c[k] + ' not ' + l[k]);
-      if (!cue[cls](c)) out.problems.push(name + ' lacks the cue of ' + cls);
+      const name = box.id + ' ' + e.localName + '#' + e.id + '.' + cls;
+      if (cls) {
+        const kind = cls.split(' ').join('.');
+        count[kind] = (count[kind] || 0) + 1;
+        const r = e.getBoundingClientRect();
+        if (!(r.width > 0 && r.height > 0)) problems.push(name + ' has no size');
+        if (getComputedStyle(e).visibility !== 'visible') problems.push(name + ' is hidden');
+        const c = cues(e), l = legend[kind];
+        if (!l) { problems.push(name + ' has a mark the legend does not name'); continue; }
+        for (const k of Object.keys(l))
+          if (c[k] !== l[k]) problems.push(name + ' ' + k + ' ' + c[k] + ' not ' + l[k]);
+        if (!cue[kind](c)) problems.push(name + ' lacks the cue of ' + kind);
+        if (kind.endsWith('grp') && parseFloat(getComputedStyle(e).outlineWidth) > 1)
+          problems.push(name + ' is outlined thickly');
+      } else if (!e.closest('[mathcolor],[mathbackground]')) {
+        // Unchanged: its own colour, and nothing painted over or through it.
+        if (getComputedStyle(e).color !== plain) problems.push(name + ' unchanged but coloured');
+        for (let a = e; a && a !== box; a = a.parentElement) {
+          const t = getComputedStyle(a);
+          if (t.backgroundColor !== 'rgba(0, 0, 0, 0)' || t.textDecorationLine !== 'none') {
+            problems.push(name + ' unchanged but styled by ' + a.localName + '.' + a.getAttribute('class'));
+            break;
+          }
+        }
+      }
     }
   }
-  const entries = document.querySelectorAll('#ops li');
-  out.entries = entries.length;
+  const within = (e, b) => {
+    const r = e.getBoundingClientRect(), o = b.getBoundingClientRect();
+    return r.right > o.left && r.left < o.right && r.bottom > o.top && r.top < o.bottom;
+  };
+  const inView = e => {
+    const r = e.getBoundingClientRect();
+    return r.bottom > 0 && r.top < innerHeight && r.right > 0 && r.left < innerWidth;
+  };
+  const home = () => { for (const b of boxes) b.scrollLeft = b.scrollTop = 0; scrollTo(0, 0); };
+  const entries = [...document.querySelectorAll('.ops li')];
   for (const li of entries) {
-    if (li.tabIndex !== 0) out.problems.push('entry not focusable: ' + li.textContent);
-    for (const id of [li.dataset.s, li.dataset.t]) {
-      if (!id) continue;
-      const e = document.getElementById(id);
-      if (!e) { out.problems.push('entry names no node: ' + id); continue; }
-      const before = getComputedStyle(e).outlineWidth;
-      li.dispatchEvent(new Event('focus'));
-      const lit = e.classList.contains('hl') && getComputedStyle(e).outlineWidth !== before;
-      li.dispatchEvent(new Event('blur'));
-      if (!lit) out.problems.push('focus does not highlight ' + id);
-    }
+    const what = 'entry "' + li.textContent + '"';
+    if (li.tabIndex !== 0) problems.push(what + ' is not focusable');
+    const ids = [li.dataset.s, li.dataset.t].filter(id => id);
+    const nodes = ids.map(id => document.getElementById(id));
+    if (!ids.length || nodes.some(n => !n)) { problems.push(what + ' names no node'); continue; }
+    const lit = () => nodes.every(n => n.classList.contains('hl'));
+    const dark = () => nodes.every(n => !n.classList.contains('hl'));
+    const before = nodes.map(n => getComputedStyle(n).outlineWidth);
+    home();
+    li.focus();
+    if (!lit() || nodes.some((n, i) => getComputedStyle(n).outlineWidth === before[i]))
+      problems.push('focus does not highlight ' + ids);
+    if (!nodes.every(n => within(n, n.closest('.side')) && inView(n)))
+      problems.push('focus does not bring ' + ids + ' into view');
+    li.dispatchEvent(new MouseEvent('mouseenter'));
+    li.dispatchEvent(new MouseEvent('mouseleave'));
+    if (!lit()) problems.push('the mouse leaving ends the highlight of focused ' + ids);
+    li.blur();
+    if (!dark()) problems.push('blur leaves ' + ids + ' highlighted');
+    home();
+    li.dispatchEvent(new MouseEvent('mouseenter'));
+    if (!lit()) problems.push('hover does not highlight ' + ids);
+    if (!nodes.every(n => within(n, n.closest('.side'))))
+      problems.push('hover does not bring ' + ids + ' into view in its box');
+    li.dispatchEvent(new MouseEvent('mouseleave'));
+    if (!dark()) problems.push('the mouse leaving leaves ' + ids + ' highlighted');
   }
-  out.text = document.getElementById('source').textContent + '|' +
-             document.getElementById('target').textContent;
-  const pre = document.createElement('pre');
-  pre.id = 'check-result';
-  pre.textContent = JSON.stringify(out);
-  document.body.appendChild(pre);
-})();
-</script>
+  home();
+  const meta = document.querySelector('meta[http-equiv="Content-Security-Policy"]');
+  return {problems, marks, entries: entries.length, scripts: document.scripts.length,
+          resources: performance.getEntriesByType('resource').length,
+          pwned: window.pwned === undefined ? 0 : 1,
+          policy: meta ? meta.content : '',
+          viewport: !!document.querySelector('meta[name="viewport"]'),
+          main: !!document.querySelector('main'),
+          text: boxes.map(b => b.id + ':' + b.textContent).join('|'),
+          summary: (document.getElementById('summary') || {}).textContent || ''};
+})()
+"""
+
+AXE_RUN = r"""
+axe.run(document, {resultTypes: ['violations']}).then(r => r.violations
+  .filter(v => v.impact === 'serious' || v.impact === 'critical')
+  .map(v => v.impact + ' ' + v.id + ': ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', ')))
 """
 
 
-def browser():
-    for name in ("chromium", "chromium-browser"):
-        path = shutil.which(name)
-        if path:
-            return path
-    sys.exit("FAIL: no chromium found (scripts/install-deps installs it)")
+def axe_source():
+    path = os.environ.get("MATHDIFF_AXE") or os.path.join(
+        os.environ.get("XDG_CACHE_HOME") or os.path.expanduser("~/.cache"),
+        "mathdiff", "npm", "node_modules", "axe-core", "axe.min.js")
+    if not os.path.isfile(path):
+        sys.exit(f"FAIL: no axe-core at {path} (scripts/install-deps installs it)")
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
-def browser_run(page_path, profile, extra):
-    args = [browser(), "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--user-data-dir=" + profile]
-    if os.geteuid() == 0:
-        args.append("--no-sandbox")
-    args += extra + ["file://" + page_path]
-    return subprocess.run(args, capture_output=True, timeout=TIME_LIMIT)
+def mathdiff(bin_, options, files, stdin_path, cwd=None):
+    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
+    got = subprocess.run([bin_] + options + files, stdin=stdin, capture_output=True,
+                         timeout=TIME_LIMIT, cwd=cwd)
+    if got.returncode not in (0, 1):
+        raise RuntimeError(got.stderr.decode("utf-8", "replace"))
+    return got.stdout
 
 
-def cases(root):
+def write(work, name, page):
+    path = os.path.join(work, name + ".html")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(page)
+    return path
+
+
+def common_problems(page, out, axe, b, session):
+    """What every page must hold to: resources, scripts, policy, landmarks, axe."""
+    problems = list(out["problems"])
+    if re.search(r"<(link|img|iframe|object|embed)\b|\ssrc=|url\(", page):
+        problems.append("the page refers to an outside resource")
+    if out["scripts"] != 2 or out["pwned"] or out["resources"]:
+        problems.append("the page runs or loads something it must not")
+    if "unsafe-inline" in out["policy"] or "script-src 'sha256-" not in out["policy"]:
+        problems.append("the policy allows scripts by more than their hash: " + out["policy"])
+    if not out["viewport"] or not out["main"]:
+        problems.append("no viewport or no <main>")
+    if re.search(r"\d\.\d{7,}", out["summary"] + page):
+        problems.append("a number with more digits than the text report shows")
+    b.evaluate(session, axe)
+    b.evaluate(session, "document.querySelectorAll('details').forEach(d => d.open = true)")
+    problems += b.evaluate(session, AXE_RUN)
+    return problems
+
+
+def check_pair(b, axe, bin_, name, files, stdin_path, work):
+    page = mathdiff(bin_, ["--html"], files, stdin_path).decode("utf-8")
+    result = json.loads(mathdiff(bin_, ["--json"], files, stdin_path))
+    report = mathdiff(bin_, [], files, stdin_path).decode("utf-8", "replace")
+    s = b.open(write(work, name, page.replace("</body>", PLANTED + "</body>")))
+    out = b.evaluate(s, CHECK)
+    problems = common_problems(page, out, axe, b, s)
+    ops = len(result["insert"]) + len(result["modify"]) + len(result["delete"])
+    if out["entries"] != ops:
+        problems.append(f"{out['entries']} entries for {ops} operations")
+    want = {"source": {"del": len(result["delete"]), "mod": len(result["modify"])},
+            "target": {"ins": len(result["insert"]), "mod": len(result["modify"])}}
+    for side, counts in want.items():
+        have = out["marks"].get(side, {})
+        for cls, n in counts.items():
+            got = have.get(cls, 0) + have.get(cls + ".grp", 0)
+            if got != n:
+                problems.append(f"{side} has {got} {cls} marks, not {n}")
+        extra = {k.split(".")[0] for k in have} - set(counts)
+        if extra:
+            problems.append(f"{side} has marks {sorted(extra)}")
+    cost = re.search(r"Edit Cost is: (\S+)", report).group(1)
+    if f"Edit cost {cost}," not in out["summary"]:
+        problems.append(f"the page's cost is not the report's {cost}: {out['summary']}")
+    if ops == 0 and "nothing to change" not in page:
+        problems.append("an unchanged pair does not say so")
+    if stdin_path and ("Source: source" in page or "standard input" not in page):
+        problems.append("standard input is not named so")
+    if name == "nasty.in":
+        for text in ("<script>window.pwned=1</script>", "</math><b>bold</b>", "a&b", "'single'"):
+            if text not in out["text"]:
+                problems.append(f"label {text!r} is not shown as text")
+    return problems
+
+
+def check_document(b, axe, sample, work):
+    page = subprocess.run([sample], capture_output=True, check=True,
+                          timeout=TIME_LIMIT).stdout.decode("utf-8")
+    path = write(work, "document", page.replace("</body>", PLANTED + "</body>"))
+    s = b.open(path)
+    found = b.evaluate(s, r"""(() => {
+      const links = [...document.querySelectorAll('nav a')].map(a => a.getAttribute('href'));
+      const entries = [...document.querySelectorAll('.entry')];
+      const kinds = {};
+      for (const e of entries) for (const k of e.classList) if (k !== 'entry') kinds[k] = (kinds[k] || 0) + 1;
+      const n = k => +document.getElementById('n-' + k).textContent;
+      const problems = [];
+      if (links.length !== entries.length) problems.push(links.length + ' links, ' + entries.length + ' entries');
+      for (const h of links) if (!document.getElementById(h.slice(1))) problems.push('link to nothing: ' + h);
+      for (const k of ['changed', 'moved', 'added', 'removed', 'unchanged'])
+        if ((kinds[k] || 0) !== n(k)) problems.push(k + ': ' + (kinds[k] || 0) + ' entries, summary says ' + n(k));
+      for (const e of entries) {
+        const drawn = e.querySelectorAll('math').length, marked = e.querySelectorAll('math [class]').length;
+        if (!drawn) problems.push(e.id + ' draws no formula');
+        if (e.classList.contains('changed') && (drawn !== 2 || !marked)) problems.push(e.id + ' is not drawn as a change');
+        if (!e.classList.contains('changed') && marked) problems.push(e.id + ' is marked but did not change');
+        if (e.classList.contains('unchanged') && (e.localName !== 'details' || e.open)) problems.push(e.id + ' is not collapsed');
+        if (e.classList.contains('moved') && (e.querySelector('h2').textContent.match(/formula \d+ \(line \d+\)/g) || []).length !== 2)
+          problems.push(e.id + ' does not name both places');
+      }
+      const closed = document.querySelector('details.entry:not([open])');
+      if (closed) { location.hash = '#' + closed.id; }
+      return {problems, closed: closed ? closed.id : ''};
+    })()""")
+    time.sleep(0.2)  # the hashchange event
+    problems = found["problems"]
+    if found["closed"] and not b.evaluate(s, f"document.getElementById('{found['closed']}').open"):
+        problems.append("a link to a collapsed entry does not open it")
+    b.evaluate(s, "document.querySelectorAll('details').forEach(d => d.open = true)")
+    out = b.evaluate(s, CHECK)
+    if "\u03bb(L(B))\u2264d" not in out["text"]:
+        problems.append("the fences of an mfenced are not drawn: " + out["text"][:200])
+    return problems + common_problems(page, out, axe, b, s)
+
+
+def check_fences(b, bin_, work):
+    """An mfenced compared with itself is drawn as the row it stands for."""
+    m = '<math xmlns="http://www.w3.org/1998/Math/MathML" display="block">'
+    fenced = (m + "<mi>&#955;</mi><mfenced><mrow><mi>L</mi><mfenced><mi>B</mi></mfenced></mrow>"
+              "</mfenced><mo>&#8804;</mo><mi>d</mi><mfenced open='[' separators=';'>"
+              "<mi>a</mi><mi>b</mi></mfenced></math>")
+    rows = (m + "<mi>&#955;</mi><mrow><mo fence='true' form='prefix'>(</mo><mrow><mi>L</mi><mrow>"
+            "<mo fence='true' form='prefix'>(</mo><mi>B</mi><mo fence='true' form='postfix'>)</mo>"
+            "</mrow></mrow><mo fence='true' form='postfix'>)</mo></mrow><mo>&#8804;</mo><mi>d</mi>"
+            "<mrow><mo fence='true' form='prefix'>[</mo><mi>a</mi><mo separator='true'>;</mo>"
+            "<mi>b</mi><mo fence='true' form='postfix'>)</mo></mrow></math>")
+    src = os.path.join(work, "fenced.mml")
+    with open(src, "w", encoding="utf-8") as f:
+        f.write(fenced)
+    page = write(work, "fenced", mathdiff(bin_, ["--html"], [src, src], None).decode("utf-8"))
+    ref = write(work, "rows", "<!DOCTYPE html><html lang=en><title>r</title><style>math "
+                "{ font-size: 1.6em; }</style><body>" + rows)
+    # The extent of the formula's children, whatever the width of its box.
+    box = ("(() => { const m = document.querySelector('%s math');"
+           " const r = [...m.children].map(c => c.getBoundingClientRect());"
+           " return [m.textContent, Math.max(...r.map(x => x.right)) - Math.min(...r.map(x => x.left)),"
+           " Math.max(...r.map(x => x.bottom)) - Math.min(...r.map(x => x.top))]; })()")
+    got = b.evaluate(b.open(page), box % "#source")
+    want = b.evaluate(b.open(ref), box % "body")
+    if got[0] != want[0] or abs(got[1] - want[1]) > 0.5 or abs(got[2] - want[2]) > 0.5:
+        return [f"mfenced drawn as {got}, its rows as {want}"]
+    return []
+
+
+def check_phone_and_print(b, bin_, root, wide, work):
+    """A long path wraps on a 375 px phone; printed, every formula fits its box."""
+    problems = []
+    deep = os.path.join(work, "a-directory-with-a-rather-long-name-" * 6)
+    os.makedirs(deep)
+    files = []
+    for k in ("old", "new"):
+        files.append(os.path.join(deep, f"product-{k}.mml"))
+        shutil.copy(os.path.join(root, "examples", f"product-{k}.mml"), files[-1])
+    page = write(work, "phone", mathdiff(bin_, ["--html"], files, None).decode("utf-8"))
+    s = b.open(page, width=375, height=700, mobile=True)
+    w = b.evaluate(s, "[innerWidth, document.documentElement.scrollWidth]")
+    if w[0] != 375 or w[1] > 375:
+        problems.append(f"on a 375 px phone the page is {w[1]} px wide in a {w[0]} px view")
+    files, stdin_path = wide
+    page = write(work, "print", mathdiff(bin_, ["--html"], files, stdin_path).decode("utf-8"))
+    s = b.open(page, width=700, height=900, media="print")
+    cut = b.evaluate(s, r"""[...document.querySelectorAll('.side')].filter(box => {
+        const m = box.querySelector('math'), s = getComputedStyle(box);
+        const room = box.clientWidth - parseFloat(s.paddingLeft) - parseFloat(s.paddingRight);
+        return m && m.getBoundingClientRect().width > room + 1;
+      }).map(box => box.id).concat(
+        [...document.querySelectorAll('.hint')].filter(e => e.offsetParent).map(() => 'hint'))""")
+    if cut:
+        problems.append(f"printed, these are cut or shown: {cut}")
+    return problems
+
+
+def cases(root, corpus):
     ex, pages = os.path.join(root, "examples"), os.path.join(root, "testdata", "pages")
     found = [("tokens.in", [], os.path.join(ex, "tokens.in"))]
     for name in sorted(os.listdir(ex)):
@@ -124,94 +446,78 @@ def cases(root):
     for name in sorted(os.listdir(pages)):
         if name.endswith(".in"):
             found.append((name, [], os.path.join(pages, name)))
+    if corpus:
+        for n in CORPUS_PAIRS:
+            found.append(("corpus-" + n, [], os.path.join(corpus, "pairs", n + ".in")))
     # A formula compared with itself: the page says there is nothing to change.
     same = os.path.join(ex, "fraction-old.mml")
     found.append(("unchanged", [same, same], None))
     return found
 
 
-def mathdiff(bin_, option, files, stdin_path):
-    stdin = open(stdin_path, "rb") if stdin_path else subprocess.DEVNULL
-    got = subprocess.run([bin_, option] + files, stdin=stdin, capture_output=True,
-                         timeout=TIME_LIMIT)
-    if got.returncode != 0:
-        raise RuntimeError(got.stderr.decode("utf-8", "replace"))
-    return got.stdout
-
-
-def check_page(bin_, name, files, stdin_path, work):
-    page = mathdiff(bin_, "--html", files, stdin_path).decode("utf-8")
-    result = json.loads(mathdiff(bin_, "--json", files, stdin_path))
-    problems = []
-    if re.search(r"<(link|img|iframe|object|embed)\b|\ssrc=|url\(", page):
-        problems.append("the page refers to an outside resource")
-    checked = page.replace("</body>", CHECKER + "</body>")
-    path = os.path.join(work, name + ".html")
-    with open(path, "w", encoding="utf-8") as f:
-        f.write(checked)
-    got = browser_run(path, os.path.join(work, "profile-" + name), ["--dump-dom"])
-    m = re.search(r'<pre id="check-result">(.*?)</pre>', got.stdout.decode("utf-8", "replace"),
-                  re.S)
-    if got.returncode != 0 or not m:
-        return [f"the browser did not lay the page out (status {got.returncode})"]
-    out = json.loads(html.unescape(m.group(1)))
-    problems += out["problems"]
-    ops = len(result["insert"]) + len(result["modify"]) + len(result["delete"])
-    if out["entries"] != ops:
-        problems.append(f"{out['entries']} entries for {ops} operations")
-    want = {"source": {"del": len(result["delete"]), "mod": len(result["modify"])},
-            "target": {"ins": len(result["insert"]), "mod": len(result["modify"])}}
-    for side, counts in want.items():
-        have = out["marks"][side]
-        for cls, n in counts.items():
-            if have.get(cls, 0) != n:
-                problems.append(f"{side} has {have.get(cls, 0)} {cls} marks, not {n}")
-        if set(have) - set(counts):
-            problems.append(f"{side} has marks {sorted(set(have) - set(counts))}")
-    if out["scripts"] != 2 or out["pwned"] or out["resources"]:
-        problems.append("the page runs or loads something it must not")
-    if ops == 0 and "nothing to change" not in page:
-        problems.append("an unchanged pair does not say so")
-    if name == "nasty.in":
-        for text in ("<script>window.pwned=1</script>", "</math><b>bold</b>", "a&b", "'single'"):
-            if text not in out["text"]:
-                problems.append(f"label {text!r} is not shown as text")
-    return problems
-
-
-def screenshot(bin_, root, png, work):
-    bin_, png = os.path.abspath(bin_), os.path.abspath(png)
-    os.chdir(root)  # so that the page names the files as the README does
-    page = mathdiff(bin_, "--html", ["examples/product-old.mml", "examples/product-new.mml"],
-                    None)
-    path = os.path.join(work, "screenshot.html")
-    with open(path, "wb") as f:
-        f.write(page)
-    got = browser_run(path, os.path.join(work, "profile-shot"),
-                      ["--screenshot=" + png, "--window-size=900,600",
-                       "--hide-scrollbars"])
-    if got.returncode != 0 or not os.path.exists(png):
-        sys.exit("FAIL: no screenshot")
+def screenshot(page, png, work, height):
+    b = Chromium(os.path.join(work, "profile-shot"))
+    try:
+        s = b.open(write(work, "screenshot", page), width=900, height=height)
+        data = b.send("Page.captureScreenshot", {"format": "png"}, s)["data"]
+    finally:
+        b.close()
+    with open(png, "wb") as f:
+        f.write(base64.b64decode(data))
 
 
 def main():
-    bin_, root = sys.argv[1], sys.argv[2]
+    ap = argparse.ArgumentParser()
+    ap.add_argument("mathdiff")
+    ap.add_argument("root")
+    ap.add_argument("--document-sample")
+    ap.add_argument("--corpus", default="")
+    ap.add_argument("--screenshot")
+    ap.add_argument("--document-screenshot", default="doc/document-page.png")
+    a = ap.parse_args()
     with tempfile.TemporaryDirectory() as work:
-        if len(sys.argv) == 5 and sys.argv[3] == "--screenshot":
-            screenshot(bin_, root, sys.argv[4], work)
+        if a.screenshot:
+            # Files named as the README names them.
+            page = mathdiff(os.path.abspath(a.mathdiff), ["--html"],
+                            ["examples/product-old.mml", "examples/product-new.mml"], None,
+                            cwd=a.root).decode("utf-8")
+            screenshot(page, a.screenshot, work, 640)
+            if a.document_sample:
+                page = subprocess.run([a.document_sample], capture_output=True, check=True,
+                                      timeout=TIME_LIMIT).stdout.decode("utf-8")
+                screenshot(page, a.document_screenshot, work, 900)
             return 0
+        corpus = a.corpus if a.corpus and os.path.isdir(os.path.join(a.corpus, "pairs")) else ""
+        axe = axe_source()
+        b = Chromium(os.path.join(work, "profile"))
         failed = 0
-        all_cases = cases(root)
-        for name, files, stdin_path in all_cases:
-            try:
-                problems = check_page(bin_, name, files, stdin_path, work)
-            except (RuntimeError, subprocess.TimeoutExpired, ValueError) as e:
-                problems = [str(e)]
-            if problems:
-                failed += 1
-                print(f"FAIL {name}:", *problems[:8], sep="\n  ")
-            else:
-                print(f"ok {name}")
+        all_cases = cases(a.root, corpus)
+        wide = next(((f, s) for n, f, s in all_cases if n == "corpus-0004"),
+                    ([], os.path.join(a.root, "testdata", "pages", "pair-0111.in")))
+        checks = [(name, lambda n=name, f=files, s=stdin_path:
+                   check_pair(b, axe, a.mathdiff, n, f, s, work))
+                  for name, files, stdin_path in all_cases]
+        checks.append(("fences", lambda: check_fences(b, a.mathdiff, work)))
+        checks.append(("phone and print",
+                       lambda: check_phone_and_print(b, a.mathdiff, a.root, wide, work)))
+        if a.document_sample:
+            checks.append(("document page", lambda: check_document(b, axe, a.document_sample, work)))
+        try:
+            for name, check in checks:
+                try:
+                    problems = check()
+                except (RuntimeError, TimeoutError, subprocess.SubprocessError, ValueError) as e:
+                    problems = [str(e)]
+                if problems:
+                    failed += 1
+                    print(f"FAIL {name}:", *problems[:8], sep="\n  ")
+                else:
+                    print(f"ok {name}")
+        finally:
+            b.close()
+        if not a.document_sample:
+            print("FAIL: no document page was checked (--document-sample)")
+            failed += 1
         return 1 if failed else 0
 
 

@@ -136,9 +136,10 @@ with tempfile.TemporaryDirectory() as work:
     for e in entries:
         if e["kind"] != "changed":
             continue
-        kind, want = single(["--nth", f"{e['source_index']},{e['target_index']}", *docs])
-        got = {k: v for k, v in e.items() if k not in ("kind", "source_index", "source_line",
-                                                         "target_index", "target_line")}
+        kind, want = single(["--nth", f"{e['source_number']},{e['target_number']}", *docs])
+        got = {k: v for k, v in e.items()
+               if k not in ("kind", "moved", "source_index", "source_number", "source_line",
+                            "target_index", "target_number", "target_line")}
         check(kind == "ok" and got == want, f"--all formula {e['source_index']} differs")
     print(f"--all: {len(entries)} formulas reported")
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "cli/read.h"
+#include "compare/read.h"
 #include "model/forest.h"
 
 /// The whole content of a file ("" when it cannot be read).

@@ -3,27 +3,13 @@
 
 #include <string>
 
-#include "model/forest.h"
 #include "model/records.h"
-
-namespace mathml {
-struct formula;
-}
-
-/// One side of the page: a heading, its tokens and, in file mode, the formula they
-/// were converted from with origin[i] = the index in formula->nodes of token i's
-/// element (-1 where none).
-struct page_side {
-  std::string title;
-  const forest& tokens;
-  const mathml::formula* formula = nullptr;
-  const ints* origin = nullptr;
-};
+#include "view/page_side.h"
 
 /// The page for a: source and target as MathML (the original elements and their
 /// presentation attributes when a formula is given, else elements rebuilt from the
 /// tokens), deleted nodes marked in the source, inserted nodes in the target,
 /// modified ones in both, a legend, and one focusable entry per operation that
-/// highlights its nodes. Loads nothing from outside; every label and attribute is
-/// escaped.
+/// highlights its nodes. Loads nothing from outside and runs no script but its own;
+/// every label and attribute is escaped.
 std::string html_page(const anchored& a, const page_side& src, const page_side& dst);

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "mathml/convert.h"
 #include "mathml/document.h"
+#include "view/formula_markup.h"
 #include "view/html_escape.h"
+#include "view/sha256.h"
 
 namespace {
 
@@ -24,6 +27,25 @@ std::string modify_page(const std::string& label) {
   a.mod.push_back({0, 0, 0});
   a.matches.push_back({0, 0, 0});
   return html_page(a, {"a<b>.mml", src}, {"c&d.mml", dst});
+}
+
+// The text between the first opening tag <name> and its closing tag.
+std::string between(const std::string& page, const std::string& name) {
+  std::size_t at = page.find("<" + name + ">");
+  if (at == std::string::npos) return {};
+  at += name.size() + 2;
+  return page.substr(at, page.find("</" + name + ">", at) - at);
+}
+
+// The formula of one <math> element drawn unmarked, from its own elements.
+std::string drawn(const std::string& markup) {
+  std::string error;
+  auto all = mathml::convert_all(markup, "t.mml", mathml::syntax::xml, error);
+  EXPECT_TRUE(all) << error;
+  if (!all) return {};
+  const mathml::converted& c = all->front();
+  side_marks none{std::vector<const char*>(c.expr.tokens.size(), nullptr), "s"};
+  return formula_markup({"", c.expr.tokens, &c.source, &c.expr.origin}, none);
 }
 
 }  // namespace
@@ -138,4 +160,88 @@ TEST(HtmlPage, OriginalElementsKeepPresentationAttributesOnly) {
       << page;
   EXPECT_EQ(page.find("onclick"), std::string::npos);
   EXPECT_EQ(page.find("url("), std::string::npos);
+}
+
+TEST(HtmlPage, FencesAreDrawn) {
+  const std::string m = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  const std::string open = "<mo fence=\"true\" form=\"prefix\">";
+  const std::string close = "<mo fence=\"true\" form=\"postfix\">";
+  const std::string sep = "<mo separator=\"true\">";
+  struct Case {
+    const char* name;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"defaults", "<mfenced><mi>x</mi><mi>y</mi></mfenced>",
+       "<mrow>" + open + "(</mo><mi>x</mi>" + sep + ",</mo><mi>y</mi>" + close + ")</mo></mrow>"},
+      {"one child, no separator", "<mfenced><mi>x</mi></mfenced>",
+       "<mrow>" + open + "(</mo><mi>x</mi>" + close + ")</mo></mrow>"},
+      {"own fences, last separator repeated, white space ignored",
+       "<mfenced open=\"[\" close=\"&lt;\" separators=\" ; \xe2\x88\xa3\" mathcolor=\"red\">"
+       "<mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi></mfenced>",
+       "<mrow mathcolor=\"red\">" + open + "[</mo><mi>a</mi>" + sep + ";</mo><mi>b</mi>" + sep +
+           "\xe2\x88\xa3</mo><mi>c</mi>" + sep + "\xe2\x88\xa3</mo><mi>d</mi>" + close +
+           "&lt;</mo></mrow>"},
+      {"no separators, no closing fence",
+       "<mfenced separators=\"\" close=\"\"><mi>a</mi><mi>b</mi></mfenced>",
+       "<mrow>" + open + "(</mo><mi>a</mi><mi>b</mi></mrow>"},
+      {"nested: each child of its own fence",
+       "<mfenced><mrow><mi>L</mi><mfenced><mi>B</mi></mfenced></mrow></mfenced>",
+       "<mrow>" + open + "(</mo><mrow><mi>L</mi><mrow>" + open + "(</mo><mi>B</mi>" + close +
+           ")</mo></mrow></mrow>" + close + ")</mo></mrow>"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(drawn(m + c.in + "</math>"), "<math display=\"block\">" + c.out + "</math>")
+        << c.name;
+  // Rebuilt from tokens, with the fences an mfenced has by default.
+  forest toks{"<mfenced>", "x", "@", "y", "@", "@"};
+  side_marks none{std::vector<const char*>(toks.size(), nullptr), "s"};
+  EXPECT_EQ(formula_markup({"", toks}, none), "<math display=\"block\"><mrow>" + open +
+                                                  "(</mo><mi>x</mi>" + sep + ",</mo><mi>y</mi>" +
+                                                  close + ")</mo></mrow></math>");
+}
+
+TEST(HtmlPage, ChangedGroupsAreMarkedAsThemselves) {
+  // Inserting <mrow> around x: the row is marked as a group, x stays unmarked.
+  forest src{"x", "@"}, dst{"<mrow>", "x", "@", "@"};
+  anchored a;
+  a.script.count = 1;
+  a.script.ins.push_back({0, 1, "<mrow>"});
+  a.ins.push_back({-1, 0, 0});
+  a.matches.push_back({0, 1, 1});
+  std::string page = html_page(a, {"s", src}, {"t", dst});
+  EXPECT_NE(page.find("<mrow id=\"t0\" class=\"ins grp\"><mi>x</mi></mrow>"), std::string::npos)
+      << page;
+}
+
+TEST(HtmlPage, NumbersAndNamesAsTheReportWritesThem) {
+  forest src{"x", "@"}, dst{"y", "@"};
+  anchored a;
+  a.script.count = 1;
+  a.script.cost = 80.16666666666667;
+  a.script.mod.push_back({1, 1, "x to y"});
+  a.mod.push_back({0, 0, 2});
+  std::string page = html_page(a, {"-", src}, {"t.mml", dst});
+  EXPECT_NE(page.find("Edit cost 80.1667, 1 operation."), std::string::npos);
+  EXPECT_NE(page.find(", weight 0.333333, "), std::string::npos);
+  EXPECT_NE(page.find("Source: standard input"), std::string::npos);
+  EXPECT_EQ(page.find("Source: -"), std::string::npos);
+}
+
+TEST(HtmlPage, OnlyItsOwnScriptAndStyleMayRun) {
+  forest f{"x", "@"};
+  anchored a;
+  std::string page = html_page(a, {"s", f}, {"t", f});
+  std::size_t at = page.find("Content-Security-Policy\" content=\"");
+  ASSERT_NE(at, std::string::npos);
+  std::string policy = page.substr(at, page.find('>', at) - at);
+  EXPECT_EQ(policy.find("unsafe"), std::string::npos) << policy;
+  EXPECT_NE(policy.find("default-src 'none'"), std::string::npos);
+  EXPECT_NE(policy.find("script-src 'sha256-" + base64(sha256(between(page, "script"))) + "'"),
+            std::string::npos)
+      << policy;
+  EXPECT_NE(policy.find("style-src 'sha256-" + base64(sha256(between(page, "style"))) + "'"),
+            std::string::npos);
+  EXPECT_NE(page.find("<meta name=\"viewport\""), std::string::npos);
+  EXPECT_NE(page.find("<main>"), std::string::npos);
 }

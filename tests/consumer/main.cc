@@ -10,8 +10,8 @@ int main() {
   mathdiff::result r = mathdiff::diff("<math><mi>x</mi></math>", "<math><mi>y</mi></math>");
   const std::string want =
       "Edit Cost is: 1\n\nThe Modify operations are : \nMod- x to y on 1.\n";
-  if (!r || r.text != want || r.count != 1) {
-    std::cerr << "unexpected result: " << r.error << r.text;
+  if (!r || r.text() != want || r.count != 1) {
+    std::cerr << "unexpected result: " << r.error << r.text();
     return 1;
   }
   mathdiff::result bad = mathdiff::diff_tokens("x @ .");

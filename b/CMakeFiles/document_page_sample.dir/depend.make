@@ -1,0 +1,2 @@
+# Empty dependencies file for document_page_sample.
+# This may be replaced when dependencies are built.

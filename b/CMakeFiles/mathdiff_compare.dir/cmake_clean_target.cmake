@@ -1,0 +1,3 @@
+file(REMOVE_RECURSE
+  "libmathdiff_compare.a"
+)

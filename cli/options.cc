@@ -1,0 +1,314 @@
+// The command line's options, declared once.
+#include "cli/options.h"
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <sstream>
+
+#include "compare/memory_limit.h"
+
+namespace {
+
+std::optional<std::size_t> number(const std::string& s) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoul(s);
+}
+
+void set_read(settings& s, compare::reading r, const char* name, std::string& problem) {
+  if (!s.read_flag.empty() && s.req.read != r) {
+    problem = s.read_flag + " and " + name + " cannot be combined";
+    return;
+  }
+  s.req.read = r;
+  s.read_flag = name;
+}
+
+void set_color(settings& s, const std::string& v, std::string& problem) {
+  if (v.empty() || v == "always") s.color = when::always;
+  else if (v == "never") s.color = when::never;
+  else if (v == "auto") s.color = when::auto_;
+  else problem = "--color takes auto, always or never, not \"" + v.substr(0, 40) + "\"";
+}
+
+using S = settings;
+using P = std::string;
+
+std::vector<option_row> make_table() {
+  std::vector<option_row> t = {
+    {"--json", nullptr, nullptr, false, token_mode | pair_mode | all_mode,
+     "--html --tokens", "write the result as JSON (schema 1)",
+     [](S& s, const P&, P&) { s.json = true; }},
+    {"--html", nullptr, nullptr, false, token_mode | pair_mode | all_mode,
+     "--json --tokens",
+     "write one self-contained HTML page: the formulas side by side with the changed\n"
+     "nodes marked, and the operations under them",
+     [](S& s, const P&, P&) { s.html = true; }},
+    {"--tokens", nullptr, nullptr, false, pair_mode,
+ "--json --html --exit-code",
+     "write the token lists the two files are compared as",
+     [](S& s, const P&, P&) { s.tokens = true; }},
+    {"--exit-code", nullptr, nullptr, false, token_mode | pair_mode | all_mode,
+ "",
+     "exit with 1 when the expressions differ (with --all: when any formula changed,\n"
+     "moved, was added or removed), 0 when they are equal",
+     [](S& s, const P&, P&) { s.exit_code = true; }},
+    {"--color", nullptr, "WHEN", true, token_mode | pair_mode | all_mode,
+ "",
+     "colour the operations of the text report: auto (the default: when standard\n"
+     "output is a terminal), always (--color alone) or never",
+     set_color},
+    {"--output", "-o", "FILE", false, any_mode,
+ "",
+     "write the result to FILE instead of standard output",
+     [](S& s, const P& v, P& problem) {
+       if (v.empty()) problem = "--output needs a FILE";
+       s.output = v;
+     }},
+    {"--all", nullptr, nullptr, false, all_mode,
+ "--nth --tokens",
+     "compare every formula of OLD with every formula of NEW: identical ones pair\n"
+     "wherever they are (moved when out of order), changed ones by similarity; report\n"
+     "each changed, moved, added and removed formula (numbered from 1)",
+     [](S& s, const P&, P&) { s.all = true; }},
+    {"--batch", nullptr, nullptr, false, batch_mode,
+ "",
+     "read JSON Lines from FILE or standard input, each an object with an \"id\" and\n"
+     "\"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\" or\n"
+     "\"source_latex\"/\"target_latex\" texts, or \"tokens\", and any of the comparison\n"
+     "options by their keys (\"ignore_grouping\": true); write per line the --json\n"
+     "object with \"id\", or \"id\" and \"error\"; exit status 1 when any pair failed",
+     [](S& s, const P&, P&) { s.batch = true; }},
+    {"--jobs", "-j", "N", false, any_mode,
+ "",
+     "threads: pairs compared at once with --batch, else for one large comparison\n"
+     "(default: one per core)",
+     [](S& s, const P& v, P& problem) {
+       std::optional<std::size_t> n = number(v);
+       if (!n || *n == 0 || *n > 4096) problem = "-j needs a number of threads from 1 to 4096";
+       else s.jobs = static_cast<unsigned>(*n);
+     }},
+    {"--max-memory", nullptr, "SIZE", false, any_mode,
+ "",
+     "use at most SIZE bytes (K, M, G, T suffixes, e.g. 500M or 2G; 0 for no limit);\n"
+     "default 80% of physical or control group memory",
+     [](S& s, const P& v, P& problem) {
+       s.max_memory = parse_size(v);
+       if (!s.max_memory)
+         problem = "--max-memory: \"" + v.substr(0, 40) + "\" is not a size such as 500M or 2G";
+     }},
+    {"--html-input", nullptr, nullptr, false, pair_mode | all_mode,
+ "",
+     "--read-as html: read both files as HTML pages",
+     [](S& s, const P&, P& problem) {
+       set_read(s, compare::reading::html, "--html-input", problem);
+     }},
+    {"--xml-input", nullptr, nullptr, false, pair_mode | all_mode,
+ "",
+     "--read-as xml: read both files as XML",
+     [](S& s, const P&, P& problem) {
+       set_read(s, compare::reading::xml, "--xml-input", problem);
+     }},
+    {"--latex", nullptr, nullptr, false, pair_mode | all_mode,
+ "",
+     "--read-as latex: SOURCE and TARGET are LaTeX, converted by KaTeX",
+     [](S& s, const P&, P& problem) {
+       set_read(s, compare::reading::latex, "--latex", problem);
+     }},
+    {"-e", nullptr, nullptr, false, pair_mode,
+ "--all --nth --tokens",
+     "with --latex: SOURCE and TARGET are the formulas themselves",
+     [](S& s, const P&, P&) { s.expressions = true; }},
+    {"--git-setup", nullptr, nullptr, false, 0,
+ "",
+     "set diff.mathdiff.command and diff.mathdiff.textconv in this repository's config\n"
+     "and print the .gitattributes lines",
+     [](S& s, const P&, P&) { s.git_setup = true; }},
+    {"--global", nullptr, nullptr, false, 0,
+ "",
+     "with --git-setup: in your own git config",
+     [](S& s, const P&, P&) { s.global = true; }},
+    {"--difftool", nullptr, nullptr, false, 0,
+ "",
+     "with --git-setup: also set difftool.mathdiff.cmd (the diff page)",
+     [](S& s, const P&, P&) { s.difftool = true; }},
+    {"--help", "-h", nullptr, false, 0,
+ "", "show this help",
+     [](S& s, const P&, P&) { s.help = true; }},
+    {"--version", nullptr, nullptr, false, 0,
+ "", "show the version",
+     [](S& s, const P&, P&) { s.version = true; }},
+  };
+  // The comparison's own options, after --max-memory.
+  static std::deque<std::string> names;
+  auto at = std::find_if(t.begin(), t.end(),
+                         [](const option_row& r) { return std::string(r.name) == "--max-memory"; });
+  std::size_t k = static_cast<std::size_t>(at - t.begin()) + 1;
+  for (const compare::option& o : compare::options()) {
+    std::string key = o.key;
+    unsigned modes = key == "nth" ? pair_mode
+                     : key == "read_as" || key == "keep_attributes"
+                         ? pair_mode | all_mode | batch_mode
+                         : any_mode;
+    const char* conflicts = key == "nth" ? "--all --tokens" : "";
+    names.push_back(compare::flag_of(o.key));
+    option_row r{names.back().c_str(), nullptr, o.arg, false, modes, conflicts, o.help,
+                 nullptr, &o};
+    t.insert(t.begin() + static_cast<std::ptrdiff_t>(k++), r);
+  }
+  return t;
+}
+
+// Built on first use: the comparison's table may not be built before this file's.
+const std::vector<option_row>& table() {
+  static const std::vector<option_row> t = make_table();
+  return t;
+}
+
+const option_row* find_row(const std::string& name) {
+  for (const option_row& r : table())
+    if (name == r.name || (r.short_name && name == r.short_name)) return &r;
+  if (name == "--normalize") return find_row("--normalise");
+  return nullptr;
+}
+
+bool given(const settings& s, const char* name) {
+  return std::find(s.given.begin(), s.given.end(), name) != s.given.end();
+}
+
+const char* mode_name(unsigned m) {
+  switch (m) {
+    case token_mode: return "token input";
+    case pair_mode: return "SOURCE TARGET";
+    case all_mode: return "--all";
+    default: return "--batch";
+  }
+}
+
+// What the table says of the options given together: "" when they go together.
+std::string check(const settings& s) {
+  const bool git = s.git_setup || s.global || s.difftool;
+  if (s.help || s.version) {
+    if (s.given.size() != 1 || !s.files.empty()) return s.spelled + " takes no other arguments";
+    return "";
+  }
+  if (git) {
+    if (!s.git_setup) return "--global and --difftool go with --git-setup";
+    if (!s.files.empty() || s.given.size() > std::size_t{1} + s.global + s.difftool)
+      return "--git-setup takes no files and no options but --global and --difftool";
+    return "";
+  }
+  unsigned m = s.batch ? batch_mode : s.all ? all_mode : s.files.empty() ? token_mode : pair_mode;
+  for (const std::string& name : s.given) {
+    const option_row& r = *find_row(name);
+    if (!(r.modes & m)) {
+      if (m == token_mode || r.modes == pair_mode || r.modes == (pair_mode | all_mode))
+        return name + " needs SOURCE and TARGET";
+      return name + " does not apply to " + mode_name(m);
+    }
+    std::istringstream other(r.conflicts);
+    for (std::string o; other >> o;)
+      if (given(s, o.c_str())) return name + " and " + o + " cannot be combined";
+  }
+  if (s.batch && s.files.size() > 1) return "--batch takes one FILE (or none)";
+  if (s.batch) return "";
+  if (s.all && s.files.size() != 2) return "--all needs two files";
+  if (!s.files.empty() && s.files.size() != 2)
+    return "give two files, SOURCE and TARGET, or none";
+  if (s.files.size() == 2 && s.files[0] == "-" && s.files[1] == "-")
+    return "only one of SOURCE and TARGET can be standard input (-)";
+  if (s.expressions && s.req.read != compare::reading::latex) return "-e needs --latex";
+  return "";
+}
+
+}  // namespace
+
+const std::vector<option_row>& option_table() { return table(); }
+
+std::optional<settings> parse_options(const std::vector<std::string>& args, std::string& problem) {
+  settings s;
+  bool only_files = false;
+  for (std::size_t i = 0; i < args.size() && problem.empty(); ++i) {
+    const std::string& a = args[i];
+    if (only_files || a.empty() || a[0] != '-' || a == "-") {
+      s.files.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      only_files = true;
+      continue;
+    }
+    // "--name=VALUE", "-jVALUE", "--name VALUE", "-j VALUE".
+    std::string name = a, value;
+    bool inline_value = false;
+    if (std::size_t eq = a.find('='); a.rfind("--", 0) == 0 && eq != std::string::npos) {
+      name = a.substr(0, eq);
+      value = a.substr(eq + 1);
+      inline_value = true;
+    }
+    const option_row* r = find_row(name);
+    if (!r && a.size() > 2 && a[1] != '-') {  // a short option with its value attached
+      r = find_row(a.substr(0, 2));
+      if (r && r->arg) {
+        name = a.substr(0, 2);
+        value = a.substr(2);
+        inline_value = true;
+      } else {
+        r = nullptr;
+      }
+    }
+    if (!r) {
+      problem = "unknown option " + a;
+      break;
+    }
+    if (inline_value && !r->arg) {
+      problem = std::string(r->name) + " takes no value";
+      break;
+    }
+    if (r->arg && !r->optional_arg && !inline_value) {
+      if (i + 1 >= args.size()) {
+        std::string arg = r->arg;
+        problem = std::string(r->name) + " needs " +
+                  (arg.rfind("NAME", 0) == 0 ? "a list of attribute names" : "a " + arg);
+        break;
+      }
+      value = args[++i];
+    }
+    s.given.push_back(r->name);
+    s.spelled = name;
+    if (r->comparison) {
+      r->comparison->set(s.req, value, problem);
+      std::string key = r->comparison->key;  // "nth needs ..." -> "--nth needs ..."
+      if (problem.rfind(key, 0) == 0) problem = r->name + problem.substr(key.size());
+    } else {
+      r->set(s, value, problem);
+    }
+  }
+  if (problem.empty()) problem = check(s);
+  if (!problem.empty()) return std::nullopt;
+  return s;
+}
+
+std::string options_help() {
+  std::string out;
+  for (const option_row& r : table()) {
+    std::string head = "  ";
+    if (r.short_name) head += std::string(r.short_name) + ", ";
+    head += r.name;
+    if (r.arg) head += r.optional_arg ? std::string("[=") + r.arg + "]" : std::string(" ") + r.arg;
+    std::istringstream lines(r.help);
+    std::string line;
+    bool first = true;
+    while (std::getline(lines, line)) {
+      if (first && head.size() < 21) {
+        out += head + std::string(21 - head.size(), ' ') + line + "\n";
+      } else {
+        if (first) out += head + "\n";
+        out += std::string(21, ' ') + line + "\n";
+      }
+      first = false;
+    }
+  }
+  return out;
+}

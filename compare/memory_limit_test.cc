@@ -1,0 +1,82 @@
+// Tests of the memory budget: sizes on the command line and control group limits.
+#include "compare/memory_limit.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace {
+
+TEST(MemoryLimit, ParseSize) {
+  struct Case {
+    const char* text;
+    std::optional<std::size_t> want;
+  };
+  const Case cases[] = {
+      {"1048576", 1048576},
+      {"500M", std::size_t{500} << 20},
+      {"2G", std::size_t{2} << 30},
+      {"2GB", std::size_t{2} << 30},
+      {"1.5G", std::size_t{3} << 29},
+      {"64k", 65536},
+      {"1T", std::size_t{1} << 40},
+      {"0", 0},
+      {"", std::nullopt},
+      {"G", std::nullopt},
+      {"-1G", std::nullopt},
+      {"1.G", std::nullopt},
+      {"1.5", std::nullopt},  // no fractions of a byte
+      {"2X", std::nullopt},
+      {"2GG", std::nullopt},
+      {" 2G", std::nullopt},
+      {"18446744073709551616", std::nullopt},
+      {"20000000000T", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_size(c.text), c.want) << '"' << c.text << '"';
+}
+
+class Cgroup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ =
+        std::filesystem::temp_directory_path() /
+        ("mathdiff-cgroup-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(root_);
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  void put(const std::string& path, const std::string& text) {
+    std::filesystem::create_directories((root_ / path).parent_path());
+    std::ofstream(root_ / path) << text;
+  }
+  std::filesystem::path root_;
+};
+
+TEST_F(Cgroup, Version2TakesTheSmallestOnTheWayUp) {
+  put("memory.max", "max\n");
+  put("user.slice/memory.max", "4000000000\n");
+  put("user.slice/run.scope/memory.max", "max\n");
+  EXPECT_EQ(cgroup_limit("0::/user.slice/run.scope\n", root_), 4000000000u);
+  put("user.slice/run.scope/memory.max", "1000\n");
+  EXPECT_EQ(cgroup_limit("0::/user.slice/run.scope\n", root_), 1000u);
+}
+
+TEST_F(Cgroup, Version1ReadsTheMemoryController) {
+  put("memory/docker/abc/memory.limit_in_bytes", "2147483648\n");
+  put("memory/memory.limit_in_bytes", "9223372036854771712\n");
+  EXPECT_EQ(
+      cgroup_limit("12:cpu,cpuacct:/docker/abc\n4:memory:/docker/abc\n1:name=systemd:/x\n", root_),
+      2147483648u);
+}
+
+TEST_F(Cgroup, NoLimitOrJunk) {
+  put("memory.max", "max\n");
+  put("a/memory.max", "12x\n");
+  EXPECT_EQ(cgroup_limit("0::/a\n", root_), std::nullopt);
+  put("a/memory.max", "99999999999999999999999\n");  // past 64 bits: not a limit
+  EXPECT_EQ(cgroup_limit("0::/a\n", root_), std::nullopt);
+  EXPECT_EQ(cgroup_limit("", root_), std::nullopt);
+  EXPECT_EQ(cgroup_limit("garbage", root_), std::nullopt);
+}
+
+}  // namespace

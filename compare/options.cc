@@ -1,0 +1,108 @@
+// The options of a comparison.
+#include "compare/options.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <optional>
+
+#include "mathml/kept_attributes.h"
+
+namespace compare {
+
+namespace {
+
+std::optional<std::size_t> number(const std::string& s) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  return std::stoul(s);
+}
+
+void set_nth(request& r, const std::string& v, std::string& problem) {
+  std::size_t comma = v.find(',');
+  std::optional<std::size_t> n = number(v.substr(0, comma)),
+                             m = comma == std::string::npos ? n : number(v.substr(comma + 1));
+  if (!n || !m || *n == 0 || *m == 0) {
+    problem = "nth needs N or N,M (formula numbers from 1)";
+    return;
+  }
+  r.scope = {scope::what::nth, *n, *m};
+}
+
+bool is_attribute_name(const std::string& n) {
+  if (n.empty() || !(std::isalpha(static_cast<unsigned char>(n[0])) || n[0] == '_'))
+    return false;
+  return std::all_of(n.begin(), n.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == ':';
+  });
+}
+
+void set_keep(request& r, const std::string& list, std::string& problem) {
+  std::vector<std::string> names = mathml::attribute_names(list);
+  std::error_code ec;
+  if (names.empty() || std::filesystem::exists(list, ec) ||
+      !std::all_of(names.begin(), names.end(), is_attribute_name)) {
+    problem = "keep_attributes needs a list of attribute names such as "
+              "mathcolor,linethickness before the files, not \"" +
+              (list.size() > 40 ? list.substr(0, 40) + "..." : list) + "\"";
+    return;
+  }
+  for (std::string& n : names) r.convert.keep_attributes.push_back(std::move(n));
+}
+
+void set_read_as(request& r, const std::string& v, std::string& problem) {
+  static const std::pair<const char*, reading> kinds[] = {{"detect", reading::detect},
+                                                         {"xml", reading::xml},
+                                                         {"html", reading::html},
+                                                         {"latex", reading::latex}};
+  for (const auto& [name, k] : kinds)
+    if (v == name) {
+      r.read = k;
+      return;
+    }
+  problem = "read_as is detect, xml, html or latex, not \"" + v.substr(0, 40) + "\"";
+}
+
+const std::vector<option>& table() {
+  static const std::vector<option> t = {
+    {"nth", "N[,M]", "compare formula N of SOURCE with formula M (default N) of TARGET, from 1",
+     set_nth},
+    {"read_as", "KIND",
+     "read both sides as KIND: detect (the default: .html and .htm files and HTML\n"
+     "pages as HTML, others as XML), xml, html or latex",
+     set_read_as},
+    {"ignore_grouping", nullptr,
+     "an mrow of one child is that child; an mrow inside a row (mrow, math, msqrt,\n"
+     "mstyle, mtd, ...) is spliced into it",
+     [](request& r, const std::string&, std::string&) { r.convert.normal.grouping = true; }},
+    {"ignore_invisible", nullptr, "drop invisible operators (U+2061 to U+2064) and mspace",
+     [](request& r, const std::string&, std::string&) { r.convert.normal.invisible = true; }},
+    {"ignore_style", nullptr, "replace mstyle, mpadded and mphantom by their children",
+     [](request& r, const std::string&, std::string&) { r.convert.normal.style = true; }},
+    {"normalise", nullptr, "all three ignore options (also spelt normalize)",
+     [](request& r, const std::string&, std::string&) {
+       r.convert.normal.grouping = r.convert.normal.invisible = r.convert.normal.style = true;
+     }},
+    {"keep_attributes", "NAME[,NAME...]",
+     "compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]", set_keep},
+  };
+  return t;
+}
+
+}  // namespace
+
+const std::vector<option>& options() { return table(); }
+
+const option* find_option(const std::string& key) {
+  for (const option& o : table())
+    if (key == o.key) return &o;
+  return nullptr;
+}
+
+std::string flag_of(const char* key) {
+  std::string f = std::string("--") + key;
+  std::replace(f.begin(), f.end(), '_', '-');
+  return f;
+}
+
+}  // namespace compare

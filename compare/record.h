@@ -1,0 +1,36 @@
+// Batch records: one comparison asked for by one JSON object on one line.
+//
+// A record is an object with an "id" (any JSON value, echoed) and one of
+//   "source" and "target": two file paths, compared as `mathdiff SOURCE TARGET`;
+//   "source_mathml" and "target_mathml": two MathML texts;
+//   "source_latex" and "target_latex": two LaTeX formulas;
+//   "tokens": the three token lists in one text, as on standard input;
+// and any comparison option by its key ("ignore_grouping": true, "nth": "2,3",
+// "keep_attributes": "mathcolor" or ["mathcolor"], "read_as": "html"). Any other key
+// is an error.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "compare/request.h"
+
+namespace compare {
+
+/// What one line asks for: the request, or the error that stands for its result.
+struct record {
+  /// The "id" as JSON text, "null" when the line has none.
+  std::string id = "null";
+  std::optional<request> req;
+  std::string error;
+  /// The token text a "tokens" record is read from (req->token_input reads it).
+  std::shared_ptr<byte_stream> tokens;
+};
+
+/// The record of input line number (from 1); defaults are the options the line's own
+/// keys add to. An error names the line ("line 5 is not JSON: ...").
+record read_record(const std::string& line, std::size_t number, const request& defaults);
+
+}  // namespace compare

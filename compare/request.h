@@ -1,0 +1,72 @@
+// What one comparison is asked to do: both sides, how they are read, what is taken out
+// of them, which formulas, and within what memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "compare/read.h"
+#include "mathml/convert.h"
+
+namespace compare {
+
+/// How a side's text is read: by its name and content, as XML (MathML, XHTML), as an
+/// HTML page, or as LaTeX.
+enum class reading { detect, xml, html, latex };
+
+/// One side of a comparison.
+struct side {
+  enum class from {
+    file,  // value is a path; "-" is standard input
+    text,  // value is the text itself; name is how errors name it
+  };
+  from kind = from::file;
+  std::string value;
+  std::string name;
+  /// For a file: it is known to be absent (a document added or deleted); it then
+  /// holds no formula.
+  bool absent = false;
+};
+
+/// Which formulas of the two sides are compared.
+struct scope {
+  enum class what { first, nth, all };
+  what kind = what::first;
+  /// With nth: formula n of the source and m of the target, numbered from 1.
+  std::size_t n = 1, m = 1;
+};
+
+/// What is made of the formulas: the comparison, or only their token lists.
+enum class action { compare, tokens };
+
+struct request {
+  /// Token input: both sides and the source lines in one text, as on standard input
+  /// (source tokens ".", target tokens ".", lines, -1), read from this stream when it
+  /// is set (its own limit applies); source and target are then unused.
+  byte_stream* token_input = nullptr;
+  side source, target;
+  reading read = reading::detect;
+  mathml::convert_options convert;
+  compare::scope scope;
+  compare::action action = action::compare;
+  /// Bytes the whole request may use (0: no limit).
+  std::size_t memory = 0;
+  /// Threads one comparison may use (0 and 1: one).
+  unsigned threads = 1;
+  /// Standard input, for a file named "-".
+  read_fn standard_input;
+  /// Called now and then while a long comparison fills its table.
+  std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+};
+
+/// The reading that a forced syntax stands for.
+inline std::optional<mathml::syntax> syntax_of(reading r) {
+  if (r == reading::xml) return mathml::syntax::xml;
+  if (r == reading::html) return mathml::syntax::html;
+  return std::nullopt;
+}
+
+}  // namespace compare

@@ -1,0 +1,75 @@
+// What serving a request found: per compared formula pair the anchored script with
+// both token lists and their places; for documents the alignment.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mathml/convert.h"
+#include "model/forest.h"
+#include "model/place.h"
+#include "model/records.h"
+
+namespace compare {
+
+/// One formula of a side as it was read.
+struct formula {
+  /// The formula's index in its file (0-based) and the line its <math> starts on (0
+  /// for token input).
+  std::size_t index = 0;
+  std::int32_t line = 0;
+  /// How it is compared.
+  mathml::expression expr;
+  /// Per token, where the start tag of its element begins (empty for token input).
+  std::vector<place> places;
+  /// As it is written, for the page (no nodes for token input and LaTeX).
+  mathml::formula source;
+  /// The id attribute of its <math> ("" when none).
+  std::string id;
+  /// The text it was converted from, for LaTeX ("" otherwise).
+  std::string tex;
+};
+
+/// One side as the writers name it: how errors and the page call it.
+struct side_info {
+  std::string name;  // a path, "standard input", "source"...
+  std::size_t formulas = 0;  // how many formulas it holds
+};
+
+/// One compared pair of formulas.
+struct pair {
+  std::shared_ptr<const formula> src, dst;
+  anchored script;
+};
+
+/// One formula of a document's alignment.
+struct aligned {
+  enum class state { unchanged, moved, changed, added, removed };
+  state kind = state::unchanged;
+  bool moved = false;  // a changed formula that also moved
+  std::shared_ptr<const formula> src, dst;  // null where the side does not apply
+  std::optional<anchored> script;           // for a changed formula
+};
+
+/// What a request found. On failure error holds one line without "mathdiff: error: "
+/// and nothing else is set.
+struct result {
+  std::string error;
+  side_info source, target;
+  /// For scope first and nth: the one pair compared (with action tokens, its script
+  /// is empty).
+  std::optional<compare::pair> pair;
+  /// For scope all: every formula of both versions in reading order.
+  std::vector<aligned> alignment;
+  std::size_t changed = 0, moved = 0, added = 0, removed = 0, unchanged = 0;
+  /// What the program says on standard error besides the result.
+  std::vector<std::string> notes;
+
+  explicit operator bool() const { return error.empty(); }
+};
+
+}  // namespace compare

@@ -1,0 +1,283 @@
+// The comparison layer: reading the sides, choosing the formulas, running the engine.
+#include "compare/serve.h"
+
+#include <cmath>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <sstream>
+
+#include "compare/documents.h"
+#include "compare/token_input.h"
+#include "engine/engine.h"
+#include "mathml/latex.h"
+#include "mathml/normalise.h"
+
+namespace compare {
+
+namespace {
+
+// One side read and converted: its name and every formula it holds.
+struct loaded {
+  side_info info;
+  formula_list formulas;
+};
+
+std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e) {
+  std::vector<place> out(e.origin.size());
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    std::int32_t n = e.origin[i];
+    if (n >= 0 && static_cast<std::size_t>(n) < f.nodes.size())
+      out[i] = {f.nodes[n].line, f.nodes[n].column};
+  }
+  return out;
+}
+
+std::string name_of(const side& s) {
+  return s.kind == side::from::text ? s.name : file_name(s.value);
+}
+
+// The whole text of a side within the input limit; error "NAME: what".
+std::optional<std::string> text_of(const side& s, const request& r, std::string& error) {
+  const std::size_t limit = input_limit(r.memory);
+  if (s.kind == side::from::text) {
+    if (limit && s.value.size() > limit) {
+      error = name_of(s) + ": too large: " + std::to_string(s.value.size()) +
+              " bytes, more than the input limit of " + std::to_string(limit) + " bytes";
+      return std::nullopt;
+    }
+    return s.value;
+  }
+  std::string text;
+  if (s.value == "-") {
+    byte_stream in(r.standard_input, limit);
+    if (!read_rest(in, text)) {
+      error = file_name(s.value) + ": " + in.error();
+      return std::nullopt;
+    }
+  } else if (!read_file(s.value, limit, text, error)) {
+    return std::nullopt;
+  }
+  return text;
+}
+
+std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index) {
+  auto f = std::make_shared<formula>();
+  f->index = index;
+  f->line = c.expr.math_line;
+  f->places = places_of(c.source, c.expr);
+  f->expr = std::move(c.expr);
+  f->source = std::move(c.source);
+  f->id = std::move(c.id);
+  return f;
+}
+
+std::optional<loaded> load_latex(const side& s, const std::string& text, const request& r,
+                                 std::string& error) {
+  std::optional<mathml::expression> e = convert_latex(text, name_of(s), error, r.convert);
+  if (!e) return std::nullopt;
+  auto f = std::make_shared<formula>();
+  f->line = e->math_line;
+  f->expr = std::move(*e);
+  f->tex = text;
+  loaded l{{name_of(s), 1}, {}};
+  l.formulas.push_back(std::move(f));
+  return l;
+}
+
+std::optional<loaded> load(const side& s, const request& r, std::string& error) {
+  if (s.absent) return loaded{{name_of(s), 0}, {}};
+  std::optional<std::string> text = text_of(s, r, error);
+  if (!text) return std::nullopt;
+  if (r.read == reading::latex) return load_latex(s, *text, r, error);
+  // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
+  // read as HTML, as a file holding it would be.
+  const std::string path = s.kind == side::from::text ? s.name : s.value;
+  std::optional<std::vector<mathml::converted>> all =
+      mathml::convert_all(*text, path, syntax_of(r.read), error, r.convert);
+  if (!all) {
+    error = file_name(path) + ":" + error;
+    return std::nullopt;
+  }
+  loaded l{{name_of(s), all->size()}, {}};
+  l.formulas.reserve(all->size());
+  for (std::size_t i = 0; i < all->size(); ++i)
+    l.formulas.push_back(from_converted(std::move((*all)[i]), i));
+  return l;
+}
+
+bool load_tokens(const request& r, loaded& source, loaded& target, std::string& error) {
+  std::optional<input> checked = read_input(*r.token_input, error);
+  if (!checked) return false;
+  if (!r.convert.keep_attributes.empty()) {
+    error = "keep_attributes needs MathML input: token input has no attributes";
+    return false;
+  }
+  if (r.convert.normal.any()) {
+    ints no_lines;
+    mathml::normalise_tokens(checked->src, checked->lines, r.convert.normal);
+    mathml::normalise_tokens(checked->dst, no_lines, r.convert.normal);
+    if (checked->src.empty()) {
+      error = "the source forest is empty after normalisation";
+      return false;
+    }
+  }
+  auto src = std::make_shared<formula>(), dst = std::make_shared<formula>();
+  src->expr.tokens = std::move(checked->src);
+  src->expr.lines = std::move(checked->lines);
+  dst->expr.tokens = std::move(checked->dst);
+  source.info = {"source", 1};
+  source.formulas = {std::move(src)};
+  target.info = {"target", 1};
+  target.formulas = {std::move(dst)};
+  return true;
+}
+
+// Two significant digits, rounded up: a figure a limit can be set to.
+std::string readable(std::size_t bytes) {
+  static const char* const units[] = {"bytes", "KB", "MB", "GB", "TB"};
+  double v = static_cast<double>(bytes);
+  int u = 0;
+  while (v >= 1024 && u < 4) v /= 1024, ++u;
+  char buf[48];
+  if (u > 0 && v < 10)
+    std::snprintf(buf, sizeof buf, "%.1f %s", std::ceil(v * 10) / 10, units[u]);
+  else
+    std::snprintf(buf, sizeof buf, "%.0f %s", std::ceil(v), units[u]);
+  return buf;
+}
+
+std::optional<anchored> run_engine(const formula& s, const formula& d, const request& r,
+                                   std::string& error) {
+  limits lim;
+  lim.memory = r.memory;
+  lim.progress = r.progress;
+  const mathml::expression& e = s.expr;
+  std::int32_t lo = e.lines.empty() ? e.math_line : 0;
+  std::int32_t hi = e.lines.empty() ? e.math_end_line : e.lines.back();
+  try {
+    return solve(e.tokens, e.lines, d.expr.tokens, lo, hi, lim);
+  } catch (const too_large& t) {
+    error = "comparing these needs about " + readable_size(t.needed) +
+            " of memory, more than --max-memory " + size_option(t.limit) + " allows";
+  }
+  return std::nullopt;
+}
+
+std::string where(const formula& f) {
+  return "formula " + std::to_string(f.index + 1) + " (line " + std::to_string(f.line) + ")";
+}
+
+// Formula k (from 1) of a side, or an error naming what it holds.
+std::shared_ptr<const formula> pick(const loaded& l, std::size_t k, std::string& error) {
+  if (k >= 1 && k <= l.formulas.size()) return l.formulas[k - 1];
+  error = l.info.name + ": there is no formula " + std::to_string(k) +
+          " (formulas are numbered from 1; it holds " + std::to_string(l.formulas.size()) + ")";
+  return nullptr;
+}
+
+void serve_pair(const request& r, const loaded& x, const loaded& y, result& out) {
+  std::size_t n = r.scope.kind == scope::what::nth ? r.scope.n : 1;
+  std::size_t m = r.scope.kind == scope::what::nth ? r.scope.m : 1;
+  std::shared_ptr<const formula> s = pick(x, n, out.error), d;
+  if (s) d = pick(y, m, out.error);
+  if (!d) return;
+  if (r.scope.kind == scope::what::first) {
+    std::string said;
+    for (const loaded* l : {&x, &y})
+      if (l->formulas.size() > 1)
+        said += (said.empty() ? "" : " and ") + l->info.name + " holds " +
+                std::to_string(l->formulas.size());
+    if (!said.empty())
+      out.notes.push_back(said + " formulas; the first was compared (--all compares every " +
+                          "one, --nth N picks one)");
+  }
+  compare::pair p{s, d, {}};
+  if (r.action == action::compare) {
+    std::optional<anchored> a = run_engine(*s, *d, r, out.error);
+    if (!a) return;
+    p.script = std::move(*a);
+  }
+  out.pair = std::move(p);
+}
+
+void serve_documents(const request& r, const loaded& x, const loaded& y, result& out) {
+  out.alignment = align(x.formulas, y.formulas);
+  for (aligned& e : out.alignment) {
+    switch (e.kind) {
+      case aligned::state::unchanged: ++out.unchanged; break;
+      case aligned::state::moved: ++out.moved; break;
+      case aligned::state::added: ++out.added; break;
+      case aligned::state::removed: ++out.removed; break;
+      case aligned::state::changed: {
+        ++out.changed;
+        if (r.action != action::compare) break;
+        std::string why;
+        e.script = run_engine(*e.src, *e.dst, r, why);
+        if (!e.script) {
+          out.error = where(*e.src) + " -> " + where(*e.dst) + ": " + why;
+          return;
+        }
+        break;
+      }
+    }
+  }
+}
+
+void serve_checked(const request& r, result& out) {
+  std::optional<loaded> x, y;
+  if (r.token_input) {
+    x.emplace();
+    y.emplace();
+    if (!load_tokens(r, *x, *y, out.error)) return;
+  } else {
+    x = load(r.source, r, out.error);
+    if (x) y = load(r.target, r, out.error);
+    if (!y) return;
+  }
+  out.source = x->info;
+  out.target = y->info;
+  if (r.scope.kind == scope::what::all)
+    serve_documents(r, *x, *y, out);
+  else
+    serve_pair(r, *x, *y, out);
+}
+
+}  // namespace
+
+result serve(const request& r) {
+  result out;
+  try {
+    serve_checked(r, out);
+  } catch (const std::bad_alloc&) {
+    out.error = "out of memory";
+  } catch (const std::exception& e) {
+    // A std::length_error is a fault in the program, not a lack of memory.
+    out.error = std::string("internal error: ") + e.what();
+  } catch (...) {
+    out.error = "internal error";
+  }
+  if (!out.error.empty()) {
+    std::string error = std::move(out.error);
+    out = result{};
+    out.error = std::move(error);
+  }
+  return out;
+}
+
+void prepare_threads() {
+  std::string ignored;
+  mathml::convert("<math/>", mathml::syntax::xml, ignored);
+  mathml::convert("<math></math>", mathml::syntax::html, ignored);
+}
+
+std::string readable_size(std::size_t bytes) { return readable(bytes); }
+
+std::string size_option(std::size_t bytes) {
+  static const char* const units[] = {"", "K", "M", "G", "T"};
+  int u = 0;
+  while (u < 4 && bytes && bytes % 1024 == 0) bytes /= 1024, ++u;
+  return std::to_string(bytes) + units[u];
+}
+
+}  // namespace compare

@@ -1,0 +1,82 @@
+// Test support: a small document diff built from MathML by the program's own
+// conversion and engine, with one entry of every kind.
+#pragma once
+
+#include <deque>
+#include <stdexcept>
+#include <string>
+
+#include "engine/engine.h"
+#include "mathml/convert.h"
+#include "view/document_page.h"
+
+struct document_sample {
+  std::deque<mathml::converted> formulas;  // stable: entries point into them
+  std::deque<anchored> scripts;
+  document_diff diff;
+
+  // One formula of MathML markup (the <math> element), converted.
+  mathml::converted& formula(const std::string& markup) {
+    std::string error;
+    auto all = mathml::convert_all(markup, "sample.mml", mathml::syntax::xml, error);
+    if (!all) throw std::runtime_error("sample formula: " + error);
+    formulas.push_back(std::move(all->front()));
+    return formulas.back();
+  }
+
+  static page_side side(const mathml::converted& c) {
+    return {"", c.expr.tokens, &c.source, &c.expr.origin};
+  }
+
+  // An entry of kind k; old and new are <math> markup, "" where the side has none.
+  document_entry& add(entry_kind k, const std::string& old_markup, std::int32_t old_number,
+                      const std::string& new_markup, std::int32_t new_number) {
+    document_entry e;
+    e.kind = k;
+    e.source_number = old_number;
+    e.target_number = new_number;
+    e.source_line = old_number * 10;
+    e.target_line = new_number * 10;
+    const mathml::converted* s = old_markup.empty() ? nullptr : &formula(old_markup);
+    const mathml::converted* d = new_markup.empty() ? nullptr : &formula(new_markup);
+    if (s) e.source.emplace(side(*s));
+    if (d) e.target.emplace(side(*d));
+    if (s && d && (k == entry_kind::changed || k == entry_kind::moved_changed)) {
+      const mathml::expression& x = s->expr;
+      std::int32_t lo = x.lines.empty() ? x.math_line : 0;
+      std::int32_t hi = x.lines.empty() ? x.math_end_line : x.lines.back();
+      scripts.push_back(solve(x.tokens, x.lines, d->expr.tokens, lo, hi));
+      e.script = &scripts.back();
+    }
+    diff.entries.push_back(std::move(e));
+    return diff.entries.back();
+  }
+};
+
+/// Old [f(x,y), a/b, λ(L(B)) ≤ d, eˣ, k², a] against new [λ(L(B)) ≤ d, f(x,y), a/c,
+/// k³, n!, a − b in nested rows]: one entry of every kind, fences, and a label that
+/// looks like markup.
+inline document_sample make_document_sample() {
+  const std::string m = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
+  const std::string fxy = m + "<mi>f</mi><mfenced><mi>x</mi><mi>y</mi></mfenced></math>";
+  const std::string lambda =
+      m +
+      "<mi>&#955;</mi><mfenced><mrow><mi>L</mi><mfenced><mi>B</mi></mfenced></mrow>"
+      "</mfenced><mo>&#8804;</mo><mi>d</mi></math>";
+  document_sample s;
+  s.diff.source_title = "old <paper>.xhtml";
+  s.diff.target_title = "new & improved.xhtml";
+  s.add(entry_kind::moved, lambda, 3, lambda, 1);
+  s.add(entry_kind::unchanged, fxy, 1, fxy, 2);
+  s.add(entry_kind::changed, m + "<mfrac><mi>a</mi><mi>b</mi></mfrac></math>", 2,
+        m + "<mfrac><mi>a</mi><mi>c</mi></mfrac></math>", 3);
+  s.add(entry_kind::removed, m + "<msup><mi>e</mi><mi>x</mi></msup></math>", 4, "", 0);
+  s.add(entry_kind::moved_changed, m + "<msup><mi>k</mi><mn>2</mn></msup></math>", 5,
+        m + "<msup><mi>k</mi><mn>3</mn></msup></math>", 4);
+  s.add(entry_kind::added, "", 0, m + "<mi>n</mi><mo>!</mo><mtext>&lt;script&gt;</mtext></math>",
+        5);
+  s.add(entry_kind::changed, m + "<mi>a</mi></math>", 6,
+        m + "<mrow><mrow><mrow><mi>a</mi><mo>&#8722;</mo><mi>b</mi></mrow></mrow></mrow></math>",
+        6);
+  return s;
+}

@@ -1,0 +1,272 @@
+// One formula as MathML for a diff page, with its changed nodes marked.
+#include "view/formula_markup.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
+
+#include "mathml/document.h"
+#include "model/utf8.h"
+#include "view/html_escape.h"
+
+namespace {
+
+// Elements of MathML Core (and a few of MathML 3 that browsers treat as rows).
+const std::unordered_set<std::string_view> elements = {
+    "math",        "annotation", "annotation-xml", "merror",
+    "mfrac",       "mi",         "mmultiscripts",  "mn",
+    "mo",          "mover",      "mpadded",        "mphantom",
+    "mprescripts", "mroot",      "mrow",           "ms",
+    "mspace",      "msqrt",      "mstyle",         "msub",
+    "msubsup",     "msup",       "mtable",         "mtd",
+    "mtext",       "mtr",        "munder",         "munderover",
+    "semantics",   "none",       "menclose",       "mfenced",
+    "mlabeledtr"};
+
+const std::unordered_set<std::string_view> token_elements = {"mi",    "mn", "mo",
+                                                             "mtext", "ms", "annotation"};
+
+// Presentation attributes kept from the document; anything else (event handlers,
+// links, styles that could load resources) is left out.
+const std::unordered_set<std::string_view> attributes = {"accent",
+                                                         "accentunder",
+                                                         "align",
+                                                         "bevelled",
+                                                         "close",
+                                                         "columnalign",
+                                                         "columnlines",
+                                                         "columnspacing",
+                                                         "columnspan",
+                                                         "columnwidth",
+                                                         "denomalign",
+                                                         "depth",
+                                                         "dir",
+                                                         "displaystyle",
+                                                         "encoding",
+                                                         "fence",
+                                                         "form",
+                                                         "frame",
+                                                         "framespacing",
+                                                         "height",
+                                                         "largeop",
+                                                         "linethickness",
+                                                         "lquote",
+                                                         "lspace",
+                                                         "mathbackground",
+                                                         "mathcolor",
+                                                         "mathsize",
+                                                         "mathvariant",
+                                                         "maxsize",
+                                                         "minsize",
+                                                         "movablelimits",
+                                                         "notation",
+                                                         "numalign",
+                                                         "open",
+                                                         "rowalign",
+                                                         "rowlines",
+                                                         "rowspacing",
+                                                         "rowspan",
+                                                         "rquote",
+                                                         "rspace",
+                                                         "scriptlevel",
+                                                         "scriptminsize",
+                                                         "scriptsizemultiplier",
+                                                         "selection",
+                                                         "separator",
+                                                         "separators",
+                                                         "stretchy",
+                                                         "subscriptshift",
+                                                         "superscriptshift",
+                                                         "symmetric",
+                                                         "voffset",
+                                                         "width"};
+
+// The element a node is shown as: its own, or a row for one that browsers would
+// show only in part (maction shows one child, but all are compared); empty for a
+// name that is no MathML element.
+std::string shown_element(const std::string& name) {
+  if (elements.count(name)) return name;
+  if (name == "maction") return "mrow";
+  return {};
+}
+
+std::string node_attrs(const side_marks& m, std::int32_t token, bool group) {
+  if (token < 0 || static_cast<std::size_t>(token) >= m.cls.size() || !m.cls[token]) return {};
+  return " id=\"" + m.prefix + std::to_string(token) + "\" class=\"" + m.cls[token] +
+         (group ? " grp\"" : "\"");
+}
+
+// What an mfenced stands for (MathML 3): an opening fence, the children with
+// separators between them (the last one repeated when there are too few), and a
+// closing fence. Browsers that follow MathML Core draw none of these.
+struct fences {
+  std::string open = "(", close = ")";
+  std::vector<std::string> separators{","};
+
+  std::string separator(std::size_t k) const {
+    if (separators.empty()) return {};
+    return "<mo separator=\"true\">" + html_escape(separators[std::min(k, separators.size() - 1)]) +
+           "</mo>";
+  }
+};
+
+fences fences_of(const std::vector<std::pair<std::string, std::string>>& attrs) {
+  fences f;
+  for (const auto& [key, value] : attrs) {
+    if (key == "open") f.open = value;
+    if (key == "close") f.close = value;
+    if (key == "separators") {
+      f.separators.clear();
+      for (std::size_t i = 0; i < value.size();) {
+        std::size_t at = i;
+        std::optional<char32_t> c = utf8::next(value, i);
+        if (c && (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r')) continue;
+        f.separators.push_back(value.substr(at, i - at));
+      }
+    }
+  }
+  return f;
+}
+
+std::string fence(const std::string& text, const char* form) {
+  if (text.empty()) return {};
+  return std::string("<mo fence=\"true\" form=\"") + form + "\">" + html_escape(text) + "</mo>";
+}
+
+// An element being written: where it ends, what closes it and, for an mfenced, its
+// fences and how many of its children have begun.
+struct frame {
+  std::size_t end;
+  std::string close;
+  std::int32_t fenced = -1;  // index into the fences list, -1 for no mfenced
+  std::size_t children = 0;
+};
+
+// Before a child of the innermost open element: a separator when that is an
+// mfenced and the child is not its first.
+void before_child(std::string& out, std::vector<frame>& open, const std::vector<fences>& fs) {
+  if (open.empty() || open.back().fenced < 0) return;
+  if (open.back().children++ > 0) out += fs[open.back().fenced].separator(open.back().children - 2);
+}
+
+// Opens an mfenced shown as a row, pushing its frame.
+void open_fenced(std::string& out, std::vector<frame>& open, std::vector<fences>& fs, fences f,
+                 const std::string& attrs, std::size_t end) {
+  out += "<mrow" + attrs + ">" + fence(f.open, "prefix");
+  std::string close = fence(f.close, "postfix") + "</mrow>";
+  fs.push_back(std::move(f));
+  open.push_back({end, std::move(close), static_cast<std::int32_t>(fs.size() - 1), 0});
+}
+
+bool is_tag(const std::string& label) {
+  return label.size() > 2 && label.front() == '<' && label.back() == '>';
+}
+
+std::string shown_text(const std::string& label) {
+  if (label == "\\." || label.rfind("\\@", 0) == 0) return label.substr(1);
+  return label;
+}
+
+const char* token_element(const std::string& text) {
+  unsigned char c = static_cast<unsigned char>(text[0]);
+  if (c >= '0' && c <= '9') return "mn";
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c >= 0x80) {
+    // Non-ASCII operators (U+2000 to U+2BFF) still render as operators.
+    if (c == 0xe2 && text.size() >= 2) {
+      unsigned char c2 = static_cast<unsigned char>(text[1]);
+      if (c2 >= 0x80 && c2 <= 0xaf) return "mo";
+    }
+    return "mi";
+  }
+  return "mo";
+}
+
+// Elements rebuilt from tokens.
+std::string rebuilt(const forest& f, const side_marks& m) {
+  std::string out;
+  std::vector<frame> open;  // end unused: closers end elements here
+  std::vector<fences> fs;
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    const std::string& t = f[i];
+    if (is_closer(t)) {
+      if (!open.empty()) {
+        out += open.back().close;
+        open.pop_back();
+      }
+      continue;
+    }
+    before_child(out, open, fs);
+    bool leaf = i + 1 < f.size() && is_closer(f[i + 1]);
+    std::string attrs = node_attrs(m, static_cast<std::int32_t>(i), !leaf);
+    std::string name = is_tag(t) ? shown_element(t.substr(1, t.size() - 2)) : "";
+    if (name == "mfenced") {
+      open_fenced(out, open, fs, fences{}, attrs, 0);
+    } else if (!name.empty() && name != "math") {
+      out += "<" + name + attrs + ">";
+      open.push_back({0, "</" + name + ">"});
+    } else if (leaf) {
+      std::string text = shown_text(t);
+      const char* el = is_tag(t) ? "mtext" : token_element(text);
+      out += std::string("<") + el + attrs + ">" + html_escape(text) + "</" + el + ">";
+      open.push_back({0, ""});
+    } else {
+      // A label with children that is no element: a row headed by the label.
+      out += "<mrow" + attrs + "><mtext>" + html_escape(shown_text(t)) + "</mtext>";
+      open.push_back({0, "</mrow>"});
+    }
+  }
+  return "<math display=\"block\">" + out + "</math>";
+}
+
+// The formula's own elements with their presentation attributes.
+std::string original(const mathml::formula& g, const ints& origin, const side_marks& m) {
+  ints token_of(g.nodes.size(), -1);
+  for (std::size_t i = 0; i < origin.size() && i < m.cls.size(); ++i)
+    if (origin[i] >= 0 && static_cast<std::size_t>(origin[i]) < g.nodes.size() && m.cls[i])
+      token_of[origin[i]] = static_cast<std::int32_t>(i);
+  std::string out;
+  std::vector<frame> open;
+  std::vector<fences> fs;
+  for (std::size_t i = 0; i < g.nodes.size(); ++i) {
+    while (!open.empty() && open.back().end <= i) {
+      out += open.back().close;
+      open.pop_back();
+    }
+    before_child(out, open, fs);
+    const mathml::node& n = g.nodes[i];
+    std::size_t end = std::max<std::size_t>(n.end, i + 1);
+    std::string name = shown_element(n.name);
+    if (name.empty()) name = "mrow";
+    if (i == 0) name = "math";
+    bool fenced = name == "mfenced";
+    std::string attrs;
+    for (const auto& [key, value] : n.attributes)
+      if (attributes.count(key) &&
+          !(fenced && (key == "open" || key == "close" || key == "separators")))
+        attrs += " " + key + "=\"" + html_escape(value) + "\"";
+    if (i == 0) attrs += " display=\"block\"";
+    attrs += node_attrs(m, token_of[i], end > i + 1);
+    if (fenced) {
+      open_fenced(out, open, fs, fences_of(n.attributes), attrs, end);
+      continue;
+    }
+    out += "<" + name + attrs + ">";
+    if (token_elements.count(name)) out += html_escape(n.text);
+    open.push_back({end, "</" + name + ">"});
+  }
+  while (!open.empty()) {
+    out += open.back().close;
+    open.pop_back();
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string formula_markup(const page_side& s, const side_marks& m) {
+  if (s.formula && s.origin && !s.formula->nodes.empty()) return original(*s.formula, *s.origin, m);
+  if (s.tokens.empty()) return "<p>(empty)</p>";
+  return rebuilt(s.tokens, m);
+}

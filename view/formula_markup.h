@@ -1,0 +1,22 @@
+// One formula as MathML for a diff page, with its changed nodes marked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "view/page_side.h"
+
+/// The mark of each token of a side ("del", "ins", "mod" or nullptr for none) and
+/// the prefix of the ids of marked nodes: a marked token i gets id prefix + i.
+struct side_marks {
+  std::vector<const char*> cls;
+  std::string prefix;
+};
+
+/// The formula of s as a <math display="block"> element: the original elements and
+/// their presentation attributes when s has a formula, else elements rebuilt from
+/// the tokens. A marked token's node gets its id and class mark; a marked node with
+/// children also gets class "grp", so that a changed container is drawn as itself
+/// only. An mfenced is drawn as the row of fences and separators it stands for.
+/// Every text and attribute is escaped; no recursion, so any depth is safe.
+std::string formula_markup(const page_side& s, const side_marks& m);

@@ -1,0 +1,173 @@
+// The result as one JSON object (schema 1, described in doc/mathdiff-schema.json).
+#include "view/json_report.h"
+
+
+namespace {
+
+// Per label token: the token index of its parent label (-1 for a root) and its
+// position among its parent's children (or among the roots).
+struct shape {
+  ints parent, position;
+};
+
+shape shape_of(const forest& f) {
+  shape s;
+  s.parent.assign(f.size(), -1);
+  s.position.assign(f.size(), 0);
+  ints open, children{0};  // children[k]: children seen so far of open[k-1] (k=0: roots)
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (is_closer(f[i])) {
+      if (!open.empty()) {
+        open.pop_back();
+        children.pop_back();
+      }
+      continue;
+    }
+    s.parent[i] = open.empty() ? -1 : open.back();
+    s.position[i] = children.back()++;
+    open.push_back(static_cast<std::int32_t>(i));
+    children.push_back(0);
+  }
+  return s;
+}
+
+struct side_view {
+  const json_side& side;
+  shape s;
+};
+
+json_value node_of(const side_view& v, std::int32_t token) {
+  ints path;
+  for (std::int32_t t = token; t >= 0; t = v.s.parent[t]) path.push_back(v.s.position[t]);
+  json_value n = json_value::object();
+  n.add("token", json_value::number(static_cast<long long>(token)));
+  json_value p = json_value::array();
+  for (std::size_t i = path.size(); i-- > 0;) p.push(json_value::number(static_cast<long long>(path[i])));
+  n.add("path", std::move(p));
+  if (v.side.places && static_cast<std::size_t>(token) < v.side.places->size()) {
+    const place& at = (*v.side.places)[token];
+    n.add("line", json_value::number(static_cast<long long>(at.line)));
+    n.add("column", json_value::number(static_cast<long long>(at.column)));
+  }
+  return n;
+}
+
+bool valid(const side_view* v, std::int32_t token) {
+  return v && token >= 0 && static_cast<std::size_t>(token) < v->side.tokens.size();
+}
+
+json_value ops_of(const char* name, const std::vector<ty>& ops, const std::vector<anchor>& at,
+                  const side_view* src, const side_view* dst) {
+  json_value list = json_value::array(true);
+  bool modify = src && dst;
+  for (std::size_t i = 0; i < ops.size(); ++i) {
+    const ty& op = ops[i];
+    json_value o = json_value::object();
+    o.add("kind", json_value::string(name));
+    o.add("label", json_value::string(op.label));
+    if (modify) {
+      // The two labels are the paired nodes' own tokens.
+      bool known = i < at.size() && valid(src, at[i].src) && valid(dst, at[i].dst);
+      o.add("old", json_value::string(known ? src->side.tokens[at[i].src] : ""));
+      o.add("new", json_value::string(known ? dst->side.tokens[at[i].dst] : ""));
+    }
+    o.add("line1", json_value::number(static_cast<long long>(op.line1)));
+    o.add("line2", json_value::number(static_cast<long long>(op.line2)));
+    if (i < at.size()) {
+      o.add("depth", json_value::number(static_cast<long long>(at[i].depth)));
+      o.add("weight", json_value::number(static_cast<double>(weight(at[i].depth))));
+      if (valid(src, at[i].src)) o.add("source", node_of(*src, at[i].src));
+      if (valid(dst, at[i].dst)) o.add("target", node_of(*dst, at[i].dst));
+    }
+    list.push(std::move(o));
+  }
+  return list;
+}
+
+}  // namespace
+
+std::int32_t node_count(const forest& f) {
+  std::int32_t n = 0;
+  for (const std::string& t : f) n += !is_closer(t);
+  return n;
+}
+
+double similarity(std::int32_t count, std::int32_t src_nodes, std::int32_t dst_nodes) {
+  std::int64_t all = std::int64_t{src_nodes} + dst_nodes;
+  return all == 0 ? 1.0 : 1.0 - static_cast<double>(count) / static_cast<double>(all);
+}
+
+json_value json_pair(const anchored& a, const json_side& src, const json_side& dst) {
+  const var& v = a.script;
+  std::int32_t ns = node_count(src.tokens), nt = node_count(dst.tokens);
+  side_view sv{src, shape_of(src.tokens)}, dv{dst, shape_of(dst.tokens)};
+  json_value out = json_value::object(true);
+  out.add("cost", json_value::number(v.cost));
+  out.add("count", json_value::number(static_cast<long long>(v.count)));
+  out.add("schema", json_value::number(1LL));
+  out.add("source_nodes", json_value::number(static_cast<long long>(ns)));
+  out.add("target_nodes", json_value::number(static_cast<long long>(nt)));
+  out.add("similarity", json_value::number(similarity(v.count, ns, nt)));
+  out.add("insert", ops_of("insert", v.ins, a.ins, nullptr, &dv));
+  out.add("modify", ops_of("modify", v.mod, a.mod, &sv, &dv));
+  out.add("delete", ops_of("delete", v.del, a.del, &sv, nullptr));
+  json_value matches = json_value::array(true, 8);
+  for (const anchor& m : a.matches)
+    matches.push(json_value::object()
+                     .add("source", json_value::number(static_cast<long long>(m.src)))
+                     .add("target", json_value::number(static_cast<long long>(m.dst))));
+  out.add("matches", std::move(matches));
+  return out;
+}
+
+std::string json_report(const anchored& a, const json_side& src, const json_side& dst) {
+  return write_readable(json_pair(a, src, dst));
+}
+
+json_side json_of(const compare::formula& f) {
+  return {f.expr.tokens, f.places.empty() ? nullptr : &f.places};
+}
+
+namespace {
+
+void add_place(json_value& v, const char* side, const compare::formula& f) {
+  std::string s = side;
+  v.add(s + "_index", json_value::number(static_cast<long long>(f.index)));
+  v.add(s + "_number", json_value::number(static_cast<long long>(f.index + 1)));
+  v.add(s + "_line", json_value::number(static_cast<long long>(f.line)));
+}
+
+json_value tokens_of(const compare::formula& f) {
+  json_value t = json_value::array();
+  for (const std::string& token : f.expr.tokens) t.push(json_value::string(token));
+  return t;
+}
+
+}  // namespace
+
+std::string json_documents(const compare::result& r) {
+  using kind = compare::aligned::state;
+  json_value all = json_value::array(true);
+  for (const compare::aligned& e : r.alignment) {
+    if (e.kind == kind::unchanged) continue;
+    json_value v = json_value::object(true);
+    const char* name = e.kind == kind::changed ? "changed"
+                       : e.kind == kind::moved ? "moved"
+                       : e.kind == kind::added ? "added"
+                                               : "removed";
+    v.add("kind", json_value::string(name));
+    if (e.src) add_place(v, "source", *e.src);
+    if (e.dst) add_place(v, "target", *e.dst);
+    if (e.kind == kind::changed) {
+      v.add("moved", json_value::boolean(e.moved));
+      json_value body = json_pair(*e.script, json_of(*e.src), json_of(*e.dst));
+      for (auto& f : body.fields) v.add(std::move(f.first), std::move(f.second));
+    } else if (e.kind == kind::added || e.kind == kind::removed) {
+      const compare::formula& f = e.src ? *e.src : *e.dst;
+      v.add("tokens", tokens_of(f));
+      if (!f.tex.empty()) v.add("tex", json_value::string(f.tex));
+    }
+    all.push(std::move(v));
+  }
+  return write_readable(all);
+}

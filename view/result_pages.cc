@@ -1,0 +1,48 @@
+// The diff pages of a comparison's results.
+#include "view/result_pages.h"
+
+#include "view/document_page.h"
+#include "view/html_page.h"
+
+page_side page_of(const std::string& title, const compare::formula& f) {
+  if (f.source.nodes.empty()) return {title, f.expr.tokens};
+  return {title, f.expr.tokens, &f.source, &f.expr.origin};
+}
+
+std::string pair_page(const compare::pair& p, const std::string& source_title,
+                      const std::string& target_title) {
+  return html_page(p.script, page_of(source_title, *p.src), page_of(target_title, *p.dst));
+}
+
+std::string documents_page(const compare::result& r, const std::string& source_title,
+                           const std::string& target_title) {
+  using state = compare::aligned::state;
+  document_diff d;
+  d.source_title = source_title;
+  d.target_title = target_title;
+  for (const compare::aligned& a : r.alignment) {
+    document_entry e;
+    switch (a.kind) {
+      case state::unchanged: e.kind = entry_kind::unchanged; break;
+      case state::moved: e.kind = entry_kind::moved; break;
+      case state::changed: e.kind = a.moved ? entry_kind::moved_changed : entry_kind::changed; break;
+      case state::added: e.kind = entry_kind::added; break;
+      case state::removed: e.kind = entry_kind::removed; break;
+    }
+    if (a.src) {
+      e.source_number = static_cast<std::int32_t>(a.src->index + 1);
+      e.source_line = a.src->line;
+    }
+    if (a.dst) {
+      e.target_number = static_cast<std::int32_t>(a.dst->index + 1);
+      e.target_line = a.dst->line;
+    }
+    if (a.script) e.script = &*a.script;
+    bool both = a.kind == state::changed;
+    // Unchanged and moved ones are shown once, from the new version.
+    if (a.src && (both || a.kind == state::removed)) e.source.emplace(page_of(source_title, *a.src));
+    if (a.dst) e.target.emplace(page_of(target_title, *a.dst));
+    d.entries.push_back(std::move(e));
+  }
+  return document_page(d);
+}
