@@ -1,11 +1,18 @@
-// The Python module mathdiff: diff, diff_tokens, diff_many and batch on top of the
-// library; comparisons run without the interpreter lock.
+// The compiled half of the Python package mathdiff: the library's result types as
+// Python classes and its comparisons without the interpreter lock. The package's
+// __init__.py checks and converts the arguments; these functions take them typed.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
 #include <atomic>
-#include <stdexcept>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -15,167 +22,415 @@ namespace py = pybind11;
 
 namespace {
 
-struct error : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// One pair as handed in: two MathML texts or two paths.
-struct pair {
-  std::string source, target;
-  bool files;
-};
-
-// A str holding '<' is MathML; any other str or an os.PathLike is a path.
-pair to_pair(const py::handle& a, const py::handle& b) {
-  auto side = [](const py::handle& h, bool& path) {
-    py::object fs = py::module_::import("os").attr("fspath")(h);
-    std::string s = fs.cast<std::string>();
-    path = !py::isinstance<py::str>(h) || s.find('<') == std::string::npos;
-    return s;
-  };
-  bool pa, pb;
-  pair p{side(a, pa), side(b, pb), pa};
-  if (pa != pb) throw error("give two MathML texts or two paths, not one of each");
-  return p;
-}
-
-mathdiff::result run(const pair& p, const mathdiff::options& o) {
-  return p.files ? mathdiff::diff_files(p.source, p.target, o)
-                 : mathdiff::diff(p.source, p.target, o);
-}
-
-py::object to_dict(const mathdiff::result& r) {
-  if (!r) {
-    py::dict d;
-    d["error"] = r.error;
-    return py::object(std::move(d));
-  }
-  return py::module_::import("json").attr("loads")(r.json());
-}
-
-py::object checked(const mathdiff::result& r) {
-  if (!r) throw error(r.error);
-  return to_dict(r);
-}
-
-// Runs fn(i) for every i below n on jobs threads (0: one per core).
-template <class Fn>
-void parallel(std::size_t n, unsigned jobs, Fn fn) {
-  if (!jobs) jobs = std::max(1u, std::thread::hardware_concurrency());
-  std::atomic<std::size_t> next{0};
-  auto work = [&] {
-    for (std::size_t i; (i = next++) < n;) fn(i);
-  };
-  std::vector<std::thread> threads;
-  for (unsigned t = 1; t < jobs && t < n; ++t) threads.emplace_back(work);
-  work();
-  for (std::thread& t : threads) t.join();
-}
-
-// None: the program's default budget, shared by the jobs comparisons run at once;
-// 0: no limit.
-std::size_t bytes(const std::optional<std::size_t>& max_memory, unsigned jobs = 1) {
-  if (max_memory) return *max_memory;
-  return jobs <= 1 ? mathdiff::default_memory : mathdiff::default_budget() / jobs;
-}
-
-mathdiff::options opts(std::size_t memory, bool html) {
-  mathdiff::options o;
-  o.max_memory = memory;
-  if (html) o.read = mathdiff::read_as::html;
-  return o;
+// The program's default budget, worked out once per process: reading it means opening
+// /proc and control group files, which would otherwise happen for every pair.
+std::size_t default_budget() {
+  static const std::size_t budget = mathdiff::default_budget();
+  return budget;
 }
 
 unsigned threads(unsigned jobs) {
   return jobs ? jobs : std::max(1u, std::thread::hardware_concurrency());
 }
 
-std::string token_text(const py::args& args) {
-  if (args.size() == 1) return args[0].cast<std::string>();
-  if (args.size() != 3) throw error("diff_tokens takes one text or three lists");
-  std::string text;
-  for (const auto& t : args[0].cast<std::vector<std::string>>()) text += t + " ";
-  text += ".\n";
-  for (const auto& t : args[1].cast<std::vector<std::string>>()) text += t + " ";
-  text += ".\n";
-  for (long l : args[2].cast<std::vector<long>>()) text += std::to_string(l) + " ";
-  return text + "-1\n";
+// The library's words, and this module's, for a comparison that found no memory.
+const std::string out_of_memory = "out of memory";
+
+// What went wrong in a comparison that threw, in the program's words.
+std::string failure(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::bad_alloc&) {
+    return out_of_memory;
+  } catch (const std::exception& x) {
+    return x.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+// s as a JSON string literal.
+std::string quoted(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\u%04x", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + '"';
+}
+
+// Runs fn(i, workers) for every i below n on up to jobs threads (0: one per core),
+// workers being the number of threads that run; when fn throws, failed(i, what) is
+// called instead, so no exception leaves a thread. When a thread cannot be made (no
+// memory for its stack or its state, a process limit), the threads already made do
+// the rest, each then with a larger share of the budget.
+template <class Fn, class Failed>
+void parallel(std::size_t n, unsigned jobs, Fn fn, Failed failed) {
+  std::atomic<std::size_t> next{0};
+  std::mutex m;
+  std::condition_variable made;
+  unsigned workers = 0;  // 0 until every thread that can be made is
+  auto work = [&] {
+    {
+      std::unique_lock<std::mutex> lock(m);
+      made.wait(lock, [&] { return workers != 0; });
+    }
+    for (std::size_t i; (i = next++) < n;) {
+      try {
+        fn(i, workers);
+      } catch (...) {
+        try {
+          failed(i, failure(std::current_exception()));
+        } catch (...) {
+          // Not even the error could be written: the item keeps its first value,
+          // which the callers run again alone.
+        }
+      }
+    }
+  };
+  std::vector<std::thread> pool;
+  for (unsigned t = 1; t < threads(jobs) && t < n; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
+      break;
+    }
+  }
+  {
+    std::lock_guard<std::mutex> lock(m);
+    workers = static_cast<unsigned>(pool.size()) + 1;
+  }
+  made.notify_all();
+  work();
+  for (std::thread& t : pool) t.join();
+}
+
+// The options with max_memory as the caller gave it (None: the default budget, split
+// among the comparisons that run at once).
+mathdiff::options with_budget(mathdiff::options o, bool given, unsigned at_once) {
+  if (!given) o.max_memory = default_budget() / std::max(1u, at_once);
+  return o;
+}
+
+const char* kind_name(mathdiff::kind k) {
+  switch (k) {
+    case mathdiff::kind::insert: return "insert";
+    case mathdiff::kind::modify: return "modify";
+    case mathdiff::kind::remove: return "delete";
+  }
+  return "";
+}
+
+const char* entry_kind_name(mathdiff::entry::kind_t k) {
+  using K = mathdiff::entry::kind_t;
+  switch (k) {
+    case K::unchanged: return "unchanged";
+    case K::moved: return "moved";
+    case K::changed: return "changed";
+    case K::added: return "added";
+    case K::removed: return "removed";
+  }
+  return "";
+}
+
+// A writer's output; a failed result has no state to write from.
+template <class T>
+std::string written(const T& r, std::string (T::*writer)() const) {
+  if (!r) throw std::invalid_argument("a failed comparison has no report: " + r.error);
+  return (r.*writer)();
+}
+
+// Python strings from library strings: labels are bytes from the file, so a label
+// that is not UTF-8 keeps each such byte as a lone surrogate, as os.fsdecode does.
+py::str text(const std::string& s) {
+  PyObject* o = PyUnicode_DecodeUTF8(s.data(), static_cast<Py_ssize_t>(s.size()),
+                                     "surrogateescape");
+  if (!o) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(o);
+}
+
+py::list texts(const std::vector<std::string>& v) {
+  py::list out;
+  for (const std::string& s : v) out.append(text(s));
+  return out;
+}
+
+py::object error_or_none(const std::string& e) {
+  return e.empty() ? py::object(py::none()) : py::object(text(e));
+}
+
+template <class T>
+py::object as_dict(const T& r) {
+  if (!r) {
+    py::dict d;
+    d["error"] = text(r.error);
+    return py::object(std::move(d));
+  }
+  return py::module_::import("json").attr("loads")(text(r.json()));
+}
+
+// Jupyter shows the page; a failed comparison falls back to its repr.
+template <class T>
+py::object html_or_none(const T& r) {
+  return r ? py::object(text(r.html())) : py::object(py::none());
 }
 
 }  // namespace
 
-PYBIND11_MODULE(mathdiff, m) {
-  m.doc() = "Depth-weighted edit scripts between MathML expressions.";
-  py::register_exception<error>(m, "Error", PyExc_ValueError);
+PYBIND11_MODULE(_mathdiff, m) {
+  m.doc() = "The compiled comparisons behind the mathdiff package.";
+  m.attr("__version__") = MATHDIFF_VERSION;
+  py::register_exception<std::invalid_argument>(m, "Error", PyExc_ValueError);
 
+  py::enum_<mathdiff::read_as>(m, "ReadAs")
+      .value("detect", mathdiff::read_as::detect)
+      .value("xml", mathdiff::read_as::xml)
+      .value("html", mathdiff::read_as::html)
+      .value("latex", mathdiff::read_as::latex);
+
+  py::class_<mathdiff::options>(m, "Options")
+      .def(py::init([](std::size_t max_memory, mathdiff::read_as read, bool ignore_grouping,
+                       bool ignore_invisible, bool ignore_style, bool normalise,
+                       std::vector<std::string> keep_attributes, std::size_t nth,
+                       std::size_t nth_target, unsigned jobs) {
+             mathdiff::options o;
+             o.max_memory = max_memory;
+             o.read = read;
+             o.ignore_grouping = ignore_grouping;
+             o.ignore_invisible = ignore_invisible;
+             o.ignore_style = ignore_style;
+             o.normalise = normalise;
+             o.keep_attributes = std::move(keep_attributes);
+             o.nth = nth;
+             o.nth_target = nth_target;
+             o.jobs = jobs;
+             return o;
+           }),
+           py::arg("max_memory"), py::arg("read"), py::arg("ignore_grouping"),
+           py::arg("ignore_invisible"), py::arg("ignore_style"), py::arg("normalise"),
+           py::arg("keep_attributes"), py::arg("nth"), py::arg("nth_target"), py::arg("jobs"));
+
+  py::class_<mathdiff::node>(m, "Node", "A node an operation concerns.")
+      .def_readonly("token", &mathdiff::node::token, "Its index in the side's token list.")
+      .def_readonly("path", &mathdiff::node::path, "Child positions from the root.")
+      .def_readonly("line", &mathdiff::node::line, "Where its element starts (0 for tokens).")
+      .def_readonly("column", &mathdiff::node::column, "Column in characters, from 1.")
+      .def("__repr__", [](const mathdiff::node& n) {
+        return "Node(token=" + std::to_string(n.token) + ", line=" + std::to_string(n.line) +
+               ", column=" + std::to_string(n.column) + ")";
+      });
+
+  py::class_<mathdiff::operation>(m, "Operation", "One operation of the edit script.")
+      .def_property_readonly("kind",
+                             [](const mathdiff::operation& o) { return kind_name(o.kind); },
+                             "\"insert\", \"modify\" or \"delete\".")
+      .def_property_readonly("label", [](const mathdiff::operation& o) { return text(o.label); },
+                             "What the report names: the label, or \"OLD to NEW\".")
+      .def_property_readonly(
+          "old_label", [](const mathdiff::operation& o) { return text(o.old_label); },
+          "A modify's source label (\"\" otherwise).")
+      .def_property_readonly(
+          "new_label", [](const mathdiff::operation& o) { return text(o.new_label); },
+          "A modify's target label (\"\" otherwise).")
+      .def_readonly("line1", &mathdiff::operation::line1)
+      .def_readonly("line2", &mathdiff::operation::line2)
+      .def_readonly("depth", &mathdiff::operation::depth, "The target depth it was charged at.")
+      .def_readonly("weight", &mathdiff::operation::weight, "1 / (depth + 1).")
+      .def_readonly("source", &mathdiff::operation::source, "The source node (None for an insert).")
+      .def_readonly("target", &mathdiff::operation::target, "The target node (None for a delete).")
+      .def("__repr__", [](const mathdiff::operation& o) {
+        return py::str("Operation({!r}, {!r}, line1={}, line2={})")
+            .format(kind_name(o.kind), text(o.label), o.line1, o.line2);
+      });
+
+  py::class_<mathdiff::match>(m, "Match", "A source and a target node kept: token indices.")
+      .def_readonly("source", &mathdiff::match::source)
+      .def_readonly("target", &mathdiff::match::target)
+      .def("__iter__",
+           [](const mathdiff::match& x) { return py::iter(py::make_tuple(x.source, x.target)); })
+      .def("__eq__", [](const mathdiff::match& a, const mathdiff::match& b) {
+        return a.source == b.source && a.target == b.target;
+      })
+      .def("__repr__", [](const mathdiff::match& x) {
+        return "Match(" + std::to_string(x.source) + ", " + std::to_string(x.target) + ")";
+      });
+
+  using R = mathdiff::result;
+  py::class_<R>(m, "Result", "One compared formula pair.")
+      .def_property_readonly("error", [](const R& r) { return error_or_none(r.error); },
+                             "None, or the message of a pair that failed.")
+      .def_readonly("cost", &R::cost)
+      .def_readonly("count", &R::count)
+      .def_readonly("similarity", &R::similarity)
+      .def_readonly("source_nodes", &R::source_nodes)
+      .def_readonly("target_nodes", &R::target_nodes)
+      .def_readonly("operations", &R::operations, "Inserts, then modifies, then deletes.")
+      .def_readonly("mapping", &R::mapping, "Every pair of nodes kept, in source order.")
+      .def_property_readonly("source_tokens", [](const R& r) { return texts(r.source_tokens); })
+      .def_property_readonly("target_tokens", [](const R& r) { return texts(r.target_tokens); })
+      .def_readonly("source_number", &R::source_number)
+      .def_readonly("target_number", &R::target_number)
+      .def_readonly("source_line", &R::source_line)
+      .def_readonly("target_line", &R::target_line)
+      .def_property_readonly("notes", [](const R& r) { return texts(r.notes); })
+      .def("__bool__", [](const R& r) { return static_cast<bool>(r); })
+      .def_property_readonly("text", [](const R& r) { return text(written(r, &R::text)); },
+                             "The report as the program writes it.")
+      .def_property_readonly("json", [](const R& r) { return text(written(r, &R::json)); },
+                             "The object as mathdiff --json writes it.")
+      .def("html", [](const R& r) { return text(written(r, &R::html)); },
+           "The page as mathdiff --html writes it.")
+      .def("to_dict", [](const R& r) { return as_dict(r); },
+           "The --json object as a dict; {\"error\": message} for a pair that failed.")
+      .def("_repr_html_", [](const R& r) { return html_or_none(r); })
+      .def("__str__", [](const R& r) { return r ? text(r.text()) : text(r.error); })
+      .def("__repr__", [](const R& r) {
+        if (!r) return py::str("Result(error={!r})").format(text(r.error));
+        return py::str("Result(cost={}, count={}, similarity={})")
+            .format(r.cost, r.count, r.similarity);
+      });
+
+  py::class_<mathdiff::entry>(m, "Entry", "One formula of a document's alignment.")
+      .def_property_readonly("kind",
+                             [](const mathdiff::entry& e) { return entry_kind_name(e.kind); },
+                             "\"unchanged\", \"moved\", \"changed\", \"added\" or \"removed\".")
+      .def_readonly("moved", &mathdiff::entry::moved, "A changed formula that also moved.")
+      .def_readonly("source_number", &mathdiff::entry::source_number)
+      .def_readonly("target_number", &mathdiff::entry::target_number)
+      .def_readonly("source_line", &mathdiff::entry::source_line)
+      .def_readonly("target_line", &mathdiff::entry::target_line)
+      .def_readonly("comparison", &mathdiff::entry::comparison,
+                    "The comparison of a changed formula, else None.")
+      .def_property_readonly("tokens", [](const mathdiff::entry& e) { return texts(e.tokens); })
+      .def("__repr__", [](const mathdiff::entry& e) {
+        return py::str("Entry({!r}, source_number={}, target_number={})")
+            .format(entry_kind_name(e.kind), e.source_number, e.target_number);
+      });
+
+  using D = mathdiff::documents;
+  py::class_<D>(m, "Documents", "Every formula of two versions of a document, aligned.")
+      .def_property_readonly("error", [](const D& d) { return error_or_none(d.error); })
+      .def_readonly("entries", &D::entries, "In reading order.")
+      .def_readonly("changed", &D::changed)
+      .def_readonly("moved", &D::moved)
+      .def_readonly("added", &D::added)
+      .def_readonly("removed", &D::removed)
+      .def_readonly("unchanged", &D::unchanged)
+      .def_property_readonly("notes", [](const D& d) { return texts(d.notes); })
+      .def("__bool__", [](const D& d) { return static_cast<bool>(d); })
+      .def_property_readonly("text", [](const D& d) { return text(written(d, &D::text)); })
+      .def_property_readonly("json", [](const D& d) { return text(written(d, &D::json)); })
+      .def("html", [](const D& d) { return text(written(d, &D::html)); })
+      .def("to_dict", [](const D& d) { return as_dict(d); },
+           "The --all --json object as a dict; {\"error\": message} when it failed.")
+      .def("_repr_html_", [](const D& d) { return html_or_none(d); })
+      .def("__str__", [](const D& d) { return d ? text(d.text()) : text(d.error); })
+      .def("__repr__", [](const D& d) {
+        if (!d) return py::str("Documents(error={!r})").format(text(d.error));
+        return py::str("Documents(changed={}, moved={}, added={}, removed={}, unchanged={})")
+            .format(d.changed, d.moved, d.added, d.removed, d.unchanged);
+      });
+
+  m.def("default_budget", &default_budget,
+        "The bytes a comparison may take by default: 80% of the physical or control\n"
+        "group memory (0 when unknown), read once per process.");
+
+  // One comparison: two texts, two paths or (source None) one token text.
   m.def(
-      "diff",
-      [](py::handle a, py::handle b, bool html, std::optional<std::size_t> max_memory) {
-        pair p = to_pair(a, b);
-        mathdiff::result r;
-        {
-          py::gil_scoped_release unlocked;
-          r = run(p, opts(bytes(max_memory), html));
-        }
-        return checked(r);
+      "compare",
+      [](const std::string& source, const std::string& target, bool files,
+         const mathdiff::options& o, bool memory_given) {
+        py::gil_scoped_release unlocked;
+        mathdiff::options with = with_budget(o, memory_given, 1);
+        return files ? mathdiff::diff_files(source, target, with)
+                     : mathdiff::diff(source, target, with);
       },
-      py::arg("source"), py::arg("target"), py::kw_only(), py::arg("html") = false,
-      py::arg("max_memory") = py::none(),
-      "Compares the first <math> of two MathML texts or two files; returns the --json\n"
-      "object as a dict. Raises mathdiff.Error with the program's message.");
+      py::arg("source"), py::arg("target"), py::arg("files"), py::arg("options"),
+      py::arg("memory_given"));
 
   m.def(
-      "diff_tokens",
-      [](py::args args, std::optional<std::size_t> max_memory) {
-        std::string text = token_text(args);
-        mathdiff::result r;
-        {
-          py::gil_scoped_release unlocked;
-          r = mathdiff::diff_tokens(text, opts(bytes(max_memory), false));
-        }
-        return checked(r);
+      "compare_tokens",
+      [](const std::string& tokens, const mathdiff::options& o, bool memory_given) {
+        py::gil_scoped_release unlocked;
+        return mathdiff::diff_tokens(tokens, with_budget(o, memory_given, 1));
       },
-      py::kw_only(), py::arg("max_memory") = py::none(),
-      "diff_tokens(text) with the three lists as on standard input, or\n"
-      "diff_tokens(source_tokens, target_tokens, source_lines).");
+      py::arg("tokens"), py::arg("options"), py::arg("memory_given"));
 
   m.def(
-      "diff_many",
-      [](py::iterable pairs, unsigned jobs, bool html, std::optional<std::size_t> max_memory) {
-        std::vector<pair> in;
-        for (py::handle h : pairs) {
-          py::sequence s = py::reinterpret_borrow<py::sequence>(h);
-          if (s.size() != 2) throw error("every pair holds two items");
-          in.push_back(to_pair(s[0], s[1]));
-        }
-        std::vector<mathdiff::result> out(in.size());
-        {
-          py::gil_scoped_release unlocked;
-          mathdiff::options o = opts(bytes(max_memory, threads(jobs)), html);
-          parallel(in.size(), jobs, [&](std::size_t i) { out[i] = run(in[i], o); });
-        }
-        py::list results;
-        for (const mathdiff::result& r : out) results.append(to_dict(r));
-        return results;
+      "compare_documents",
+      [](const std::string& old_side, const std::string& new_side, bool files,
+         const mathdiff::options& o, bool memory_given) {
+        py::gil_scoped_release unlocked;
+        mathdiff::options with = with_budget(o, memory_given, 1);
+        return files ? mathdiff::diff_document_files(old_side, new_side, with)
+                     : mathdiff::diff_documents(old_side, new_side, with);
       },
-      py::arg("pairs"), py::kw_only(), py::arg("jobs") = 0, py::arg("html") = false,
-      py::arg("max_memory") = py::none(),
-      "Compares every (source, target) pair on jobs threads (0: one per core); returns\n"
-      "one dict per pair in order, {\"error\": message} for a pair that failed.");
+      py::arg("old"), py::arg("new"), py::arg("files"), py::arg("options"),
+      py::arg("memory_given"));
+
+  using side_pairs = std::vector<std::tuple<std::string, std::string, bool>>;
+  m.def(
+      "compare_many",
+      [](const side_pairs& pairs, unsigned jobs, const mathdiff::options& o, bool memory_given) {
+        // Each stays an out of memory error unless its comparison gives a result.
+        R ran_out;
+        ran_out.error = out_of_memory;
+        std::vector<R> out(pairs.size(), ran_out);
+        py::gil_scoped_release unlocked;
+        auto one = [&](std::size_t i, unsigned workers) {
+          const auto& [a, b, files] = pairs[i];
+          mathdiff::options with = with_budget(o, memory_given, workers);
+          out[i] = files ? mathdiff::diff_files(a, b, with) : mathdiff::diff(a, b, with);
+        };
+        auto failed = [&](std::size_t i, std::string what) {
+          out[i] = R{};
+          out[i].error = std::move(what);
+        };
+        parallel(pairs.size(), jobs, one, failed);
+        // Memory that ran out while many pairs ran at once may suffice for one alone.
+        for (std::size_t i = 0; i < out.size(); ++i)
+          if (out[i].error == out_of_memory)
+            parallel(1, 1, [&](std::size_t, unsigned) { one(i, 1); },
+                     [&](std::size_t, std::string what) { failed(i, std::move(what)); });
+        return out;
+      },
+      py::arg("pairs"), py::arg("jobs"), py::arg("options"), py::arg("memory_given"));
 
   m.def(
-      "batch",
-      [](std::vector<std::string> lines, unsigned jobs, std::optional<std::size_t> max_memory) {
+      "batch_lines",
+      [](const std::vector<std::string>& lines, unsigned jobs, const mathdiff::options& o,
+         bool memory_given) {
         std::vector<std::string> out(lines.size());
         {
           py::gil_scoped_release unlocked;
-          mathdiff::options o = opts(bytes(max_memory, threads(jobs)), false);
-          parallel(lines.size(), jobs, [&](std::size_t i) {
-            out[i] = mathdiff::batch_line(lines[i], i + 1, o);
-          });
+          auto failed = [&](std::size_t i, const std::string& what) {
+            out[i] = "{\"id\": null, \"error\": " +
+                     quoted("line " + std::to_string(i + 1) + ": " + what) + "}";
+          };
+          auto one = [&](std::size_t i, unsigned workers) {
+            out[i] = mathdiff::batch_line(lines[i], i + 1, with_budget(o, memory_given, workers));
+          };
+          parallel(lines.size(), jobs, one, failed);
+          // As for compare_many: a record that ran out of memory runs again alone.
+          const std::string ran_out = ", \"error\": " + quoted(out_of_memory) + "}";
+          for (std::size_t i = 0; i < out.size(); ++i)
+            if (out[i].empty() || (out[i].size() >= ran_out.size() &&
+                                   out[i].compare(out[i].size() - ran_out.size(),
+                                                  ran_out.size(), ran_out) == 0))
+              parallel(1, 1, [&](std::size_t, unsigned) { one(i, 1); },
+                       [&](std::size_t, const std::string& what) { failed(i, what); });
         }
-        return out;
+        return texts(out);
       },
-      py::arg("lines"), py::kw_only(), py::arg("jobs") = 0, py::arg("max_memory") = py::none(),
-      "The mathdiff --batch output line for every JSON Lines input line, in order.");
+      py::arg("lines"), py::arg("jobs"), py::arg("options"), py::arg("memory_given"));
 }

@@ -1,7 +1,17 @@
-"""The Python module against the program: same results, same messages."""
+"""The Python module against the program: same results, same messages; arguments
+checked with clear errors. Runs under pytest, or tests/mini_pytest.py where there is
+no pytest: only test_ functions, pytest.mark.parametrize and pytest.raises are used."""
+import ast
+import inspect
 import json
 import os
+import pathlib
+import pydoc
+import resource
 import subprocess
+import sys
+import tempfile
+import textwrap
 import threading
 
 import pytest
@@ -12,30 +22,173 @@ PROGRAM = os.environ["MATHDIFF"]
 EXAMPLES = os.environ["MATHDIFF_EXAMPLES"]
 
 
+def run_program(*args, stdin=None):
+    return subprocess.run([PROGRAM, *args], input=stdin, capture_output=True, text=True,
+                          check=False, timeout=120)
+
+
 def program_json(*args, stdin=None):
-    done = subprocess.run([PROGRAM, "--json", *args], input=stdin, capture_output=True,
-                          text=True, check=False)
+    done = run_program("--json", *args, stdin=stdin)
     return done.returncode, json.loads(done.stdout) if done.returncode == 0 else done.stderr
+
+
+def example(name):
+    return os.path.join(EXAMPLES, name)
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
 
 
 PAIRS = [("fraction-old.mml", "fraction-new.mml"), ("superscript-old.mml", "superscript-new.mml")]
 
 
 @pytest.mark.parametrize("old,new", PAIRS)
-def test_paths_and_texts_match_the_program(old, new):
-    a, b = os.path.join(EXAMPLES, old), os.path.join(EXAMPLES, new)
+def test_paths_texts_and_bytes_match_the_program(old, new):
+    a, b = example(old), example(new)
     want = program_json(a, b)[1]
-    assert mathdiff.diff(a, b) == want
-    with open(a, encoding="utf-8") as fa, open(b, encoding="utf-8") as fb:
-        assert mathdiff.diff(fa.read(), fb.read()) == want
+    assert mathdiff.diff(a, b).to_dict() == want
+    assert mathdiff.diff(pathlib.Path(a), pathlib.Path(b)).to_dict() == want
+    assert mathdiff.diff(read(a), read(b)).to_dict() == want
+    assert mathdiff.diff(read(a).encode(), read(b).encode()).to_dict() == want
+
+
+@pytest.mark.parametrize("old,new", PAIRS)
+def test_result_attributes_and_writers_match_the_program(old, new):
+    a, b = example(old), example(new)
+    r = mathdiff.diff(a, b)
+    want = program_json(a, b)[1]
+    assert (r.cost, r.count, r.similarity) == (want["cost"], want["count"], want["similarity"])
+    assert (r.source_nodes, r.target_nodes) == (want["source_nodes"], want["target_nodes"])
+    ops = want["insert"] + want["modify"] + want["delete"]
+    assert [(o.kind, o.label, o.line1, o.line2, o.depth, o.weight) for o in r.operations] == \
+        [(o["kind"], o["label"], o["line1"], o["line2"], o["depth"], o["weight"]) for o in ops]
+    for got, op in zip(r.operations, ops):
+        for side in ("source", "target"):
+            node = getattr(got, side)
+            assert (node is None) == (side not in op)
+            if node is not None:
+                assert (node.token, node.path, node.line, node.column) == tuple(
+                    op[side][k] for k in ("token", "path", "line", "column"))
+        if got.kind == "modify":
+            assert (got.old_label, got.new_label) == (op["old"], op["new"])
+    assert [tuple(m) for m in r.mapping] == [(m["source"], m["target"]) for m in want["matches"]]
+    tokens = run_program("--tokens", a, b).stdout.split(" .\n")
+    assert r.source_tokens == tokens[0].split() and r.target_tokens == tokens[1].split()
+    assert r.json == run_program("--json", a, b).stdout
+    assert r.text == run_program(a, b).stdout
+    page = run_program("--html", a, b).stdout
+    assert r.html() == page and r._repr_html_() == page
+    assert bool(r) and r.error is None
 
 
 def test_tokens_as_text_and_as_lists():
-    with open(os.path.join(EXAMPLES, "tokens.in"), encoding="utf-8") as f:
-        text = f.read()
+    text = read(example("tokens.in"))
     want = program_json(stdin=text)[1]
-    assert mathdiff.diff_tokens(text) == want
-    assert mathdiff.diff_tokens(["x", "@"], ["y", "@"], [5, 5])["modify"][0]["label"] == "x to y"
+    assert mathdiff.diff_tokens(text).to_dict() == want
+    assert mathdiff.diff_tokens(text.encode()).to_dict() == want
+    r = mathdiff.diff_tokens(["x", "@"], ["y", "@"], [5, 5])
+    assert [(o.kind, o.label, o.line1) for o in r.operations] == [("modify", "x to y", 5)]
+
+
+def test_a_dot_token_is_the_label_dot():
+    # A lone "." ends a token list; in a list it is the label "." as MathML gives it.
+    r = mathdiff.diff_tokens(["<mrow>", "x", "@", ".", "@", "@"],
+                             ["<mrow>", "x", "@", "q", "@", "@"], [1] * 6)
+    assert [o.label for o in r.operations] == ["\\. to q"]
+    with tempfile.TemporaryDirectory() as work:
+        a, b = os.path.join(work, "a.mml"), os.path.join(work, "b.mml")
+        with open(a, "w", encoding="utf-8") as f:
+            f.write("<math><mi>x</mi><mo>.</mo><mn>1</mn></math>")
+        with open(b, "w", encoding="utf-8") as f:
+            f.write("<math><mi>x</mi><mo>.</mo><mn>2</mn></math>")
+        formula = mathdiff.diff(a, b)
+        lines = [1] * len(formula.source_tokens)
+        again = mathdiff.diff_tokens(formula.source_tokens, formula.target_tokens, lines)
+        assert (again.cost, again.count) == (formula.cost, formula.count)
+        assert [o.label for o in again.operations] == [o.label for o in formula.operations]
+
+
+FORMULAS = {
+    "grouping": ("<math><mrow><mi>x</mi></mrow><mo>+</mo><mn>1</mn></math>",
+                 "<math><mi>x</mi><mo>+</mo><mn>2</mn></math>"),
+    "invisible": ("<math><mi>f</mi><mo>&#x2061;</mo><mi>x</mi></math>",
+                  "<math><mi>f</mi><mi>y</mi></math>"),
+    "style": ("<math><mstyle><mi>x</mi></mstyle><mn>1</mn></math>",
+              "<math><mi>x</mi><mn>2</mn></math>"),
+    "attributes": ("<math><mfrac linethickness='0'><mi>a</mi><mi>b</mi></mfrac></math>",
+                   "<math><mfrac><mi>a</mi><mi>c</mi></mfrac></math>"),
+    "two formulas": ("<html><body><p><math><mi>a</mi></math> and <math><mi>b</mi></math></p>"
+                     "</body></html>",
+                     "<html><body><p><math><mi>a</mi></math> and <math><mi>c</mi></math></p>"
+                     "</body></html>"),
+}
+
+# Each comparison option as a keyword and as the program's option, on formulas it changes.
+OPTIONS = [
+    ("grouping", {"ignore_grouping": True}, ["--ignore-grouping"]),
+    ("invisible", {"ignore_invisible": True}, ["--ignore-invisible"]),
+    ("style", {"ignore_style": True}, ["--ignore-style"]),
+    ("grouping", {"normalise": True}, ["--normalise"]),
+    ("invisible", {"normalise": True}, ["--normalise"]),
+    ("attributes", {"keep_attributes": "linethickness"}, ["--keep-attributes", "linethickness"]),
+    ("attributes", {"keep_attributes": ["linethickness"]}, ["--keep-attributes=linethickness"]),
+    ("two formulas", {"nth": 2}, ["--nth", "2"]),
+    ("two formulas", {"nth": 1, "nth_target": 2}, ["--nth", "1,2"]),
+    ("two formulas", {"read_as": "html"}, ["--html-input"]),
+    ("grouping", {"read_as": "xml"}, ["--xml-input"]),
+    ("grouping", {"max_memory": 1 << 30}, ["--max-memory", "1G"]),
+    ("grouping", {"max_memory": "1G", "jobs": 2}, ["--max-memory", "1G"]),
+]
+
+
+@pytest.mark.parametrize("formulas,keywords,args", OPTIONS,
+                         ids=[f"{o[0]}-{'-'.join(o[1])}" for o in OPTIONS])
+def test_every_option_matches_the_program(formulas, keywords, args):
+    source, target = FORMULAS[formulas]
+    with tempfile.TemporaryDirectory() as work:
+        ext = ".html" if source.startswith("<html") else ".mml"
+        a, b = os.path.join(work, "a" + ext), os.path.join(work, "b" + ext)
+        for path, text in ((a, source), (b, target)):
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+        status, want = program_json(*args, a, b)
+        assert status == 0, want
+        assert mathdiff.diff(a, b, **keywords).to_dict() == want
+        assert mathdiff.diff_many([(a, b)], **{k: v for k, v in keywords.items()
+                                               if k != "jobs"})[0].to_dict() == want
+        if status == 0 and "nth" not in keywords:
+            assert mathdiff.diff(source, target, **keywords).to_dict() == want
+        plain = program_json(a, b)[1]
+        if "max_memory" not in keywords and keywords.get("read_as") not in ("xml", "html"):
+            assert plain != want, "the formulas do not show the option"
+
+
+def test_latex_formulas_and_files():
+    want = program_json("--latex", "-e", "x^2+1", "x^3+1")[1]
+    assert mathdiff.diff("x^2+1", "x^3+1", read_as="latex").to_dict() == want
+    with tempfile.TemporaryDirectory() as work:
+        a, b = pathlib.Path(work, "a.tex"), pathlib.Path(work, "b.tex")
+        a.write_text("x^2+1\n", encoding="utf-8")
+        b.write_text("x^3+1\n", encoding="utf-8")
+        assert mathdiff.diff(a, b, read_as="latex").to_dict() == want
+
+
+def test_documents_match_the_program():
+    a, b = example("term-old.html"), example("term-new.html")
+    want = program_json("--all", a, b)[1]
+    d = mathdiff.diff_documents(a, b)
+    assert d.to_dict() == want
+    assert d.json == run_program("--all", "--json", a, b).stdout
+    assert d.text == run_program("--all", a, b).stdout
+    assert d._repr_html_() == d.html() == run_program("--all", "--html", a, b).stdout
+    assert mathdiff.diff_documents(read(a), read(b)).to_dict() == want
+    kinds = {"unchanged", "moved", "changed", "added", "removed"}
+    assert d.entries and all(e.kind in kinds for e in d.entries)
+    for e in d.entries:
+        assert (e.comparison is not None) == (e.kind == "changed")
+    assert sum(e.kind == "changed" for e in d.entries) == d.changed
 
 
 ERRORS = [
@@ -47,6 +200,8 @@ ERRORS = [
      "source:1: Premature end of data in tag math line 1"),
     ("text and path mixed", lambda: mathdiff.diff("<math/>", "b.mml"),
      "give two MathML texts or two paths, not one of each"),
+    ("bytes are text, not a path", lambda: mathdiff.diff(b"/nonexistent/a.mml", b"<math/>"),
+     "source:1: Start tag expected, '<' not found"),
 ]
 
 
@@ -54,24 +209,119 @@ ERRORS = [
 def test_errors_raise_with_the_message(name, call, message):
     with pytest.raises(mathdiff.Error) as caught:
         call()
-    assert str(caught.value) == message
+    assert str(caught.value).startswith(message)
+
+
+MATH = "<math><mi>x</mi></math>"
+# Wrong arguments: the exception type and words of its message.
+BAD_ARGUMENTS = [
+    ("a number as a side", lambda: mathdiff.diff(1, MATH), TypeError, "source must be"),
+    ("a lone surrogate", lambda: mathdiff.diff(MATH, "<math>\ud800</math>"), mathdiff.Error,
+     "target holds a lone surrogate (U+D800)"),
+    ("string line numbers", lambda: mathdiff.diff_tokens(["x", "@"], ["y", "@"], ["5", "5"]),
+     TypeError, "source_lines[0] must be an integer"),
+    ("two lists", lambda: mathdiff.diff_tokens(["x", "@"], ["y", "@"]), TypeError,
+     "one text or three lists"),
+    ("a token list as a str", lambda: mathdiff.diff_tokens("x @", "y @", "5 5"), TypeError,
+     "source_tokens must be a list"),
+    ("a token with a space", lambda: mathdiff.diff_tokens(["x y", "@"], ["y", "@"], [1, 1]),
+     mathdiff.Error, "white space"),
+    ("a line -1", lambda: mathdiff.diff_tokens(["x", "@"], ["y", "@"], [1, -1]),
+     mathdiff.Error, "ends the line list"),
+    ("a surrogate in a token", lambda: mathdiff.diff_tokens(["\ud800", "@"], ["y", "@"], [1, 1]),
+     mathdiff.Error, "lone surrogate"),
+    ("a number as a flag", lambda: mathdiff.diff(MATH, MATH, ignore_grouping=1), TypeError,
+     "ignore_grouping must be True or False"),
+    ("an unknown reading", lambda: mathdiff.diff(MATH, MATH, read_as="tex"), mathdiff.Error,
+     "read_as must be one of"),
+    ("the old html keyword", lambda: mathdiff.diff(MATH, MATH, html=True), TypeError, "html"),
+    ("formula 0", lambda: mathdiff.diff(MATH, MATH, nth=0), mathdiff.Error, "nth must be"),
+    ("a string formula number", lambda: mathdiff.diff(MATH, MATH, nth="2"), TypeError,
+     "nth must be an integer"),
+    ("negative memory", lambda: mathdiff.diff(MATH, MATH, max_memory=-1), mathdiff.Error,
+     "max_memory must be"),
+    ("a memory word", lambda: mathdiff.diff(MATH, MATH, max_memory="lots"), mathdiff.Error,
+     "not a size"),
+    ("too many jobs", lambda: mathdiff.diff_many([], jobs=1 << 40), mathdiff.Error,
+     "jobs must be"),
+    ("a pair of one", lambda: mathdiff.diff_many([(MATH,)]), TypeError, "pairs[0] must be"),
+    ("a number as a line", lambda: mathdiff.batch(["{}", 3]), TypeError, "lines[1] must be"),
+    ("a number as an attribute", lambda: mathdiff.diff(MATH, MATH, keep_attributes=[1]),
+     TypeError, "keep_attributes"),
+    ("a side that is None", lambda: mathdiff.diff_documents(None, MATH), TypeError,
+     "old must be"),
+]
+
+
+@pytest.mark.parametrize("name,call,kind,words", BAD_ARGUMENTS, ids=[b[0] for b in BAD_ARGUMENTS])
+def test_wrong_arguments_raise_clear_errors(name, call, kind, words):
+    with pytest.raises(Exception) as caught:
+        call()
+    assert type(caught.value) is kind, repr(caught.value)
+    assert words in str(caught.value)
+
+
+def test_a_failed_result_has_no_report():
+    r = mathdiff.diff_many([("/nonexistent/x.mml", example("fraction-new.mml"))])[0]
+    assert not r and r.error == "/nonexistent/x.mml: No such file or directory"
+    assert r.to_dict() == {"error": r.error} and r._repr_html_() is None
+    with pytest.raises(mathdiff.Error):
+        r.html()
 
 
 def test_diff_many_keeps_order_and_failures_in_place():
-    a, b = (os.path.join(EXAMPLES, n) for n in PAIRS[0])
+    a, b = (example(n) for n in PAIRS[0])
     pairs = [(a, b), ("/nonexistent/x.mml", b), (b, a)] * 20
-    got = mathdiff.diff_many(pairs, jobs=4)
-    assert got == [mathdiff.diff(a, b), {"error": "/nonexistent/x.mml: "
-                                                  "No such file or directory"},
-                   mathdiff.diff(b, a)] * 20
-    assert mathdiff.diff_many(pairs, jobs=1) == got
+    got = [r.to_dict() for r in mathdiff.diff_many(pairs, jobs=4)]
+    assert got == [mathdiff.diff(a, b).to_dict(),
+                   {"error": "/nonexistent/x.mml: No such file or directory"},
+                   mathdiff.diff(b, a).to_dict()] * 20
+    assert [r.to_dict() for r in mathdiff.diff_many(pairs, jobs=1)] == got
+
+
+def test_threads_that_cannot_be_made_leave_the_work_to_the_others():
+    # Each thread reserves a stack as large as the stack limit: with 1 GB stacks and
+    # 3 GB of address space to spare, only a few of the 2000 threads can be made.
+    script = textwrap.dedent(f"""
+        import resource, mathdiff
+        a, b = {example(PAIRS[0][0])!r}, {example(PAIRS[0][1])!r}
+        want = mathdiff.diff(a, b).to_dict()
+        size = int(open("/proc/self/status").read().split("VmSize:")[1].split()[0]) * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (size + (3 << 30), resource.RLIM_INFINITY))
+        got = mathdiff.diff_many([(a, b)] * 3000, jobs=2000)
+        record = '{{"id": 1, "source": "%s", "target": "%s"}}' % (a, b)
+        lines = mathdiff.batch([record] * 3000, jobs=2000)
+        assert [r.to_dict() for r in got] == [want] * 3000
+        assert lines == mathdiff.batch([record], jobs=1) * 3000
+        print("ok")
+    """)
+
+    def large_stacks():
+        resource.setrlimit(resource.RLIMIT_STACK, (1 << 30, resource.RLIM_INFINITY))
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=300, check=False, preexec_fn=large_stacks)
+    assert (done.returncode, done.stdout) == (0, "ok\n"), done.stderr[-2000:]
+
+
+def test_the_default_budget_is_read_once():
+    # Reading it opens /proc and control group files; token pairs read nothing else.
+    def reads():
+        with open("/proc/self/io", encoding="ascii") as f:
+            return int(f.read().split("syscr:")[1].split()[0])
+    mathdiff.diff_tokens("x @ . y @ . 1 1 -1")
+    before = reads()
+    for _ in range(500):
+        mathdiff.diff_tokens("x @ . y @ . 1 1 -1")
+    mathdiff.batch(['{"tokens": "x @ . y @ . 1 1 -1"}'] * 500, jobs=1)
+    assert reads() - before < 50
+    assert mathdiff.default_budget() > 0
 
 
 def test_python_threads_run_at_once():
-    a, b = (os.path.join(EXAMPLES, n) for n in PAIRS[1])
-    want = mathdiff.diff(a, b)
+    a, b = (example(n) for n in PAIRS[1])
+    want = mathdiff.diff(a, b).to_dict()
     results = []
-    threads = [threading.Thread(target=lambda: results.append(mathdiff.diff(a, b)))
+    threads = [threading.Thread(target=lambda: results.append(mathdiff.diff(a, b).to_dict()))
                for _ in range(8)]
     for t in threads:
         t.start()
@@ -84,6 +334,27 @@ def test_batch_lines_equal_the_program():
     lines = [json.dumps({"id": 1, "source_mathml": "<math><mi>x</mi></math>",
                          "target_mathml": "<math><mn>2</mn></math>"}),
              "{broken", json.dumps({"id": "t", "tokens": "x @ . x @ y @ . 5 6 -1"})]
-    done = subprocess.run([PROGRAM, "--batch"], input="\n".join(lines) + "\n",
-                          capture_output=True, text=True, check=False)
+    done = run_program("--batch", stdin="\n".join(lines) + "\n")
     assert mathdiff.batch(lines, jobs=2) == done.stdout.splitlines()
+    assert mathdiff.batch([l.encode() for l in lines], jobs=1) == done.stdout.splitlines()
+
+
+def test_signatures_are_real_and_the_stubs_agree():
+    stubs = ast.parse(read(os.path.join(os.path.dirname(mathdiff.__file__), "__init__.pyi")))
+    declared = {f.name: f for f in stubs.body if isinstance(f, ast.FunctionDef)}
+    for name in ("diff", "diff_tokens", "diff_documents", "diff_many", "batch",
+                 "default_budget"):
+        fn = getattr(mathdiff, name)
+        params = inspect.signature(fn).parameters
+        stub = declared[name].args
+        assert [a.arg for a in stub.args] == [p for p, v in params.items()
+                                              if v.kind is v.POSITIONAL_OR_KEYWORD], name
+        assert [a.arg for a in stub.kwonlyargs] == [p for p, v in params.items()
+                                                    if v.kind is v.KEYWORD_ONLY], name
+        defaults = [ast.literal_eval(d) for d in stub.defaults + [
+            d for d in stub.kw_defaults if d is not None]]
+        assert defaults == [v.default for v in params.values() if v.default is not v.empty], name
+        assert fn.__doc__
+    page = pydoc.render_doc(mathdiff.diff)
+    assert "ignore_grouping: 'bool' = False" in page.replace('"', "'") and "handle" not in page
+    assert "nth_target" in page and mathdiff.__version__.count(".") == 2

@@ -106,11 +106,11 @@ except ImportError:
 if mathdiff:
     for t, w in zip(tokens, want_tokens):
         try:
-            got = ("ok", mathdiff.diff_tokens(t.decode("utf-8", "surrogateescape")))
+            got = ("ok", mathdiff.diff_tokens(t).to_dict())
         except mathdiff.Error as e:
             got = ("error", str(e))
         check(got == w, f"diff_tokens: {got} != {w}")
-    got = mathdiff.diff_many(mml_pairs, jobs=4)
+    got = [r.to_dict() for r in mathdiff.diff_many(mml_pairs, jobs=4)]
     check(got == [as_record(w) for w in want_mml], "diff_many differs")
     check(mathdiff.batch(lines, jobs=3) == outputs["1"].decode("utf-8", "surrogateescape")
           .splitlines(), "mathdiff.batch differs from --batch")
