@@ -1,2 +1,0 @@
-# Empty dependencies file for document_page_sample.
-# This may be replaced when dependencies are built.

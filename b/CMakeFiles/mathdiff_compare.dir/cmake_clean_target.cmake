@@ -1,3 +1,0 @@
-file(REMOVE_RECURSE
-  "libmathdiff_compare.a"
-)

@@ -1,2 +1,0 @@
-# Empty compiler generated dependencies file for mathdiff_engine.
-# This may be replaced when dependencies are built.

@@ -1,2 +1,0 @@
-# Empty dependencies file for mathdiff_mathml.
-# This may be replaced when dependencies are built.

@@ -1,5 +1,0 @@
-if(EXISTS "/work/main/b/mathdiff_tests[1]_tests.cmake")
-  include("/work/main/b/mathdiff_tests[1]_tests.cmake")
-else()
-  add_test(mathdiff_tests_NOT_BUILT mathdiff_tests_NOT_BUILT)
-endif()
