@@ -200,7 +200,9 @@ bool git(const std::vector<std::string>& args, child_result& r, std::string& err
     error = std::string("cannot run git: ") + std::strerror(r.status);
     return false;
   }
-  std::string why = r.end == child_end::timed_out ? "did not finish in time" : r.err;
+  std::string why = r.end == child_end::timed_out         ? "did not finish in time"
+                    : r.end == child_end::too_much_output ? "wrote more output than is read"
+                                                          : r.err;
   while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
   if (std::size_t nl = why.rfind('\n'); nl != std::string::npos) why.erase(0, nl + 1);
   if (why.empty()) why = "exit status " + std::to_string(r.status);

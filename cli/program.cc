@@ -19,7 +19,7 @@
 #include "cli/formulas.h"
 #include "cli/git.h"
 #include "cli/json.h"
-#include "cli/latex.h"
+#include "mathml/latex.h"
 #include "cli/memory_limit.h"
 #include "cli/textconv.h"
 #include "mathml/convert.h"

@@ -1,0 +1,1 @@
+// Tests of LaTeX conversion through the real KaTeX.
