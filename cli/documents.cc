@@ -11,6 +11,7 @@
 #include "cli/formulas.h"
 #include "cli/json.h"
 #include "cli/memory_limit.h"
+#include "mathml/latex.h"
 
 namespace {
 
@@ -23,9 +24,15 @@ bool same(const formula_entry& a, const formula_entry& b) { return a.expr.tokens
 
 std::optional<formulas> read(const std::optional<document_text>& doc,
                              std::optional<mathml::syntax> kind,
-                             const mathml::convert_options& options, std::string& error) {
+                             const mathml::convert_options& options, std::string& error,
+                             std::vector<std::string>& notes) {
   if (!doc) return formulas{};
-  return file_formulas(doc->name, doc->text, error, kind, options);
+  if (!doc->latex) return file_formulas(doc->name, doc->text, error, kind, options);
+  std::optional<mathml::latex_formulas> f =
+      mathml::convert_latex_document(doc->text, doc->name, error, options, doc->include_dir);
+  if (!f) return std::nullopt;
+  notes.insert(notes.end(), f->notes.begin(), f->notes.end());
+  return std::move(f->formulas);
 }
 
 // Pairs equal formulas of the unpaired ones, a[i] with b[j], by longest common
@@ -127,8 +134,9 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
                                                   std::optional<mathml::syntax> kind,
                                                   const mathml::convert_options& options) {
   try {
-    std::optional<formulas> x = read(old_doc, kind, options, error), y;
-    if (x) y = read(new_doc, kind, options, error);
+    std::vector<std::string> notes;
+    std::optional<formulas> x = read(old_doc, kind, options, error, notes), y;
+    if (x) y = read(new_doc, kind, options, error, notes);
     if (!y) return std::nullopt;
     std::vector<int> src_of = pair_formulas(*x, *y);
 
@@ -139,6 +147,7 @@ std::optional<documents_report> compare_documents(const std::optional<document_t
       if (src_of[j] >= 0) dst_of[src_of[j]] = static_cast<int>(j);
     std::vector<std::tuple<int, int, entry>> order;
     documents_report r;
+    r.notes = std::move(notes);
     int before = -1;
     for (std::size_t i = 0; i < x->size(); ++i) {
       if (dst_of[i] >= 0) {

@@ -25,21 +25,27 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/memory_limit.h"
 #include "mathml/convert.h"
 
 /// One version of a document: its path and its text. It is read as HTML or XML as a
-/// file of that name and content is, and named in errors as the program names files.
+/// file of that name and content is, and named in errors as the program names files;
+/// with latex, as a LaTeX document (mathml/latex.h), its \input files looked for in
+/// include_dir (by default beside name).
 struct document_text {
   std::string name;
   std::string text;
+  bool latex = false;
+  std::string include_dir = "";
 };
 
 /// What comparing two documents found.
 struct documents_report {
   std::string text;  // the text or JSON report
   std::size_t changed = 0, added = 0, removed = 0, unchanged = 0;
+  std::vector<std::string> notes;  // LaTeX: one line each, formulas KaTeX cannot convert
 };
 
 /// Compares every formula of old_doc with every formula of new_doc. Either may be

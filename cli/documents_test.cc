@@ -139,8 +139,8 @@ TEST(Documents, CommandLine) {
       {"--all without it", {"--all", one, grouped}, 0,
        "Formula 0 (line 2) -> formula 0 (line 2):\nEdit Cost is: 1\nThe Insert operations "
        "are : \nIns- <mrow> on 2.\n\n0 formulas unchanged\n", ""},
-      {"--nth with --latex", {"--nth", "1", "--latex", a, b}, 2, "",
-       "mathdiff: error: --all and --nth work on MathML files\nTry 'mathdiff --help'.\n"},
+      {"--nth with -e", {"--nth", "1", "--latex", "-e", "x", "y"}, 2, "",
+       "mathdiff: error: --all and --nth take files, not -e formulas\nTry 'mathdiff --help'.\n"},
       {"--all with --nth", {"--all", "--nth", "1", a, b}, 2, "",
        "mathdiff: error: --all cannot be combined with --nth, --tokens, --exit-code or --html\n"
        "Try 'mathdiff --help'.\n"},

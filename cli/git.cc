@@ -80,10 +80,20 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
                                            const std::optional<std::string>& new_text,
                                            const side& b, std::string& note) {
   std::optional<document_text> x, y;
-  if (old_text) x = document_text{"a/" + a.path, *old_text};
-  if (new_text) y = document_text{"b/" + b.path, *new_text};
+  // A .tex file is a LaTeX document; git runs the driver at the top of the work tree,
+  // where its \input files are found beside the path.
+  auto tex = [](const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".tex") == 0;
+  };
+  auto dir = [](const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  };
+  if (old_text) x = document_text{"a/" + a.path, *old_text, tex(a.path), dir(a.path)};
+  if (new_text) y = document_text{"b/" + b.path, *new_text, tex(b.path), dir(b.path)};
   std::optional<documents_report> r = compare_documents(x, y, false, note);
   if (!r) return std::nullopt;
+  for (const std::string& n : r->notes) r->text += "note: " + n + "\n";
   // The texts differ: when no formula did, the change is outside them.
   if (r->changed + r->added + r->removed == 0)
     r->text += "the text outside the formulas changed\n";

@@ -37,7 +37,7 @@ const char usage[] =
     "       mathdiff [FORMAT] [--exit-code] SOURCE TARGET  the first <math> of each file\n"
     "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
     "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
-    "       mathdiff [--json] --all OLD NEW                every <math> of two documents\n"
+    "       mathdiff [--json] [--latex] --all OLD NEW      each formula of two documents\n"
     "       mathdiff [FORMAT] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
@@ -81,7 +81,9 @@ const char help[] =
     "               no limit); default 80% of physical or control group memory\n"
     "  --html-input read both files as HTML pages\n"
     "  --xml-input  read both files as XML\n"
-    "  --latex      SOURCE and TARGET are LaTeX (.tex files), converted by KaTeX\n"
+    "  --latex      SOURCE and TARGET are LaTeX documents (their formulas, with their\n"
+    "               own macros and \\input files) or, without math in them, formulas;\n"
+    "               converted by KaTeX\n"
     "  -e           with --latex: SOURCE and TARGET are the formulas themselves\n"
     "  --ignore-grouping   an mrow of one child is that child; an mrow inside a row\n"
     "                      (mrow, math, msqrt, mstyle, mtd, ...) is spliced into it\n"
@@ -177,7 +179,7 @@ std::string many_conflicts(const options& o) {
     return std::string(o.all ? "--all" : "--nth") + " needs two files";
   if (o.all && (o.nth || o.tokens || o.exit_code || o.html))
     return "--all cannot be combined with --nth, --tokens, --exit-code or --html";
-  if ((o.all || o.nth) && o.latex) return "--all and --nth work on MathML files";
+  if ((o.all || o.nth) && o.expressions) return "--all and --nth take files, not -e formulas";
   return "";
 }
 
@@ -325,6 +327,7 @@ std::string tokens_text(const mathml::expression& src, const mathml::expression&
 struct loaded {
   mathml::formula formula;
   mathml::expression e;
+  std::vector<std::string> notes;  // LaTeX documents: formulas KaTeX cannot convert
 };
 
 // The whole text of one file ("-": standard input); error "NAME: what".
@@ -356,14 +359,25 @@ std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
                         const std::string& name) -> std::optional<loaded> {
     std::optional<mathml::expression> e = convert_latex(tex, name, error, o.convert);
     if (!e) return std::nullopt;
-    return loaded{{}, std::move(*e)};
+    return loaded{{}, std::move(*e), {}};
   };
   if (o.latex && o.expressions)
     return from_latex(path, k == 0 ? "first expression" : "second expression");
   std::optional<std::string> text = read_named(path, budget, env, error);
   if (!text) return std::nullopt;
-  if (o.latex) return from_latex(*text, file_name(path));
-  std::optional<formula_list> f = file_formulas(path, *text, error, o.input_syntax, o.convert);
+  std::vector<std::string> notes;
+  std::optional<formula_list> f;
+  if (o.latex) {
+    // A LaTeX document's formulas; a file with none is one formula itself.
+    std::optional<mathml::latex_formulas> doc =
+        mathml::convert_latex_document(*text, path == "-" ? "" : path, error, o.convert);
+    if (!doc) return std::nullopt;
+    if (doc->formulas.empty()) return from_latex(*text, file_name(path));
+    f = std::move(doc->formulas);
+    notes = std::move(doc->notes);
+  } else {
+    f = file_formulas(path, *text, error, o.input_syntax, o.convert);
+  }
   if (!f) return std::nullopt;
   count = f->size();
   std::size_t n = !o.nth ? 0 : k ? o.nth->second : o.nth->first;
@@ -372,7 +386,7 @@ std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
             " (formulas are numbered from 0; it holds " + std::to_string(f->size()) + ")";
     return std::nullopt;
   }
-  return loaded{std::move((*f)[n].source), std::move((*f)[n].expr)};
+  return loaded{std::move((*f)[n].source), std::move((*f)[n].expr), std::move(notes)};
 }
 
 // Per token, where the start tag of its element begins.
@@ -405,12 +419,15 @@ void note_several(const options& o, const std::size_t (&count)[2], std::ostream&
 }
 
 void compare_files(const options& o, const environment& env, std::size_t budget,
-                   std::size_t (&count)[2], outcome& result) {
+                   std::size_t (&count)[2], outcome& result,
+                   std::vector<std::string>* notes = nullptr) {
   std::string& error = result.error;
   std::optional<loaded> src = load(o, 0, budget, env, count[0], error);
   std::optional<loaded> dst;
   if (src) dst = load(o, 1, budget, env, count[1], error);
   if (!dst) return;
+  if (notes)
+    for (const loaded* l : {&*src, &*dst}) notes->insert(notes->end(), l->notes.begin(), l->notes.end());
   if (o.tokens) {
     result.text = tokens_text(src->e, dst->e);
   } else {
@@ -428,17 +445,20 @@ void compare_files(const options& o, const environment& env, std::size_t budget,
   }
 }
 
-void compare_all(const options& o, const environment& env, outcome& result) {
+void compare_all(const options& o, const environment& env, outcome& result,
+                 std::vector<std::string>& notes) {
   const std::size_t memory = o.max_memory ? *o.max_memory : env.memory;
   std::optional<document_text> docs[2];
   for (int k = 0; k < 2; ++k) {
     std::optional<std::string> t = read_named(o.files[k], memory, env, result.error);
     if (!t) return;
-    docs[k] = document_text{o.files[k], std::move(*t)};
+    docs[k] = document_text{o.files[k], std::move(*t), o.latex};
   }
   if (std::optional<documents_report> r = compare_documents(
-          docs[0], docs[1], o.json, result.error, memory, o.input_syntax, o.convert))
+          docs[0], docs[1], o.json, result.error, memory, o.input_syntax, o.convert)) {
     result.text = std::move(r->text);
+    notes = std::move(r->notes);
+  }
 }
 
 int batch(const options& o, const environment& env, std::ostream& out, std::ostream& err) {
@@ -558,10 +578,16 @@ int program(const std::vector<std::string>& args, const environment& env, std::o
         },
         o->exit_code, out, err);
   }
-  if (o->all) return respond([&](outcome& r) { compare_all(*o, env, r); }, false, out, err);
+  std::vector<std::string> notes;
+  auto with_notes = [&](int status) {
+    for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
+    return status;
+  };
+  if (o->all)
+    return with_notes(respond([&](outcome& r) { compare_all(*o, env, r, notes); }, false, out, err));
   std::size_t count[2] = {0, 0};
-  int status = respond([&](outcome& r) { compare_files(*o, env, budget, count, r); },
+  int status = respond([&](outcome& r) { compare_files(*o, env, budget, count, r, &notes); },
                        o->exit_code, out, err);
   if (status != exit_error && !o->nth && !o->tokens) note_several(*o, count, err);
-  return status;
+  return with_notes(status);
 }
