@@ -347,6 +347,12 @@ std::optional<std::string> read_named(const std::string& path, std::size_t memor
   return text;
 }
 
+// The directory of a file's \input files: its own, or the working directory.
+std::string beside(const std::string& path) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  return path == "-" || dir.empty() ? "." : dir;
+}
+
 // Reads one file ("-": standard input), or takes a formula given with -e (k: 0
 // SOURCE, 1 TARGET), and converts one formula, MathML or LaTeX: formula N of --nth,
 // else the first, count receiving how many the file holds. A MathML formula is kept
@@ -370,7 +376,7 @@ std::optional<loaded> load(const options& o, std::size_t k, std::size_t budget,
   if (o.latex) {
     // A LaTeX document's formulas; a file with none is one formula itself.
     std::optional<mathml::latex_formulas> doc =
-        mathml::convert_latex_document(*text, path == "-" ? "" : path, error, o.convert);
+        mathml::convert_latex_document(*text, file_name(path), error, o.convert, beside(path));
     if (!doc) return std::nullopt;
     if (doc->formulas.empty()) return from_latex(*text, file_name(path));
     f = std::move(doc->formulas);

@@ -214,9 +214,11 @@ std::optional<std::vector<katex_result>> run_katex(const std::vector<katex_item>
     }
     if (at == items.size()) break;
     // The item being converted when the run stopped fails; the rest go on in a new run
-    // unless time is up.
+    // unless time is up, or the converter failed by itself (every exception of KaTeX's
+    // is an answer, so an exit status with no answer would come again each run).
     std::string why = stopped_why(r, s.seconds);
-    bool time_up = r.end == child_end::timed_out || line < prefix;
+    bool time_up = r.end == child_end::timed_out || line < prefix ||
+                   (r.end == child_end::exited && at == next);
     for (std::size_t i = at; i < (time_up ? items.size() : at + 1); ++i)
       out[i] = {katex_result::converter_failed, why};
     next = time_up ? items.size() : at + 1;

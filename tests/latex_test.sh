@@ -113,4 +113,13 @@ if [ -x /usr/bin/time ]; then
 else
   echo "FAIL: /usr/bin/time is needed to measure the converter's memory"; fail=1
 fi
+# In a document the bomb is one formula's note; the converter starts again after it.
+printf '$x$ $%s$ $y$\n' "$bomb" > "$dir/bomb.tex"
+printf '$x$ $z$ $y$\n' > "$dir/plain.tex"
+got=$("$bin" --latex --all "$dir/bomb.tex" "$dir/plain.tex" 2>&1); rc=$?
+if [ "$rc" -ne 0 ] || ! printf '%s' "$got" | grep -q "^2 formulas unchanged$" ||
+   ! printf '%s' "$got" | grep -q "^mathdiff: note: $dir/bomb.tex:1:5: KaTeX cannot convert .*the converter ran out of memory"; then
+  printf 'FAIL: a bomb in a document: status %s\n%s\n' "$rc" "$got"
+  fail=1
+fi
 exit $fail
