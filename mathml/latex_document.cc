@@ -264,13 +264,16 @@ class scanner {
   }
 
  private:
-  place at(std::size_t pos) const {
+  // Places are asked for mostly in text order: counting goes on from the last one on
+  // the same line, so that a document on one long line stays linear.
+  place at(std::size_t pos) {
     auto it = std::upper_bound(starts_.begin(), starts_.end(), pos);
     std::size_t start = *(it - 1);
-    std::int32_t column = 1;
-    for (std::size_t k = start; k < pos; ++k)
-      if ((static_cast<unsigned char>(t_[k]) & 0xc0) != 0x80) ++column;
-    return {file_, static_cast<std::int32_t>(it - starts_.begin()), column};
+    if (last_start_ != start || last_pos_ > pos) last_start_ = last_pos_ = start, last_column_ = 1;
+    for (std::size_t k = last_pos_; k < pos; ++k)
+      if ((static_cast<unsigned char>(t_[k]) & 0xc0) != 0x80) ++last_column_;
+    last_pos_ = pos;
+    return {file_, static_cast<std::int32_t>(it - starts_.begin()), last_column_};
   }
 
   void note(std::size_t pos, const std::string& what) {
@@ -626,6 +629,8 @@ class scanner {
   shared& s_;
   int depth_;
   std::vector<std::size_t> starts_;
+  std::size_t last_start_ = std::string_view::npos, last_pos_ = 0;
+  std::int32_t last_column_ = 1;
 
  public:
   std::string name_;  // the document's name, for notes on its own lines
