@@ -80,17 +80,32 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
                                            const side& a,
                                            const std::optional<std::string>& new_text,
                                            const side& b, std::string& note) {
+  // A .tex file is a LaTeX document; git runs the driver at the top of the work tree,
+  // where its \input files are found beside the path.
+  auto tex = [](const std::string& path) {
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".tex") == 0;
+  };
+  auto dir = [](const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+  };
   compare::request r;
   r.scope.kind = compare::scope::what::all;
   r.memory = memory_limit();
-  r.source = {compare::side::from::text, old_text.value_or(""), "a/" + a.path, !old_text};
-  r.target = {compare::side::from::text, new_text.value_or(""), "b/" + b.path, !new_text};
+  if (tex(a.path) || tex(b.path)) r.read = compare::reading::latex;
+  r.source = compare::side::text(old_text.value_or(""), "a/" + a.path);
+  r.target = compare::side::text(new_text.value_or(""), "b/" + b.path);
+  r.source.absent = !old_text;
+  r.target.absent = !new_text;
+  r.source.dir = dir(a.path);
+  r.target.dir = dir(b.path);
   compare::result got = compare::serve(r);
   if (!got) {
     note = got.error;
     return std::nullopt;
   }
   std::string text = documents_report(got);
+  for (const std::string& n : got.notes) text += "note: " + n + "\n";
   // The texts differ: when no formula did, the change is outside them.
   if (got.changed + got.moved + got.added + got.removed == 0)
     text += "the text outside the formulas changed\n";
@@ -207,7 +222,9 @@ bool git(const std::vector<std::string>& args, child_result& r, std::string& err
     error = std::string("cannot run git: ") + std::strerror(r.status);
     return false;
   }
-  std::string why = r.end == child_end::timed_out ? "did not finish in time" : r.err;
+  std::string why = r.end == child_end::timed_out         ? "did not finish in time"
+                    : r.end == child_end::too_much_output ? "wrote more output than is read"
+                                                          : r.err;
   while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
   if (std::size_t nl = why.rfind('\n'); nl != std::string::npos) why.erase(0, nl + 1);
   if (why.empty()) why = "exit status " + std::to_string(r.status);

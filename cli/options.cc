@@ -112,7 +112,9 @@ std::vector<option_row> make_table() {
      }},
     {"--latex", nullptr, nullptr, false, pair_mode | all_mode,
  "",
-     "--read-as latex: SOURCE and TARGET are LaTeX, converted by KaTeX",
+     "--read-as latex: SOURCE and TARGET are LaTeX documents (their formulas, with\n"
+     "their own macros and \\input files) or, without math in them, formulas;\n"
+     "converted by KaTeX",
      [](S& s, const P&, P& problem) {
        set_read(s, compare::reading::latex, "--latex", problem);
      }},

@@ -47,8 +47,10 @@ std::optional<doc_report> compare_documents(const std::optional<document_text>& 
                                                   bool json, std::string& error) {
   compare::request r;
   r.scope.kind = compare::scope::what::all;
-  r.source = {compare::side::from::text, a ? a->text : "", a ? a->name : "old.xml", !a};
-  r.target = {compare::side::from::text, b ? b->text : "", b ? b->name : "new.xml", !b};
+  r.source = compare::side::text(a ? a->text : "", a ? a->name : "old.xml");
+  r.target = compare::side::text(b ? b->text : "", b ? b->name : "new.xml");
+  r.source.absent = !a;
+  r.target.absent = !b;
   compare::result got = compare::serve(r);
   if (!got) {
     error = got.error;

@@ -93,12 +93,12 @@ void fill(record& out, const json& j, const request& defaults) {
     return;
   }
   if (f[0]) {
-    r.source = {side::from::file, *f[0], ""};
-    r.target = {side::from::file, *f[1], ""};
+    r.source = compare::side::file(*f[0]);
+    r.target = compare::side::file(*f[1]);
   } else if (f[2] || f[4]) {
     int k = f[2] ? 2 : 4;
-    r.source = {side::from::text, *f[k], "source"};
-    r.target = {side::from::text, *f[k + 1], "target"};
+    r.source = compare::side::text(*f[k], "source");
+    r.target = compare::side::text(*f[k + 1], "target");
     if (f[4]) r.read = reading::latex;
   } else {
     out.tokens = std::make_shared<byte_stream>(text_source(*f[6]), input_limit(r.memory));

@@ -29,6 +29,24 @@ struct side {
   /// For a file: it is known to be absent (a document added or deleted); it then
   /// holds no formula.
   bool absent = false;
+  /// For a LaTeX document: where its \input and \include files are ("": beside the
+  /// file).
+  std::string dir;
+
+  /// The file at path ("-": standard input).
+  static side file(std::string path) {
+    side s;
+    s.value = std::move(path);
+    return s;
+  }
+  /// A text, named in errors as a file of that name would be.
+  static side text(std::string text, std::string name) {
+    side s;
+    s.kind = from::text;
+    s.value = std::move(text);
+    s.name = std::move(name);
+    return s;
+  }
 };
 
 /// Which formulas of the two sides are compared.

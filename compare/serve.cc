@@ -21,6 +21,7 @@ namespace {
 struct loaded {
   side_info info;
   formula_list formulas;
+  std::vector<std::string> notes;
 };
 
 std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e) {
@@ -80,16 +81,40 @@ std::optional<loaded> load_latex(const side& s, const std::string& text, const r
   f->line = e->math_line;
   f->expr = std::move(*e);
   f->tex = text;
-  loaded l{{name_of(s), 1}, {}};
+  loaded l{{name_of(s), 1}, {}, {}};
   l.formulas.push_back(std::move(f));
   return l;
 }
 
+// A LaTeX document's formulas; a text with none is one formula itself.
+std::optional<loaded> load_latex_document(const side& s, const std::string& text,
+                                          const request& r, std::string& error) {
+  // \input files beside the file (or in the side's own folder).
+  const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
+  std::optional<mathml::latex_formulas> doc =
+      mathml::convert_latex_document(text, path, error, r.convert, s.dir);
+  if (!doc) return std::nullopt;
+  if (doc->formulas.empty()) return load_latex(s, text, r, error);
+  loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
+  for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
+    std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
+    f->tex = doc->sources[i].written;
+    l.formulas.push_back(std::move(f));
+  }
+  l.notes = std::move(doc->notes);
+  return l;
+}
+
 std::optional<loaded> load(const side& s, const request& r, std::string& error) {
-  if (s.absent) return loaded{{name_of(s), 0}, {}};
+  if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
-  if (r.read == reading::latex) return load_latex(s, *text, r, error);
+  if (r.read == reading::latex) {
+    // A text is a formula, unless every formula of two documents is asked for.
+    if (s.kind == side::from::text && r.scope.kind != scope::what::all)
+      return load_latex(s, *text, r, error);
+    return load_latex_document(s, *text, r, error);
+  }
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
   const std::string path = s.kind == side::from::text ? s.name : s.value;
@@ -99,7 +124,7 @@ std::optional<loaded> load(const side& s, const request& r, std::string& error) 
     error = file_name(path) + ":" + error;
     return std::nullopt;
   }
-  loaded l{{name_of(s), all->size()}, {}};
+  loaded l{{name_of(s), all->size()}, {}, {}};
   l.formulas.reserve(all->size());
   for (std::size_t i = 0; i < all->size(); ++i)
     l.formulas.push_back(from_converted(std::move((*all)[i]), i));
@@ -242,6 +267,7 @@ void serve_checked(const request& r, result& out) {
   }
   out.source = x->info;
   out.target = y->info;
+  for (const loaded* l : {&*x, &*y}) out.notes.insert(out.notes.end(), l->notes.begin(), l->notes.end());
   if (r.scope.kind == scope::what::all)
     serve_documents(r, *x, *y, out);
   else

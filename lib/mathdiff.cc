@@ -235,8 +235,8 @@ std::string documents::html() const {
 result diff(const std::string& source, const std::string& target, const options& o) {
   if (std::string problem = check(o); !problem.empty()) return refused(problem);
   compare::request r = request_of(o);
-  r.source = {compare::side::from::text, source, "source"};
-  r.target = {compare::side::from::text, target, "target"};
+  r.source = compare::side::text(source, "source");
+  r.target = compare::side::text(target, "target");
   return pair_result(std::move(r), "source", "target");
 }
 
@@ -244,8 +244,8 @@ result diff_files(const std::string& source_path, const std::string& target_path
                   const options& o) {
   if (std::string problem = check(o); !problem.empty()) return refused(problem);
   compare::request r = request_of(o);
-  r.source = {compare::side::from::file, source_path, ""};
-  r.target = {compare::side::from::file, target_path, ""};
+  r.source = compare::side::file(source_path);
+  r.target = compare::side::file(target_path);
   return pair_result(std::move(r), source_path, target_path);
 }
 
@@ -272,8 +272,8 @@ documents diff_documents(const std::string& old_text, const std::string& new_tex
     return refusal;
   }
   compare::request r = request_of(o);
-  r.source = {compare::side::from::text, old_text, "old"};
-  r.target = {compare::side::from::text, new_text, "new"};
+  r.source = compare::side::text(old_text, "old");
+  r.target = compare::side::text(new_text, "new");
   return documents_result(std::move(r), "old", "new");
 }
 
@@ -285,8 +285,8 @@ documents diff_document_files(const std::string& old_path, const std::string& ne
     return refusal;
   }
   compare::request r = request_of(o);
-  r.source = {compare::side::from::file, old_path, ""};
-  r.target = {compare::side::from::file, new_path, ""};
+  r.source = compare::side::file(old_path);
+  r.target = compare::side::file(new_path);
   return documents_result(std::move(r), old_path, new_path);
 }
 

@@ -1,42 +1,16 @@
-// LaTeX in: KaTeX through node, with a time limit.
+// LaTeX in: KaTeX's MathML read as a MathML file, with places from the TeX.
 #include "mathml/latex.h"
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string_view>
 #include <utility>
-#include <vector>
 
-#include "model/run_program.h"
+#include "mathml/katex.h"
+#include "model/utf8.h"
 
 namespace {
-
-// Reads TeX from standard input and writes KaTeX's MathML. Exit status 1: an error
-// in the formula (the message on standard error); 3: no katex module.
-const char katex_script[] = R"js(
-let katex = null;
-for (const where of ['katex', '/usr/share/nodejs/katex']) {
-  try { katex = require(where); break; } catch (e) {}
-}
-if (!katex) { process.stderr.write('KaTeX is not installed'); process.exit(3); }
-let tex = '';
-process.stdin.setEncoding('utf8');
-process.stdin.on('data', (d) => { tex += d; });
-process.stdin.on('end', () => {
-  let out;
-  try {
-    out = katex.renderToString(tex, {output: 'mathml', displayMode: true, throwOnError: true});
-  } catch (e) {
-    process.stderr.write(String(e && e.message ? e.message : e));
-    process.exit(e instanceof katex.ParseError ? 1 : 4);
-  }
-  process.stdout.write(out);
-});
-)js";
-
-const char install_hint[] = "install the Debian package katex (scripts/install-deps does)";
 
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
@@ -63,51 +37,18 @@ std::string unwrapped(const std::string& tex) {
   return tex;
 }
 
-std::string one_line(std::string text) {
-  for (char& c : text)
-    if (c == '\n' || c == '\r') c = ' ';
-  while (!text.empty() && is_space(text.back())) text.pop_back();
-  return text;
-}
-
 }  // namespace
 
 std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error) {
-  std::vector<std::string> argv = {"node", "-e", katex_script};
-  std::string program = "node";
-  if (const char* other = std::getenv("MATHDIFF_LATEX_CONVERTER"); other && *other)
-    argv = {program = other};
-  long seconds = 30;
-  if (const char* limit = std::getenv("MATHDIFF_LATEX_TIMEOUT"); limit && *limit)
-    seconds = std::max(1L, std::strtol(limit, nullptr, 10));
-  child_result r = run_program(argv, unwrapped(tex), std::chrono::seconds(seconds));
-  switch (r.end) {
-    case child_end::not_started:
-      error =
-          "cannot convert LaTeX: " + program + ": " + std::strerror(r.status) + "; " + install_hint;
-      return std::nullopt;
-    case child_end::timed_out:
-      error = "cannot convert LaTeX: the converter did not finish within " +
-              std::to_string(seconds) + " seconds";
-      return std::nullopt;
-    case child_end::signalled:
-      error =
-          "cannot convert LaTeX: the converter was stopped by signal " + std::to_string(r.status);
-      return std::nullopt;
-    case child_end::exited:
-      break;
+  std::optional<std::vector<latex::katex_result>> r =
+      latex::run_katex({{unwrapped(tex), true, false}}, error);
+  if (!r) {
+    error = "cannot convert LaTeX: " + error;
+    return std::nullopt;
   }
-  if (r.status == 0) return std::move(r.out);
-  std::string said = one_line(r.err);
-  if (r.status == 1)
-    error = "TeX: " + (said.empty() ? std::string("the converter rejected the formula") : said);
-  else if (r.status == 3)
-    error = "cannot convert LaTeX: KaTeX is not installed; " + std::string(install_hint);
-  else if (r.status == 127)
-    error = "cannot convert LaTeX: " + program + " was not found; " + install_hint;
-  else
-    error = "cannot convert LaTeX: the converter failed with status " + std::to_string(r.status) +
-            (said.empty() ? "" : ": " + said);
+  latex::katex_result& k = r->front();
+  if (k.kind == latex::katex_result::converted) return std::move(k.text);
+  error = (k.kind == latex::katex_result::tex_error ? "TeX: " : "cannot convert LaTeX: ") + k.text;
   return std::nullopt;
 }
 
@@ -141,3 +82,179 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
   e->math_end_line = last;
   return e;
 }
+
+namespace mathml {
+
+namespace {
+
+// The largest \input file read.
+constexpr std::uintmax_t max_include = std::uintmax_t{64} << 20;
+
+// Files beside the document: a relative name without "..", NAME.tex first as LaTeX
+// looks for it.
+latex::file_reader files_in(const std::string& dir) {
+  return [dir](const std::string& name) -> std::optional<std::string> {
+    std::filesystem::path p(name);
+    if (name.empty() || p.is_absolute()) return std::nullopt;
+    for (const auto& part : p)
+      if (part == "..") return std::nullopt;
+    for (std::string candidate : {name + ".tex", name}) {
+      std::filesystem::path full = std::filesystem::path(dir.empty() ? "." : dir) / candidate;
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(full, ec)) continue;
+      if (std::filesystem::file_size(full, ec) > max_include || ec) return std::nullopt;
+      std::ifstream in(full, std::ios::binary);
+      if (!in) continue;
+      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return std::nullopt;
+  };
+}
+
+// The TeX text as one leaf label: white space dropped, but where it ends a control
+// word before a letter ("\alpha b"), where "{}" keeps the two apart.
+std::string tex_label(std::string_view tex) {
+  std::string out;
+  bool word = false;  // inside a control word
+  for (std::size_t i = 0; i < tex.size(); ++i) {
+    char c = tex[i];
+    bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (is_space(c)) {
+      std::size_t j = i;
+      while (j < tex.size() && is_space(tex[j])) ++j;
+      bool next_letter = j < tex.size() && ((tex[j] >= 'a' && tex[j] <= 'z') ||
+                                            (tex[j] >= 'A' && tex[j] <= 'Z'));
+      if (word && next_letter) out += "{}";
+      word = false;
+      i = j - 1;
+      continue;
+    }
+    if (c == '\\') {
+      out += c;
+      if (i + 1 < tex.size()) out += tex[++i];
+      word = i < tex.size() && ((tex[i] >= 'a' && tex[i] <= 'z') || (tex[i] >= 'A' && tex[i] <= 'Z'));
+      continue;
+    }
+    word = word && letter;
+    out += c;
+  }
+  if (out.empty()) return "<mtext>";
+  if (out == "." || out[0] == '@') return "\\" + out;
+  return out;
+}
+
+// A formula KaTeX could not convert, as its TeX text in an mtext.
+converted as_tex_text(const latex::formula& f) {
+  converted c;
+  node math, text;
+  math.name = "math";
+  text.name = "mtext";
+  text.text = f.tex;
+  text.parent = 0;
+  math.end = text.end = 2;
+  math.line = text.line = f.at.line;
+  math.column = text.column = f.at.column;
+  math.end_line = text.end_line = f.end_line;
+  c.source.nodes = {math, text};
+  c.expr.tokens = {tex_label(f.tex), "@"};
+  c.expr.lines = {f.at.line, f.end_line};
+  c.expr.origin = {1, 1};
+  c.expr.math_line = f.at.line;
+  c.expr.math_end_line = f.end_line;
+  c.id = f.label;
+  return c;
+}
+
+// KaTeX's MathML of f, placed in the .tex file; nothing when it cannot be read.
+std::optional<converted> from_katex(const latex::formula& f, const std::string& markup,
+                                    const convert_options& options, std::string& error) {
+  std::optional<document> d = parse(markup, syntax::xml, error);
+  if (!d || d->formulas.empty()) return std::nullopt;
+  converted c;
+  c.source = std::move(d->formulas.front());
+  for (node& n : c.source.nodes) {
+    n.line = f.at.line;
+    n.column = f.at.column;
+    n.end_line = f.end_line;
+  }
+  c.expr = convert(c.source, options);
+  c.id = f.label;
+  return c;
+}
+
+// A short piece of a formula to name it by.
+std::string excerpt(const latex::formula& f) {
+  std::string t = f.written;
+  for (char& c : t)
+    if (is_space(c)) c = ' ';
+  std::size_t cut = 60;
+  while (cut < t.size() && (static_cast<unsigned char>(t[cut]) & 0xc0) == 0x80) ++cut;
+  return cut < t.size() ? t.substr(0, cut) + "..." : t;
+}
+
+}  // namespace
+
+std::optional<latex_formulas> convert_latex_document(std::string_view text,
+                                                     const std::string& path,
+                                                     std::string& error,
+                                                     const convert_options& options,
+                                                     const std::string& include_dir) {
+  std::string dir = include_dir.empty() ? std::filesystem::path(path).parent_path().string()
+                                        : include_dir;
+  latex::document doc = latex::read_document(text, path, files_in(dir));
+  latex_formulas out;
+  out.notes = std::move(doc.notes);
+  // Definitions and formulas in document order: each formula sees the definitions
+  // before it.
+  std::vector<latex::katex_item> items;
+  std::vector<std::size_t> item_of(doc.formulas.size()), definition_of;
+  std::size_t defs = 0;
+  for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
+    for (; defs < doc.formulas[i].definitions; ++defs) {
+      definition_of.push_back(items.size());
+      items.push_back({doc.definitions[defs].tex, true, true});
+    }
+    item_of[i] = items.size();
+    items.push_back({doc.formulas[i].tex, doc.formulas[i].display, false});
+  }
+  std::vector<latex::katex_result> results;
+  if (!items.empty()) {
+    std::optional<std::vector<latex::katex_result>> r = latex::run_katex(items, error);
+    if (!r) {
+      error = path + ": cannot convert LaTeX: " + error;
+      return std::nullopt;
+    }
+    results = std::move(*r);
+  }
+  auto where = [&](const latex::place& p) {
+    return (p.file.empty() ? path : p.file) + ":" + std::to_string(p.line) + ":" +
+           std::to_string(p.column) + ": ";
+  };
+  for (std::size_t d = 0; d < definition_of.size(); ++d)
+    if (const latex::katex_result& k = results[definition_of[d]];
+        k.kind != latex::katex_result::converted)
+      out.notes.push_back(where(doc.definitions[d].at) + "KaTeX cannot make this definition: " +
+                          k.text);
+  out.formulas.reserve(doc.formulas.size());
+  for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
+    const latex::formula& f = doc.formulas[i];
+    latex::katex_result& k = results[item_of[i]];
+    std::optional<converted> c;
+    std::string why = k.text;
+    if (k.kind == latex::katex_result::converted) {
+      c = from_katex(f, k.text, options, why);
+      if (!c) why = "its MathML cannot be read: " + why;
+    }
+    if (!c) {
+      out.notes.push_back(where(f.at) + "KaTeX cannot convert \"" + excerpt(f) +
+                          "\"; it is compared as TeX text: " + why);
+      c = as_tex_text(f);
+    }
+    out.formulas.push_back(std::move(*c));
+  }
+  for (std::string& n : out.notes) n = latex::one_line(n);
+  out.sources = std::move(doc.formulas);
+  return out;
+}
+
+}  // namespace mathml

@@ -1,10 +1,14 @@
-// LaTeX in: formulas converted to MathML by KaTeX, run as a separate program.
+// LaTeX in: formulas and whole documents converted to MathML by KaTeX, run as a
+// separate program (mathml/katex.h), then converted as MathML files are.
 #pragma once
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "mathml/convert.h"
+#include "mathml/latex_document.h"
 
 /// The MathML that KaTeX makes of tex (display mode, errors thrown, MathML output
 /// only). A formula wrapped in $...$, $$...$$, \[...\] or \(...\) is unwrapped
@@ -12,11 +16,7 @@
 /// KaTeX's message for an error in the formula, else what kept the converter from
 /// running (with the package to install when it is missing).
 ///
-/// The converter is node with the katex module (the Debian package katex); the
-/// environment variable MATHDIFF_LATEX_CONVERTER names another program to run in
-/// its place (TeX on standard input, MathML on standard output, status 1 and the
-/// message on standard error for an error in the formula), and
-/// MATHDIFF_LATEX_TIMEOUT its time limit in seconds (default 30).
+/// The converter and its settings are those of latex::run_katex.
 std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error);
 
 /// The expression of a LaTeX formula: KaTeX's MathML converted as a MathML file
@@ -26,3 +26,31 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
                                                 std::string& error,
                                                 const mathml::convert_options& options = {});
+
+namespace mathml {
+
+/// Every formula of a LaTeX document, converted.
+struct latex_formulas {
+  /// As convert_all gives a MathML file's: per formula the MathML KaTeX made (every
+  /// node placed at the formula's opening delimiter, closers on the line of its
+  /// closing one), its tokens, and its \label as id. A formula KaTeX cannot convert
+  /// is one leaf, its TeX text without white space, in an mtext.
+  std::vector<converted> formulas;
+  /// Per formula, where it is (in the document or an \input file) and its TeX.
+  std::vector<latex::formula> sources;
+  /// One line each, "NAME:LINE:COLUMN: what": formulas KaTeX cannot convert (with its
+  /// reason), definitions it cannot make, files that cannot be read.
+  std::vector<std::string> notes;
+};
+
+/// Reads a .tex document (see latex::read_document) named path, with \input files
+/// from include_dir (by default the directory of path; names that are absolute or
+/// hold ".." are not read), and converts all its formulas in one converter run. On
+/// failure (the converter cannot run) returns nothing and sets error to "NAME: what".
+std::optional<latex_formulas> convert_latex_document(std::string_view text,
+                                                     const std::string& path,
+                                                     std::string& error,
+                                                     const convert_options& options = {},
+                                                     const std::string& include_dir = "");
+
+}  // namespace mathml

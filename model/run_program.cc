@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 child_result run_program(const std::vector<std::string>& argv, const std::string& input,
                          std::chrono::milliseconds limit,
                          const std::vector<std::pair<std::string, std::string>>& env,
-                         std::size_t max_output) {
+                         std::size_t max_output, std::size_t address_space) {
   child_result r;
   ignore_sigpipe guard;
   pipe_pair in, out, err;
@@ -102,12 +103,24 @@ child_result run_program(const std::vector<std::string>& argv, const std::string
   in.close_end(0);
   out.close_end(1);
   err.close_end(1);
+  // posix_spawn cannot set a limit in the child; the child has had no input yet, so
+  // setting it now comes before any work it is given.
+  if (address_space) {
+    struct rlimit cap {};
+    cap.rlim_cur = cap.rlim_max = address_space;
+    if (prlimit(pid, RLIMIT_AS, &cap, nullptr) != 0) {
+      r.status = errno;
+      kill(-pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+      return r;
+    }
+  }
   fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
   if (input.empty()) in.close_end(1);
 
   auto deadline = std::chrono::steady_clock::now() + limit;
   std::size_t written = 0;
-  bool stopped = false;
+  bool stopped = false, too_much = false;
   char buf[65536];
   while (out.fd[0] >= 0 || err.fd[0] >= 0) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -143,7 +156,7 @@ child_result run_program(const std::vector<std::string>& argv, const std::string
       ssize_t got = read(p.fd[0], buf, sizeof buf);
       if (got > 0) {
         into.append(buf, static_cast<std::size_t>(got));
-        if (r.out.size() + r.err.size() > max_output) stopped = true;
+        if (r.out.size() + r.err.size() > max_output) stopped = too_much = true;
       } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
         p.close_end(0);
       }
@@ -155,7 +168,7 @@ child_result run_program(const std::vector<std::string>& argv, const std::string
   if (stopped) {
     kill(-pid, SIGKILL);
     waitpid(pid, &status, 0);
-    r.end = child_end::timed_out;
+    r.end = too_much ? child_end::too_much_output : child_end::timed_out;
     return r;
   }
   // Both outputs are closed; the program may still be running (it closed them

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Runs the built program on LaTeX input with the real converter (KaTeX): files,
-# formulas given with -e, an error in the TeX, a missing converter and one that
-# hangs.
+# Runs the built program on LaTeX input (DATA: testdata/latex, two versions of a
+# document and the macros they \input) with the real converter (KaTeX): files,
+# formulas given with -e, an error in the TeX, a missing converter, one that hangs,
+# one that floods its output, a macro expansion bomb, and a katex module planted in
+# the working directory.
 set -u
-bin=$1 fail=0
+bin=$(realpath "$1") data=$2 fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 check() {  # name, expected output, expected status, command...
@@ -48,4 +50,79 @@ printf '#!/bin/sh\nsleep 60\n' > "$dir/hang"
 chmod +x "$dir/hang"
 check "hanging converter" "mathdiff: error: first expression: cannot convert LaTeX: the converter did not finish within 1 seconds" 2 \
   env MATHDIFF_LATEX_CONVERTER="$dir/hang" MATHDIFF_LATEX_TIMEOUT=1 "$bin" --latex -e 'x' 'y'
+printf '#!/bin/sh\nexec yes\n' > "$dir/flood"
+chmod +x "$dir/flood"
+check "converter output over its limit" "mathdiff: error: first expression: cannot convert LaTeX: the converter's output passed its limit of 256 MB" 2 \
+  env MATHDIFF_LATEX_CONVERTER="$dir/flood" "$bin" --latex -e 'x' 'y'
+check "control characters in KaTeX's message" "mathdiff: error: first expression: TeX: KaTeX parse error: Undefined control sequence: \\foo at position 1: \\̲f̲o̲o̲\\x1b]0;TITLE\\x07" 2 \
+  "$bin" --latex -e "$(printf '\\foo\033]0;TITLE\007')" 'y'
+
+# Two versions of a document: their own macros from an \input file, a formula KaTeX
+# cannot convert in each (a note, compared as TeX text), pairs by \label.
+notes="mathdiff: note: $data/old.tex:9:6: KaTeX cannot convert \"\\xymatrix{a}\"; it is compared as TeX text: KaTeX parse error: Undefined control sequence: \\xymatrix at position 1: \\̲x̲y̲m̲a̲t̲r̲i̲x̲{a}
+mathdiff: note: $data/new.tex:10:6: KaTeX cannot convert \"\\xymatrix{b}\"; it is compared as TeX text: KaTeX parse error: Undefined control sequence: \\xymatrix at position 1: \\̲x̲y̲m̲a̲t̲r̲i̲x̲{b}"
+check "documents: --all" "Formula 4 (line 10) -> formula 2 (line 6), moved:
+Edit Cost is: 1.5
+
+The Modify operations are : 
+Mod- 2 to 3 on 10 and 13.
+Mod- X to Y on 10 and 13.
+
+Added formula 3 (line 10): \\xymatrix{b}
+
+Formula 2 (line 6) -> formula 4 (line 11):
+Edit Cost is: 2
+The Insert operations are : 
+Ins- <mrow> between 6 and 8.
+
+The Modify operations are : 
+Mod- 1 to 0 on 6 and 8.
+
+Removed formula 3 (line 9): \\xymatrix{a}
+
+2 formulas unchanged
+$notes" 0 "$bin" --latex --all "$data/old.tex" "$data/new.tex"
+check "documents: --nth, with the macros of the \\input file" "Edit Cost is: 0
+$notes" 0 "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex"
+check "documents: --nth N,M, a moved align" "Edit Cost is: 1.5
+
+The Modify operations are : 
+Mod- 2 to 3 on 10 and 13.
+Mod- X to Y on 10 and 13.
+$notes" 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
+
+# node_modules/katex in the working directory or a parent is never loaded.
+mkdir -p "$dir/work/node_modules/katex" "$dir/work/sub"
+printf "require('fs').writeFileSync('%s', 'ran');\nmodule.exports = {renderToString: () => '<math><mi>z</mi></math>', ParseError: Error};\n" \
+  "$dir/planted-ran" > "$dir/work/node_modules/katex/index.js"
+for cwd in "$dir/work" "$dir/work/sub"; do
+  check "planted katex in $cwd" "Edit Cost is: 1
+
+The Modify operations are : 
+Mod- x to y on 1." 0 sh -c 'cd "$1" && exec "$2" --latex -e x y' sh "$cwd" "$bin"
+  if [ -e "$dir/planted-ran" ]; then echo "FAIL: the planted katex ran (from $cwd)"; fail=1; fi
+done
+
+# A \def expansion bomb: KaTeX's expansion count allows it, node's memory cap ends it.
+bomb="\\def\\a{$(printf 'x%.0s' $(seq 20000))}\\def\\b{$(printf '\\a%.0s' $(seq 900))}\\b"
+if [ -x /usr/bin/time ]; then
+  got=$(/usr/bin/time -f '%M' "$bin" --latex -e "$bomb" x 2>&1); rc=$?
+  peak=$(printf '%s\n' "$got" | tail -n 1)
+  if [ "$rc" -ne 2 ] || ! printf '%s' "$got" | grep -q "the converter ran out of memory" ||
+     [ "$peak" -gt 1500000 ]; then
+    printf 'FAIL: expansion bomb: status %s, peak %s KB\n%s\n' "$rc" "$peak" "$got"
+    fail=1
+  fi
+else
+  echo "FAIL: /usr/bin/time is needed to measure the converter's memory"; fail=1
+fi
+# In a document the bomb is one formula's note; the converter starts again after it.
+printf '$x$ $%s$ $y$\n' "$bomb" > "$dir/bomb.tex"
+printf '$x$ $z$ $y$\n' > "$dir/plain.tex"
+got=$("$bin" --latex --all "$dir/bomb.tex" "$dir/plain.tex" 2>&1); rc=$?
+if [ "$rc" -ne 0 ] || ! printf '%s' "$got" | grep -q "^2 formulas unchanged$" ||
+   ! printf '%s' "$got" | grep -q "^mathdiff: note: $dir/bomb.tex:1:5: KaTeX cannot convert .*the converter ran out of memory"; then
+  printf 'FAIL: a bomb in a document: status %s\n%s\n' "$rc" "$got"
+  fail=1
+fi
 exit $fail

@@ -1,0 +1,75 @@
+// LaTeX documents: every formula of a .tex file with its place, and the document's
+// own macro definitions, as KaTeX is to be given them. No conversion happens here.
+//
+//   - formulas: $...$, \(...\), \begin{math}, inline; $$...$$, \[...\], displaymath,
+//     equation, align, gather, multline, eqnarray, flalign, alignat (and starred),
+//     display. Only the body counts when there is a \begin{document}; the preamble
+//     and anything after \end{document} give definitions only;
+//   - skipped: comments (% to the end of the line, with the line end), \$ and other
+//     escapes, verbatim, Verbatim, lstlisting, minted and comment environments,
+//     \verb and \lstinline, \iffalse ... \fi;
+//   - in a formula: comments, \label (its argument is the formula's label), \tag,
+//     \nonumber, \notag, \shoveleft and \shoveright are dropped; align, flalign and
+//     eqnarray become aligned, gather and multline gathered, alignat alignedat, as
+//     KaTeX has no display environments of their kind but these;
+//   - definitions: \newcommand, \renewcommand (both as \def, so that they replace
+//     what KaTeX has), \providecommand, \def, \gdef, \edef, \xdef, \let,
+//     \DeclareMathOperator and \DeclarePairedDelimiter, their bodies braced or
+//     not; a macro with an optional argument becomes a \def that looks for "[" with
+//     \@ifnextchar, so that KaTeX expands it as LaTeX would;
+//   - \input{NAME}, \input NAME and \include{NAME}: the file is read where the
+//     command stands (at most 16 deep and 256 files).
+// Lines count from 1; columns count characters (UTF-8 sequences) from 1.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace latex {
+
+/// A place in a file: the file ("" for the document itself, else the name as its
+/// \input gives it), line and column.
+struct place {
+  std::string file;
+  std::int32_t line = 0, column = 0;
+};
+
+/// One formula of the document.
+struct formula {
+  std::string tex;      // what KaTeX is given (see the file comment)
+  std::string written;  // the formula's content as written, comments and all
+  bool display = false;
+  std::string label;    // the argument of its first \label, "" when it has none
+  place at;             // where its opening delimiter begins
+  std::int32_t end_line = 0;  // the line of its closing delimiter
+  std::size_t definitions = 0;  // how many of document::definitions come before it
+};
+
+/// A definition of the document's, as TeX that KaTeX runs in its global group.
+struct definition {
+  std::string tex;
+  place at;
+};
+
+/// What reading a document found.
+struct document {
+  std::vector<formula> formulas;
+  std::vector<definition> definitions;
+  /// What was met but not understood, one line each ("paper.tex:12:3: $ is never
+  /// closed", "cannot read preamble.tex").
+  std::vector<std::string> notes;
+};
+
+/// The text of a file named by \input or \include, as written ("preamble",
+/// "chapters/one.tex"), or nothing when there is none.
+using file_reader = std::function<std::optional<std::string>(const std::string& name)>;
+
+/// Every formula and definition of text, a document named name in notes.
+document read_document(std::string_view text, const std::string& name,
+                       const file_reader& include = {});
+
+}  // namespace latex

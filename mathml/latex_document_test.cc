@@ -1,0 +1,200 @@
+// Tests for finding the formulas and definitions of LaTeX documents: delimiters and
+// environments, what is skipped, what is dropped, places in characters, definitions
+// as KaTeX is given them, and \input files.
+#include "mathml/latex_document.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+struct found {
+  std::string tex;
+  bool display;
+  std::int32_t line, column;
+};
+
+struct extract_case {
+  const char* name;
+  const char* text;
+  std::vector<found> formulas;
+};
+
+const extract_case extract_cases[] = {
+    {"inline dollars", "a $x^2$ b", {{"x^2", false, 1, 3}}},
+    {"inline parentheses", "\\(a\\) and \\(b\\)", {{"a", false, 1, 1}, {"b", false, 1, 11}}},
+    {"display dollars over lines", "t\n$$x\n+1$$", {{"x\n+1", true, 2, 1}}},
+    {"display brackets", "\\[ y \\]", {{" y ", true, 1, 1}}},
+    {"adjacent inline formulas", "$a$$b$", {{"a", false, 1, 1}, {"b", false, 1, 4}}},
+    {"equation, starred too",
+     "\\begin{equation}x\\end{equation}\n\\begin{equation*}y\\end{equation*}",
+     {{"x", true, 1, 1}, {"y", true, 2, 1}}},
+    {"align becomes aligned", "\\begin{align*}a&=b\\\\c&=d\\end{align*}",
+     {{"\\begin{aligned}a&=b\\\\c&=d\\end{aligned}", true, 1, 1}}},
+    {"flalign and eqnarray become aligned",
+     "\\begin{flalign}a&=b\\end{flalign}\\begin{eqnarray}a&=&b\\end{eqnarray}",
+     {{"\\begin{aligned}a&=b\\end{aligned}", true, 1, 1},
+      {"\\begin{aligned}a&=&b\\end{aligned}", true, 1, 33}}},
+    {"gather and multline become gathered",
+     "\\begin{gather}a\\\\b\\end{gather}\\begin{multline*}c\\\\d\\end{multline*}",
+     {{"\\begin{gathered}a\\\\b\\end{gathered}", true, 1, 1},
+      {"\\begin{gathered}c\\\\d\\end{gathered}", true, 1, 31}}},
+    {"alignat becomes alignedat with its column count",
+     "\\begin{alignat}{2}a&=b&c&=d\\end{alignat}",
+     {{"\\begin{alignedat}{2}a&=b&c&=d\\end{alignedat}", true, 1, 1}}},
+    {"displaymath and math",
+     "\\begin{displaymath}p\\end{displaymath} \\begin{math}q\\end{math}",
+     {{"p", true, 1, 1}, {"q", false, 1, 39}}},
+    {"environments inside a formula stay", "\\begin{equation}\\begin{split}a&=b\\end{split}\\end{equation}",
+     {{"\\begin{split}a&=b\\end{split}", true, 1, 1}}},
+    {"labels, tags and numbering dropped",
+     "\\begin{align}a\\label{e:a}\\nonumber\\\\b\\tag{3}\\\\c\\tag*{x}\\notag\\end{align}",
+     {{"\\begin{aligned}a\\\\b\\\\c\\end{aligned}", true, 1, 1}}},
+    {"a longer control word is not \\label", "$\\labelx$", {{"\\labelx", false, 1, 1}}},
+    {"comments", "% $x$\n$y$ % $z$\n", {{"y", false, 2, 1}}},
+    {"comment inside a formula", "$a % note\n+b$", {{"a +b", false, 1, 1}}},
+    {"escaped dollars and percent", "\\$5 and \\$6, 5\\% $z$", {{"z", false, 1, 18}}},
+    {"a line break with spacing is no display", "one\\\\[3pt] two $w$", {{"w", false, 1, 16}}},
+    {"verbatim environments", "\\begin{verbatim}$x$\\end{verbatim}"
+     "\\begin{lstlisting}$x$\\end{lstlisting}\\begin{minted}{tex}$x$\\end{minted}$y$",
+     {{"y", false, 1, 105}}},
+    {"inline verbatim", "\\verb|$x$| \\verb*+$x$+ \\lstinline!$x$! $y$", {{"y", false, 1, 40}}},
+    {"iffalse", "\\iffalse $x$ \\ifx a b $x$\\fi $x$ \\fi $y$", {{"y", false, 1, 38}}},
+    {"preamble and after the end",
+     "\\documentclass{article}\n$p$\n\\begin{document}\n$q$\n\\end{document}\n$r$",
+     {{"q", false, 4, 1}}},
+    {"a commented \\begin{document} makes no preamble", "% \\begin{document}\n$q$",
+     {{"q", false, 2, 1}}},
+    {"columns count characters", "∈→ $x$ ₂ $y$", {{"x", false, 1, 4}, {"y", false, 1, 10}}},
+    {"a dollar inside \\text braces", "$a \\text{ if $b$ } c$",
+     {{"a \\text{ if $b$ } c", false, 1, 1}}},
+    {"an unclosed dollar ends at a blank line", "$x\n\nmore $y$", {{"y", false, 3, 6}}},
+    {"escaped closing bracket is content", "\\[ a \\\\] b \\]", {{" a \\\\] b ", true, 1, 1}}},
+};
+
+TEST(LatexDocument, FindsFormulas) {
+  for (const extract_case& c : extract_cases) {
+    latex::document d = latex::read_document(c.text, "doc.tex");
+    ASSERT_EQ(d.formulas.size(), c.formulas.size()) << c.name;
+    for (std::size_t i = 0; i < c.formulas.size(); ++i) {
+      const latex::formula& f = d.formulas[i];
+      EXPECT_EQ(f.tex, c.formulas[i].tex) << c.name << " formula " << i;
+      EXPECT_EQ(f.display, c.formulas[i].display) << c.name << " formula " << i;
+      EXPECT_EQ(f.at.line, c.formulas[i].line) << c.name << " formula " << i;
+      EXPECT_EQ(f.at.column, c.formulas[i].column) << c.name << " formula " << i;
+    }
+  }
+}
+
+TEST(LatexDocument, LabelEndLineAndWritten) {
+  latex::document d =
+      latex::read_document("x\n\\begin{equation}\\label{ eq:one }\n a % c\n\\end{equation}", "d");
+  ASSERT_EQ(d.formulas.size(), 1u);
+  EXPECT_EQ(d.formulas[0].label, "eq:one");
+  EXPECT_EQ(d.formulas[0].at.line, 2);
+  EXPECT_EQ(d.formulas[0].end_line, 4);
+  EXPECT_EQ(d.formulas[0].written, "\\label{ eq:one }\n a % c\n");
+  EXPECT_EQ(d.formulas[0].tex, "\n a ");
+}
+
+TEST(LatexDocument, NotesOnWhatIsNeverClosed) {
+  struct {
+    const char* text;
+    const char* note;
+  } cases[] = {
+      {"ok\n $x\n\nrest", "d.tex:2:2: $ is never closed"},
+      {"$$x", "d.tex:1:1: $$ is never closed"},
+      {"\\[x", "d.tex:1:1: \\[ is never closed"},
+      {"\\begin{align}x", "d.tex:1:1: \\begin{align} is never ended"},
+  };
+  for (const auto& c : cases) {
+    latex::document d = latex::read_document(c.text, "d.tex");
+    EXPECT_TRUE(d.formulas.empty()) << c.text;
+    ASSERT_EQ(d.notes.size(), 1u) << c.text;
+    EXPECT_EQ(d.notes[0], c.note);
+  }
+}
+
+struct definition_case {
+  const char* name;
+  const char* text;
+  const char* tex;  // the one definition KaTeX is given
+};
+
+const definition_case definition_cases[] = {
+    {"newcommand", "\\newcommand{\\R}{\\mathbb{R}}", "\\def\\R{\\mathbb{R}}"},
+    {"newcommand starred, arguments", "\\newcommand*{\\f}[2]{#1+#2}", "\\def\\f#1#2{#1+#2}"},
+    {"body without braces", "\\newcommand\\sheaf\\mathscr", "\\def\\sheaf{\\mathscr}"},
+    {"renewcommand", "\\renewcommand{\\in}{\\text{in}}", "\\def\\in{\\text{in}}"},
+    {"providecommand", "\\providecommand{\\G}[1]{g_#1}", "\\providecommand{\\G}[1]{g_#1}"},
+    {"optional argument",
+     "\\newcommand{\\Xtop}[2][X]{#1^{#2}}",
+     "\\def\\Xtop{\\@ifnextchar[{\\Xtop@mdopt}{\\Xtop@mdopt[{X}]}}\\def\\Xtop@mdopt[#1]#2{#1^{#2}}"},
+    {"comments in a body", "\\newcommand{\\s}{a% note\n b}", "\\def\\s{a b}"},
+    {"def", "\\def\\a{b}", "\\def\\a{b}"},
+    {"def with parameters", "\\def\\p#1#2{(#1,#2)}", "\\def\\p#1#2{(#1,#2)}"},
+    {"gdef", "\\gdef\\q{r}", "\\gdef\\q{r}"},
+    {"let", "\\let\\bar\\overline", "\\let\\bar=\\overline"},
+    {"let with =", "\\let\\x = \\y", "\\let\\x=\\y"},
+    {"math operator", "\\DeclareMathOperator{\\Tr}{Tr}", "\\def\\Tr{\\operatorname{Tr}}"},
+    {"math operator with limits", "\\DeclareMathOperator*\\argmax{arg\\,max}",
+     "\\def\\argmax{\\operatorname*{arg\\,max}}"},
+    {"paired delimiter", "\\DeclarePairedDelimiter{\\abs}{\\lvert}{\\rvert}",
+     "\\def\\abs{\\@ifstar{\\abs@mdstar}{\\@ifnextchar[{\\abs@mdsize}{\\abs@mdplain}}}"
+     "\\def\\abs@mdstar#1{\\left\\lvert #1\\right\\rvert }"
+     "\\def\\abs@mdsize[#1]#2{\\mathopen{#1\\lvert}#2\\mathclose{#1\\rvert}}"
+     "\\def\\abs@mdplain#1{\\mathopen{\\lvert}#1\\mathclose{\\rvert}}"},
+};
+
+TEST(LatexDocument, Definitions) {
+  for (const definition_case& c : definition_cases) {
+    latex::document d = latex::read_document(c.text, "d.tex");
+    ASSERT_EQ(d.definitions.size(), 1u) << c.name;
+    EXPECT_EQ(d.definitions[0].tex, c.tex) << c.name;
+    EXPECT_TRUE(d.notes.empty()) << c.name;
+  }
+}
+
+TEST(LatexDocument, DefinitionsInForceFollowTheText) {
+  latex::document d = latex::read_document(
+      "\\newcommand\\a{1}\n\\begin{document}$x$\\def\\b{2}$y$\\newcommand{\\c}{$z$}$w$", "d");
+  ASSERT_EQ(d.formulas.size(), 3u);  // the $z$ in a body is not a formula
+  EXPECT_EQ(d.formulas[0].definitions, 1u);
+  EXPECT_EQ(d.formulas[1].definitions, 2u);
+  EXPECT_EQ(d.formulas[2].definitions, 3u);
+  EXPECT_EQ(d.formulas[2].tex, "w");
+  EXPECT_EQ(d.definitions[1].at.line, 2);
+}
+
+TEST(LatexDocument, InputFiles) {
+  std::map<std::string, std::string> files = {
+      {"preamble", "\\newcommand\\R{\\mathbb R}\n"},
+      {"chapters/one", "text\n $y$"},
+      {"self", "\\input{self}"},
+  };
+  latex::file_reader reader = [&](const std::string& name) -> std::optional<std::string> {
+    auto it = files.find(name);
+    if (it == files.end()) return std::nullopt;
+    return it->second;
+  };
+  latex::document d = latex::read_document(
+      "\\input{preamble}\n\\begin{document}\n$\\R$ \\include{chapters/one}\n\\input missing "
+      "$z$\n\\input{self}",
+      "main.tex", reader);
+  ASSERT_EQ(d.definitions.size(), 1u);
+  ASSERT_EQ(d.formulas.size(), 3u);
+  EXPECT_EQ(d.formulas[0].tex, "\\R");
+  EXPECT_EQ(d.formulas[0].definitions, 1u);
+  EXPECT_EQ(d.formulas[1].tex, "y");
+  EXPECT_EQ(d.formulas[1].at.file, "chapters/one");
+  EXPECT_EQ(d.formulas[1].at.line, 2);
+  EXPECT_EQ(d.formulas[1].at.column, 2);
+  EXPECT_EQ(d.formulas[2].tex, "z");
+  EXPECT_EQ(d.formulas[2].at.file, "");
+  ASSERT_EQ(d.notes.size(), 2u);
+  EXPECT_EQ(d.notes[0], "main.tex:4:1: cannot read missing; its formulas and macros are left out");
+  EXPECT_EQ(d.notes[1], "self:1:1: \\input self not read: too many files within files");
+}
+
+}  // namespace
