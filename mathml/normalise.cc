@@ -38,14 +38,15 @@ bool is_inferred_row_name(std::string_view n) {
 }
 bool is_annotation_name(std::string_view n) { return n == "annotation" || n == "annotation-xml"; }
 
-// Text that is exactly one invisible operator (white space around it aside).
+// Text that is exactly one invisible operator (white space around it aside: every
+// Unicode space, as the converter strips them from a token's text).
 bool is_invisible_operator(std::string_view text) {
   std::size_t i = 0;
   int seen = 0;
   while (i < text.size()) {
     std::optional<char32_t> c = utf8::next(text, i);
     if (!c) return false;
-    if (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r') continue;
+    if (is_unicode_space(*c)) continue;
     if (*c < 0x2061 || *c > 0x2064 || ++seen > 1) return false;
   }
   return seen == 1;

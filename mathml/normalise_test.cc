@@ -79,6 +79,8 @@ TEST(Normalise, Rules) {
        "<mo>&#x2064;</mo>",
        "f @ x @ y @"},
       {"mspace", "i", "<mi>a</mi><mspace width='1em'/><mi>b</mi>", "a @ b @"},
+      {"an invisible operator beside a no-break space", "i",
+       "<mi>a</mi><mo>&#x2062;&#xA0;</mo><mi>b</mi>", "a @ b @"},
       {"only a whole invisible mo", "i",
        "<mo>+</mo><mo> &#x2062; </mo><mo>&#x2062;&#x2062;</mo><mi>&#x2062;</mi>",
        "+ @ \xe2\x81\xa2\xe2\x81\xa2 @ \xe2\x81\xa2 @", "+ @ \xe2\x81\xa2\xe2\x81\xa2 @"},
