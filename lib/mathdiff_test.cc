@@ -120,3 +120,64 @@ TEST(Library, EveryCaseAndCorpusPair) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every comparison option of the library against the program's flag of the same name,
+// and the structures against the JSON object.
+TEST(Library, OptionsAsTheProgram) {
+  const std::string ex = MATHDIFF_EXAMPLES;
+  const std::string files[][2] = {{ex + "/fraction-old.mml", ex + "/fraction-new.mml"},
+                                  {ex + "/product-old.mml", ex + "/product-new.mml"},
+                                  {ex + "/term-old.html", ex + "/term-new.html"}};
+  struct Case {
+    std::vector<std::string> flags;
+    mathdiff::options o;
+  };
+  std::vector<Case> cases(8);
+  cases[0].o.ignore_grouping = true, cases[0].flags = {"--ignore-grouping"};
+  cases[1].o.ignore_invisible = true, cases[1].flags = {"--ignore-invisible"};
+  cases[2].o.ignore_style = true, cases[2].flags = {"--ignore-style"};
+  cases[3].o.normalise = true, cases[3].flags = {"--normalise"};
+  cases[4].o.keep_attributes = {"mathvariant"}, cases[4].flags = {"--keep-attributes", "mathvariant"};
+  cases[5].o.read = mathdiff::read_as::xml, cases[5].flags = {"--read-as", "xml"};
+  cases[6].o.nth = 1, cases[6].o.nth_target = 1, cases[6].flags = {"--nth", "1,1"};
+  cases[7].o.nth = 2, cases[7].flags = {"--nth", "2"};
+  for (const Case& c : cases) {
+    for (const auto& f : files) {
+      std::vector<std::string> args = c.flags;
+      args.insert(args.end(), {"--json", f[0], f[1]});
+      program_result p = run_program(args);
+      mathdiff::result r = mathdiff::diff_files(f[0], f[1], c.o);
+      if (p.status != 0) {
+        EXPECT_EQ("mathdiff: error: " + r.error + "\n", p.err) << args[0] << " " << f[0];
+        continue;
+      }
+      ASSERT_TRUE(r) << r.error;
+      EXPECT_EQ(r.json(), p.out) << args[0] << " " << f[0];
+      std::size_t ops = 0;
+      for (const char* k : {"\"kind\": \"insert\"", "\"kind\": \"modify\"", "\"kind\": \"delete\""})
+        for (std::size_t at = p.out.find(k); at != std::string::npos; at = p.out.find(k, at + 1))
+          ++ops;
+      EXPECT_EQ(r.operations.size(), ops);
+      EXPECT_EQ(static_cast<std::size_t>(r.count), ops);
+    }
+  }
+  // A structure's fields as the JSON has them.
+  mathdiff::result r = mathdiff::diff_files(files[0][0], files[0][1]);
+  ASSERT_EQ(r.operations.size(), 2u);
+  const mathdiff::operation& m = r.operations[0];
+  EXPECT_EQ(m.kind, mathdiff::kind::modify);
+  EXPECT_EQ(m.label, "c to d");
+  EXPECT_EQ(m.old_label, "c");
+  EXPECT_EQ(m.new_label, "d");
+  EXPECT_EQ(m.line1, 12);
+  ASSERT_TRUE(m.source && m.target);
+  EXPECT_EQ(m.source->line, 12);
+  EXPECT_GT(m.source->column, 0);
+  EXPECT_EQ(r.source_tokens[m.source->token], "c");
+  EXPECT_EQ(r.target_tokens[m.target->token], "d");
+  EXPECT_EQ(r.html().rfind("<!DOCTYPE html>", 0), 0u);
+}
+
+}  // namespace

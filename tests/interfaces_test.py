@@ -115,6 +115,64 @@ if mathdiff:
     check(mathdiff.batch(lines, jobs=3) == outputs["1"].decode("utf-8", "surrogateescape")
           .splitlines(), "mathdiff.batch differs from --batch")
 
+# Every comparison option, by its one name in each interface: the command line's flag,
+# the batch record's key and the Python keyword give the same result. Run on files
+# where the options change something, and on documents of several formulas.
+OPTIONS = [  # (key, flags, batch value, Python keywords)
+    ("ignore_grouping", ["--ignore-grouping"], True, {"ignore_grouping": True}),
+    ("ignore_invisible", ["--ignore-invisible"], True, {"ignore_invisible": True}),
+    ("ignore_style", ["--ignore-style"], True, {"ignore_style": True}),
+    ("normalise", ["--normalise"], True, {"normalise": True}),
+    ("keep_attributes", ["--keep-attributes", "mathvariant,mathcolor"],
+     ["mathvariant", "mathcolor"], {"keep_attributes": "mathvariant,mathcolor"}),
+    ("read_as", ["--read-as", "xml"], "xml", {"read_as": "xml"}),
+    ("read_as", ["--read-as", "html"], "html", {"read_as": "html"}),
+    ("nth", ["--nth", "2,1"], "2,1", {"nth": 2, "nth_target": 1}),
+    ("nth", ["--nth", "3"], [3], {"nth": 3}),
+]
+help_text = subprocess.run([program, "--help"], capture_output=True, check=True).stdout.decode()
+for key, flags, _, _ in OPTIONS:
+    check(f"  {flags[0]}" in help_text, f"--help does not list {flags[0]}")
+    check(flags[0] == "--" + key.replace("_", "-"), f"{flags[0]} is not the name of {key}")
+with tempfile.TemporaryDirectory() as work:
+    option_pairs = [(os.path.join(root, "examples", f"{n}-old.{e}"),
+                     os.path.join(root, "examples", f"{n}-new.{e}"))
+                    for n, e in (("fraction", "mml"), ("product", "mml"), ("term", "html"))]
+    option_pairs += [(a, b) for (a, b), w in zip(mml_pairs, want_mml) if w[0] == "ok"][:12]
+    # Three-formula documents, so that --nth has a choice.
+    for k in range(0, min(len(option_pairs), 9) - 2, 3):
+        docs = []
+        for side in (0, 1):
+            body = []
+            for a_b in option_pairs[k:k + 3]:
+                with open(a_b[side], encoding="utf-8") as f:
+                    text = f.read()
+                body.append(text[text.index("<math"):text.rindex("</math>") + 7])
+            docs.append(os.path.join(work, f"doc{k}-{side}.xhtml"))
+            with open(docs[-1], "w", encoding="utf-8") as f:
+                f.write('<html xmlns="http://www.w3.org/1999/xhtml"><body>\n' +
+                        "\n".join(f"<p>{t}</p>" for t in body) + "\n</body></html>\n")
+        option_pairs.append(tuple(docs))
+    records, wants = [], []
+    for key, flags, value, keywords in OPTIONS:
+        for i, (a, b) in enumerate(option_pairs):
+            want = single([*flags, a, b])
+            records.append(json.dumps({"id": [key, i], "source": a, "target": b, key: value}))
+            wants.append(dict(as_record(want), id=[key, i]))
+            if mathdiff:
+                try:
+                    got = ("ok", mathdiff.diff(a, b, **keywords).to_dict())
+                except mathdiff.Error as e:
+                    got = ("error", str(e))
+                check(got == want, f"Python {keywords} on {a}: {str(got)[:200]} != {str(want)[:200]}")
+    done = subprocess.run([program, "--batch"], input="\n".join(records).encode(),
+                          capture_output=True, check=False)
+    got = [json.loads(l) for l in done.stdout.splitlines()]
+    check(len(got) == len(wants), f"option records: {len(got)} of {len(wants)}")
+    for g, w in zip(got, wants):
+        check(g == w, f"--batch {w['id']}: {str(g)[:200]} != {str(w)[:200]}")
+    print(f"{len(OPTIONS)} option settings on {len(option_pairs)} pairs in every interface")
+
 # --all on two documents of the same formulas: each changed formula as --nth says.
 good = [(a, b) for (a, b), w in zip(mml_pairs, want_mml) if w[0] == "ok"]
 with tempfile.TemporaryDirectory() as work:
