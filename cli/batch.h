@@ -1,13 +1,15 @@
 // Batch mode: one pair per JSON Lines input line, one result line per pair, in
 // input order.
 //
-// An input line is an object with an "id" (any JSON value, echoed) and one of
+// An input line is an object with an "id" (any JSON value, echoed as written) and one of
 //   "source" and "target": two file paths, compared as `mathdiff SOURCE TARGET`;
 //   "source_mathml" and "target_mathml": two MathML texts (first <math> of each);
 //   "tokens": the three token lists in one text, as on standard input.
 // Its output line is the --json object on one line with "id" first, or
 // {"id": ..., "error": "..."} with the message the single-pair command would give.
-// Blank lines are skipped.
+// Blank lines are skipped. A path naming standard input ("-", /dev/stdin, or the same
+// file by device and inode) or the batch's own input is refused: reading it would
+// swallow the lines of the batch.
 #pragma once
 
 #include <cstddef>
@@ -27,19 +29,27 @@ std::string one_line(const std::string& json);
 
 struct batch_options {
   unsigned jobs = 0;         // threads; 0: one per core
-  std::size_t memory = 0;    // cap per comparison; 0: none
+  std::size_t memory = 0;    // the budget all comparisons at once share; 0: none
   bool progress = false;     // draw a progress line on the progress stream
   std::size_t expected = 0;  // number of input lines when known (for the time left)
+  int input_fd = -1;         // the descriptor the batch reads, when not standard input
 };
 
-/// Reads every line of in, writes one record per pair to out in input order, and
-/// returns the number of error records. Output order never depends on jobs. A read
-/// error ends the batch after the lines before it (in.error() then says why).
+/// The longest batch line the budget allows (0: no limit): room for two inputs of
+/// the input limit, escaped, and the rest of the line.
+std::size_t line_limit(std::size_t memory_budget);
+
+/// Reads every line of in, writes one record per pair to out in input order, each as
+/// soon as it and those before it are done, in one write, and returns the number of
+/// error records written. Output never depends on jobs: each comparison takes what it
+/// needs from the one budget. A read error ends the batch after the lines before it
+/// (in.error() then says why); a failed write ends it at once (out then fails).
 std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
                       const batch_options& o);
 
 /// One thread per core.
 unsigned default_jobs();
 
-/// Counts the lines of a file; 0 when it cannot be read.
+/// Counts the lines of a regular file; 0 when it cannot be read or is no regular
+/// file (a pipe is never read twice).
 std::size_t count_lines(const std::string& path);

@@ -444,9 +444,8 @@ void compare_all(const options& o, const environment& env, outcome& result) {
 int batch(const options& o, const environment& env, std::ostream& out, std::ostream& err) {
   batch_options b;
   b.jobs = o.jobs ? o.jobs : default_jobs();
-  // Up to jobs pairs are compared at once: without --max-memory they share the
-  // default budget, so that together they stay within it.
-  b.memory = o.max_memory ? *o.max_memory : env.memory / b.jobs;
+  // The pairs compared at once share one budget, each taking what it needs.
+  b.memory = o.max_memory ? *o.max_memory : env.memory;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   std::string path = o.files.empty() ? "-" : o.files[0];
   int fd = -1;
@@ -458,6 +457,7 @@ int batch(const options& o, const environment& env, std::ostream& out, std::ostr
       return exit_error;
     }
     source = fd_reader(fd);
+    b.input_fd = fd;
     if (b.progress) b.expected = count_lines(path);
   }
   byte_stream in(source);
