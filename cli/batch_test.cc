@@ -278,6 +278,18 @@ TEST(Batch, CountLinesLeavesAPipeAlone) {
   ::unlink(fifo.c_str());
 }
 
+// A budget below 32 bytes still limits the input (0 would mean no limit).
+TEST(Batch, TinyBudgetKeepsAnInputLimit) {
+  const std::string x = write("batch_test_tiny.mml", "<math><mi>x</mi></math>");
+  for (const char* memory : {"1", "31"}) {
+    run_result r = call({"--max-memory", memory, x, x});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "mathdiff: error: " + x +
+                         ": too large: 23 bytes, more than the input limit of 1 bytes\n")
+        << memory;
+  }
+}
+
 TEST(Batch, CommandLine) {
   struct Case {
     const char* name;

@@ -77,7 +77,7 @@ TEST(Documents, Json) {
                           0),
             0u)
       << r->text;
-  EXPECT_NE(r->text.find("\"source\": {\"token\": 0, \"path\": [0], \"line\": 2, \"column\": 7}"),
+  EXPECT_NE(r->text.find("\"source\": {\"token\": 0, \"parent\": -1, \"position\": 0, \"line\": 2, \"column\": 7}"),
             std::string::npos)
       << r->text;
   const std::string tail = "\n},\n{\"kind\": \"added\", \"target_index\": 2, \"target_line\": 4}\n]\n";

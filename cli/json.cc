@@ -46,18 +46,16 @@ struct side_view {
   shape s;
 };
 
+// A node by its parent label and its position among the parent's children, not by
+// its whole path: the report then grows with the number of nodes, not with their
+// number times their depth.
 void add_node(std::string& out, const char* name, const side_view& v, std::int32_t token) {
   if (token < 0 || static_cast<std::size_t>(token) >= v.side.tokens.size()) return;
-  ints path;
-  for (std::int32_t t = token; t >= 0; t = v.s.parent[t]) path.push_back(v.s.position[t]);
   out += ", \"";
   out += name;
-  out += "\": {\"token\": " + std::to_string(token) + ", \"path\": [";
-  for (std::size_t i = path.size(); i-- > 0;) {
-    out += std::to_string(path[i]);
-    if (i) out += ", ";
-  }
-  out += "]";
+  out += "\": {\"token\": " + std::to_string(token) +
+         ", \"parent\": " + std::to_string(v.s.parent[token]) +
+         ", \"position\": " + std::to_string(v.s.position[token]);
   if (v.side.places && static_cast<std::size_t>(token) < v.side.places->size()) {
     const place& p = (*v.side.places)[token];
     out += ", \"line\": " + std::to_string(p.line) + ", \"column\": " + std::to_string(p.column);

@@ -38,15 +38,6 @@ def shape(tokens):
     return parent, position, end
 
 
-def path_of(s, t):
-    parent, position, _ = s
-    path = []
-    while t >= 0:
-        path.append(position[t])
-        t = parent[t]
-    return path[::-1]
-
-
 def check(result, src, dst, file_mode):
     """Returns a list of problems; empty when the result is consistent."""
     problems = []
@@ -65,8 +56,9 @@ def check(result, src, dst, file_mode):
             return None
         if toks[t] != want:
             problems.append(f"{op['kind']} {op['label']!r}: {side} token {t} is {toks[t]!r}")
-        if n["path"] != path_of(s, t):
-            problems.append(f"{op['kind']} {op['label']!r}: {side} path {n['path']}")
+        if (n["parent"], n["position"]) != (s[0][t], s[1][t]):
+            problems.append(f"{op['kind']} {op['label']!r}: {side} parent {n['parent']}"
+                            f" position {n['position']}")
         if file_mode and ("line" not in n or "column" not in n):
             problems.append(f"{op['kind']} {op['label']!r}: {side} has no line and column")
         return t
