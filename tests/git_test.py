@@ -295,6 +295,11 @@ class Textconv(unittest.TestCase):
              0, "<math><mi>q</mo></math>\n"),
             ("binary: one line", "p.mml", b"\x00\x01\x02",
              0, "binary file, 3 bytes, checksum "),
+            ("indentation stops at depth 32", "d.mml",
+             math("<mrow>" * 40 + "<mi>x</mi>" + "</mrow>" * 40),
+             0, "formula 0, line 1\n" + "".join("  " * d + "<mrow>\n" for d in range(33))
+                + "".join(" " * 64 + f"(depth {d}) <mrow>\n" for d in range(33, 40))
+                + " " * 64 + "(depth 40) x\n"),
         ]
         for name, file_name, data, status, out in cases:
             with self.subTest(name):
@@ -305,6 +310,22 @@ class Textconv(unittest.TestCase):
                                    timeout=60)
                 self.assertEqual(r.returncode, status)
                 self.assertTrue(r.stdout.decode().startswith(out), r.stdout.decode())
+
+    def test_output_grows_linearly_with_the_depth(self):
+        sizes = []
+        for depth in (1000, 4000):
+            path = os.path.join(self.dir, f"deep{depth}.mml")
+            with open(path, "w") as f:
+                f.write(math("<mrow>" * depth + "<mi>x</mi>" + "</mrow>" * depth))
+            r = subprocess.run([MATHDIFF, "--textconv", path], capture_output=True, timeout=60)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            sizes.append(len(r.stdout))
+        self.assertLess(sizes[1], 5 * sizes[0], sizes)
+
+    def test_standard_input(self):
+        r = subprocess.run([MATHDIFF, "--textconv", "-"], input=math("<mi>x</mi>").encode(),
+                           capture_output=True, timeout=60)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"formula 0, line 1\nx\n", b""))
 
     def test_missing_file(self):
         r = subprocess.run([MATHDIFF, "--textconv", os.path.join(self.dir, "none.mml")],
