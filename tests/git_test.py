@@ -435,6 +435,30 @@ class Difftool(unittest.TestCase):
         self.assertEqual(page, html.stdout)
         self.assertIn(b"<math", page)
 
+    def test_browser_list_as_xdg_open_reads_it(self):
+        old = os.path.join(ROOT, "examples", "fraction-old.mml")
+        new = os.path.join(ROOT, "examples", "fraction-new.mml")
+        failing = self.s.browser(status=3)
+        with open(os.path.join(self.s.dir, "echo-args"), "w") as f:
+            f.write("#!/bin/sh\nprintf '[%%s]' \"$@\" > '%s'/argv\n" % self.s.dir)
+        echo = os.path.join(self.s.dir, "echo-args")
+        os.chmod(echo, 0o755)
+        cases = [
+            ("arguments and %s", failing + "::" + echo + " --new-window  x%sy", ["--new-window"],
+             "x", "y"),
+            ("the page last without %s", echo + " -a -b", ["-a", "-b"], "", ""),
+        ]
+        for name, browser, args, before, after in cases:
+            with self.subTest(name):
+                self.s.run(MATHDIFF, "--browse", old, new, env=dict(self.s.env, BROWSER=browser))
+                with open(os.path.join(self.s.dir, "argv")) as f:
+                    got = f.read()
+                page = re.fullmatch(r"\[(.*)\]" * (len(args) + 1), got)
+                self.assertIsNotNone(page, got)
+                self.assertEqual(list(page.groups()[:-1]), args)
+                self.assertTrue(page.groups()[-1].startswith(before + self.s.env["TMPDIR"]), got)
+                self.assertTrue(page.groups()[-1].endswith(".html" + after), got)
+
     def test_failing_browser_is_reported(self):
         env = dict(self.s.env, BROWSER=self.s.browser(status=3))
         status, out, err = self.s.run("git", "difftool", "-y", "--tool=mathdiff",
