@@ -78,9 +78,9 @@ std::string cut(std::string s, std::size_t most) {
   return s.substr(0, n) + "...";
 }
 
-// Keeps the pair's fields of a line (each top-level member named in fields, or a
-// non-string stand-in for one that is no string) and notes whether it is an object with
-// an "id"; everything else is read past.
+// Keeps the pair's fields of a line (each top-level member named like one, or a
+// stand-in that is no string for one that is no string) and notes whether the line is
+// an object with an "id"; everything else is checked and read past.
 class fields_of : public nlohmann::json_sax<json> {
  public:
   json kept = json::object();
@@ -187,7 +187,7 @@ std::string id_text(std::string_view t) {
     std::size_t key_end = string_end(t, i);
     std::string_view key = t.substr(i, key_end - i);
     bool id = key == "\"id\"" ||
-              (key.find('\\') != std::string_view::npos && json::parse(key) == "id");
+              (key.find('\\') != std::string_view::npos && json::parse(key, nullptr, false) == "id");
     i = skip_space(t, skip_space(t, key_end) + 1);  // past ':'
     std::size_t end = value_end(t, i);
     if (id) found = t.substr(i, end - i);
@@ -371,8 +371,8 @@ std::string batch_record(const std::string& line, std::size_t number, std::size_
 }
 
 std::size_t line_limit(std::size_t memory_budget) {
-  // A byte of input can take six in a JSON string (\u0000).
-  return memory_budget ? 12 * input_limit(memory_budget) + (std::size_t{64} << 10) : 0;
+  // Two texts of the input limit, escaped to twice their size, and the rest.
+  return memory_budget ? 4 * input_limit(memory_budget) + (std::size_t{64} << 10) : 0;
 }
 
 namespace {

@@ -35,8 +35,8 @@ struct batch_options {
   int input_fd = -1;         // the descriptor the batch reads, when not standard input
 };
 
-/// The longest batch line the budget allows (0: no limit): room for two inputs of
-/// the input limit, escaped, and the rest of the line.
+/// The longest batch line the budget allows (0: no limit): an eighth of it plus 64 KB,
+/// room for two texts of the input limit escaped to twice their size.
 std::size_t line_limit(std::size_t memory_budget);
 
 /// Reads every line of in, writes one record per pair to out in input order, each as

@@ -252,6 +252,12 @@ TEST(Convert, PageErrors) {
        "2: Input is not proper windows-1252"},
       {"UTF-16 named, ASCII given", syntax::xml, "<?xml version='1.0' encoding='UTF-16'?><math/>",
        "1: Document labelled UTF-16 but has UTF-8 content"},
+      {"a declaration left open: the label named short, on one line", syntax::xml,
+       "<?xml version=\"1.0\" encoding=\"windows-1<math>\n<mi>\x1b\xff</mi></math>\n<!-- more ?>",
+       "1: Unsupported encoding \"windows-1<math>\\x0a<mi>\\x1b\\xff</mi></math>\\x0a<!-- \"..."},
+      {"the same in HTML reading", syntax::html,
+       "<?xml version=\"1.0\" encoding=\"x\r\n\"?><math><mi>x</mi></math>",
+       "1: Unsupported encoding \"x\\x0d\\x0a\""},
   };
   for (const Case& c : cases) {
     std::string error;
