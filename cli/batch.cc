@@ -180,7 +180,8 @@ std::size_t value_end(std::string_view t, std::size_t i) {
 // outside strings made spaces (it holds no line end then); "null" when there is none.
 std::string id_text(std::string_view t) {
   std::string_view found = "null";
-  std::size_t i = skip_space(t, 0) + 1;  // past '{'
+  // The parser passes over a byte order mark at the start, and so does this.
+  std::size_t i = skip_space(t, t.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0) + 1;  // past '{'
   for (;;) {
     i = skip_space(t, i);
     if (i >= t.size() || t[i] != '"') break;

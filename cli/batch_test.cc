@@ -88,6 +88,8 @@ TEST(Batch, Records) {
        single("123456789012345678901234567890", {}, "x @ . y @ . 5 5 -1")},
       {"the last id of two, written with an escape", R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1", "i\u0064":	[2.50 ,"}"]})",
        single("[2.50 ,\"}\"]", {}, "x @ . y @ . 5 5 -1")},
+      {"a byte order mark before the object", "\xef\xbb\xbf{\"id\": 12, \"tokens\": \"x @ . y @ . 5 5 -1\"}",
+       single("12", {}, "x @ . y @ . 5 5 -1")},
       {"the column within the line", R"({"id": 9, "tokens": tru})",
        R"({"id": null, "error": "line 1 is not JSON: syntax error while parsing value - invalid literal; last read: '\"tokens\": tru}' at column 24"})"},
       {"a pair field nested deeper is no pair field", R"({"id": 10, "x": {"tokens": "x @ . -1"}})",
