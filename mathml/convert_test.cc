@@ -258,6 +258,9 @@ TEST(Convert, PageErrors) {
       {"the same in HTML reading", syntax::html,
        "<?xml version=\"1.0\" encoding=\"x\r\n\"?><math><mi>x</mi></math>",
        "1: Unsupported encoding \"x\\x0d\\x0a\""},
+      {"a NUL byte in a meta charset", syntax::html,
+       std::string("<meta charset=\"utf\0w\"><math><mi>x</mi></math>", 45),
+       "1: Unsupported encoding \"utf\\x00w\""},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -77,7 +77,7 @@ std::string shown(std::string_view label) {
   bool plain = !label.empty() && label.size() <= most;
   for (char c : label)
     plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      std::strchr("-_.:+", c));
+                      (c != '\0' && std::strchr("-_.:+", c)));
   if (plain) return std::string(label);
   static const char hex[] = "0123456789abcdef";
   std::string out = "\"";
