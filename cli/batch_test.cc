@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
+#include <thread>
 
 #include "cli/program.h"
 #include "tests/test_util.h"
@@ -27,16 +34,18 @@ std::string one_line(const std::string& text) {
   return out;
 }
 
-run_result call(std::vector<std::string> args, const std::string& input = "") {
+run_result call(std::vector<std::string> args, const std::string& input = "",
+                std::size_t memory = 0) {
   std::ostringstream out, err;
-  int status = program(args, environment{text_reader(input), false, 0}, out, err);
+  int status = program(args, environment{text_reader(input), false, memory}, out, err);
   return {status, out.str(), err.str()};
 }
 
-run_result batch(const std::string& input, std::vector<std::string> extra = {}) {
+run_result batch(const std::string& input, std::vector<std::string> extra = {},
+                 std::size_t memory = 0) {
   std::vector<std::string> args{"--batch"};
   args.insert(args.end(), extra.begin(), extra.end());
-  return call(args, input);
+  return call(args, input, memory);
 }
 
 // The single-pair command's --json object on one line, with "id" first.
@@ -67,14 +76,14 @@ TEST(Batch, Records) {
       {"tokens", R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1"})",
        single("1", {}, "x @ . y @ . 5 5 -1")},
       {"id of any JSON type echoed", R"({"tokens": "x @ . y @ . 5 5 -1", "id": {"a": [1, "é"]}})",
-       single("{\"a\":[1,\"é\"]}", {}, "x @ . y @ . 5 5 -1")},
+       single("{\"a\": [1, \"é\"]}", {}, "x @ . y @ . 5 5 -1")},
       {"MathML texts", R"({"id": "m", "source_mathml": "<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
        single("\"m\"", {x_file, y_file})},
       {"an HTML page as a text is read as HTML", R"({"id": "h", "source_mathml": "<!DOCTYPE html><p>a & b<math><mi>x</mi></math>", "target_mathml": "<math><mi>y</mi></math>"})",
        single("\"h\"", {page_file, y_file})},
       {"files", R"({"id": 2, "source": ")" + ex + R"(/superscript-old.mml", "target": ")" + ex + R"(/superscript-old.mml"})",
        single("2", {ex + "/superscript-old.mml", ex + "/superscript-old.mml"})},
-      {"not JSON", "{\"id\": 1,", R"({"id": null, "error": "line 1 is not JSON: parse error at line 1, column 10: syntax error while parsing object key - unexpected end of input; expected string literal"})"},
+      {"not JSON", "{\"id\": 1,", R"({"id": null, "error": "line 1 is not JSON: syntax error while parsing object key - unexpected end of input; expected string literal at column 10"})"},
       {"not an object", "[1]", R"({"id": null, "error": "line 1 is not a JSON object"})"},
       {"no id", R"({"tokens": "x @ . -1"})", R"({"id": null, "error": "line 1 has no \"id\""})"},
       {"no pair", R"({"id": 3})", R"({"id": 3, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
@@ -86,6 +95,21 @@ TEST(Batch, Records) {
       {"broken MathML text names its side", R"({"id": 6, "source_mathml": "<math/>", "target_mathml": "<p>"})", R"({"id": 6, "error": "target:1: Premature end of data in tag p line 1"})"},
       {"empty formulas are compared", R"({"id": 7, "source_mathml": "<math/>", "target_mathml": "<math/>"})",
        single("7", {empty_file, empty_file})},
+      {"a number out of range in the id", R"({"id": 1e400, "tokens": "x @ . -1"})",
+       R"({"id": null, "error": "line 1 is not JSON: number overflow parsing '1e400' at column 12"})"},
+      {"a number out of range in another field", R"({"id": 8, "n": [-1e400], "tokens": "x @ . -1"})",
+       R"({"id": null, "error": "line 1 is not JSON: number overflow parsing '-1e400' at column 22"})"},
+      {"an id beyond 64 bits as written", R"({"id": 123456789012345678901234567890, "tokens": "x @ . y @ . 5 5 -1"})",
+       single("123456789012345678901234567890", {}, "x @ . y @ . 5 5 -1")},
+      {"the last id of two, written with an escape", R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1", "i\u0064":	[2.50 ,"}"]})",
+       single("[2.50 ,\"}\"]", {}, "x @ . y @ . 5 5 -1")},
+      {"a byte order mark before the object", "\xef\xbb\xbf{\"id\": 12, \"tokens\": \"x @ . y @ . 5 5 -1\"}",
+       single("12", {}, "x @ . y @ . 5 5 -1")},
+      {"the column within the line", R"({"id": 9, "tokens": tru})",
+       R"({"id": null, "error": "line 1 is not JSON: syntax error while parsing value - invalid literal; last read: '\"tokens\": tru}' at column 24"})"},
+      {"a pair field nested deeper is no pair field", R"({"id": {"tokens": "x @ . -1"}})",
+       R"({"id": {"tokens": "x @ . -1"}, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
+      {"a field that is an array", R"({"id": 11, "tokens": ["x @ . -1"]})", R"({"id": 11, "error": "\"tokens\" is not a string"})"},
   };
   for (const Case& c : cases) {
     bool ok;
@@ -100,8 +124,8 @@ TEST(Batch, BadLinesLoseNothingAndOrderIgnoresJobs) {
     if (i % 7 == 3) {
       input += "not json " + std::to_string(i) + "\n";
       want += "{\"id\": null, \"error\": \"line " + std::to_string(i + 1 + i / 50) +
-              " is not JSON: parse error at line 1, column 2: syntax error while parsing value"
-              " - invalid literal; last read: 'no'\"}\n";
+              " is not JSON: syntax error while parsing value - invalid literal; last read: 'no' at"
+              " column 2\"}\n";
     } else {
       input += "{\"id\": " + std::to_string(i) + ", \"tokens\": \"x @ . y @ . 5 5 -1\"}\n";
       want += single(std::to_string(i), {}, "x @ . y @ . 5 5 -1") + "\n";
@@ -117,6 +141,170 @@ TEST(Batch, BadLinesLoseNothingAndOrderIgnoresJobs) {
   run_result good = batch("{\"id\": 1, \"tokens\": \"x @ . x @ . 1 1 -1\"}\n");
   EXPECT_EQ(good.status, 0);
   EXPECT_EQ(good.err, "");
+}
+
+// Standard input is the batch's own stream: a record reading it would swallow the
+// lines after it.
+TEST(Batch, StandardInputIsRefused) {
+  const std::string ex = MATHDIFF_EXAMPLES;
+  for (const char* path : {"-", "/dev/stdin", "/proc/self/fd/0"}) {
+    bool ok;
+    std::string record = batch_record(std::string(R"({"id": 1, "source": ")") + path +
+                                           R"(", "target": ")" + ex + R"(/superscript-old.mml"})",
+                                       1, {}, ok);
+    EXPECT_FALSE(ok) << path;
+    EXPECT_NE(record.find(": refused: a record cannot read standard input"), std::string::npos)
+        << record;
+  }
+  // The batch's own file, by another name, too.
+  const std::string pairs = write("batch_test_self.jsonl", "");
+  const std::string line = R"({"id": 1, "source": ")" + pairs + R"(", "target": ")" + ex +
+                           R"(/superscript-old.mml"})" + "\n";
+  std::ofstream(pairs, std::ios::binary) << line;
+  run_result r = call({"--batch", pairs});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find(": refused: "), std::string::npos) << r.out;
+}
+
+// A pair that needs more than a hundredth of the budget succeeds however many run at
+// once: they share one budget rather than splitting it.
+TEST(Batch, ResultsDoNotDependOnJobs) {
+  std::string src, dst, lines;
+  for (int i = 0; i < 1000; ++i) {
+    src.append(1, 'x').append(std::to_string(i % 7)).append(" @ ");
+    dst.append(1, 'y').append(std::to_string(i % 5)).append(" @ ");
+  }
+  for (int i = 1; i <= 2000; ++i) lines += std::to_string(i) + " ";
+  const std::string tokens = src + ".\\n" + dst + ".\\n" + lines + "-1";
+  std::string input;
+  for (int i = 0; i < 12; ++i)
+    input += "{\"id\": " + std::to_string(i) + ", \"tokens\": \"" + tokens + "\"}\n";
+  const std::size_t budget = std::size_t{10} << 20;  // the pair needs about 5 MB
+  run_result one = batch(input, {"-j", "1"}, budget);
+  EXPECT_EQ(one.status, 0) << one.out.substr(0, 300);
+  for (const char* jobs : {"3", "100"}) {
+    run_result many = batch(input, {"-j", jobs}, budget);
+    EXPECT_EQ(many.out, one.out) << jobs;
+    EXPECT_EQ(many.status, 0) << jobs;
+  }
+  // More than the whole budget fails alike.
+  run_result small = batch(input, {"-j", "1"}, std::size_t{4} << 20);
+  EXPECT_EQ(small.status, 1);
+  EXPECT_EQ(batch(input, {"-j", "100"}, std::size_t{4} << 20).out, small.out);
+}
+
+// An over-long line is one error record, read past without being held.
+TEST(Batch, LineLongerThanTheLimit) {
+  const std::size_t budget = std::size_t{1} << 20;
+  const std::size_t longest = line_limit(budget);
+  ASSERT_GT(longest, 0u);
+  const std::string good = R"({"id": 1, "tokens": "x @ . x @ . 1 1 -1"})";
+  const std::string input = good + "\n{\"id\": 2, \"x\": \"" + std::string(longest, 'a') +
+                            "\"}\n" + good + "\n";
+  run_result r = batch(input, {}, budget);
+  std::istringstream out(r.out);
+  std::vector<std::string> records;
+  for (std::string l; std::getline(out, l);) records.push_back(l);
+  ASSERT_EQ(records.size(), 3u) << r.out.substr(0, 300);
+  EXPECT_EQ(records[1], "{\"id\": null, \"error\": \"line 2 is longer than the limit of " +
+                            std::to_string(longest) + " bytes\"}");
+  EXPECT_EQ(records[0].rfind("{\"id\": 1, \"cost\": 0", 0), 0u);
+  EXPECT_EQ(records[2], records[0]);
+  EXPECT_EQ(line_limit(0), 0u);
+}
+
+// A stream buffer that keeps what each flush delivers and fails once it has taken
+// most bytes.
+class flushes : public std::streambuf {
+ public:
+  explicit flushes(std::size_t most) : most_(most) {}
+  std::vector<std::string> pieces;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c != traits_type::eof()) pending_ += static_cast<char>(c);
+    return taken() ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    pending_.append(s, static_cast<std::size_t>(n));
+    return taken() ? n : 0;
+  }
+  int sync() override {
+    if (!pending_.empty()) pieces.push_back(std::move(pending_));
+    pending_.clear();
+    return taken() ? 0 : -1;
+  }
+
+ private:
+  bool taken() {
+    std::size_t all = pending_.size();
+    for (const std::string& p : pieces) all += p.size();
+    return all <= most_;
+  }
+  std::size_t most_;
+  std::string pending_;
+};
+
+TEST(Batch, EachRecordInOneWriteAndAFailedWriteEndsTheBatch) {
+  std::string input;
+  for (int i = 0; i < 5000; ++i)
+    input += "{\"id\": " + std::to_string(i) + ", \"tokens\": \"x @ . y @ . 5 5 -1\"}\n";
+  auto read = std::make_shared<std::size_t>(0);
+  read_fn counted = [source = text_reader(input, std::string::npos, EIO, 4096),
+                     read](char* buf, std::size_t n) {
+    long got = source(buf, n);
+    if (got > 0) *read += static_cast<std::size_t>(got);
+    return got;
+  };
+  byte_stream in(counted);
+  flushes sink(20000);
+  std::ostream out(&sink);
+  std::ostringstream progress;
+  batch_options o;
+  o.jobs = 4;
+  run_batch(in, out, progress, o);
+  EXPECT_FALSE(out);
+  ASSERT_FALSE(sink.pieces.empty());
+  for (const std::string& p : sink.pieces) {
+    EXPECT_EQ(p.find('\n'), p.size() - 1) << "not one record: " << p.substr(0, 100);
+    EXPECT_EQ(p.rfind("{\"id\": ", 0), 0u);
+  }
+  // Reading stopped soon after the failed write, long before the end of the input.
+  EXPECT_LT(*read, input.size() / 4);
+}
+
+// The progress line counts the lines of a regular file only: a pipe is read once, by
+// the batch.
+TEST(Batch, CountLinesLeavesAPipeAlone) {
+  const std::string regular = write("batch_test_count.jsonl", "{}\n\n  \n{}\n{}");
+  EXPECT_EQ(count_lines(regular), 3u);
+  const std::string fifo = (std::filesystem::temp_directory_path() / "batch_test_fifo").string();
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);  // holds both ends open
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::write(fd, "{}\n{}\n", 6), 6);
+  auto counted = std::make_shared<std::promise<std::size_t>>();
+  std::future<std::size_t> n = counted->get_future();
+  std::thread([counted, fifo] { counted->set_value(count_lines(fifo)); }).detach();
+  ASSERT_EQ(n.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "read the pipe";
+  EXPECT_EQ(n.get(), 0u);
+  char buf[16];
+  EXPECT_EQ(::read(fd, buf, sizeof buf), 6) << "the pipe's bytes were taken";
+  ::close(fd);
+  ::unlink(fifo.c_str());
+}
+
+// A budget below 32 bytes still limits the input (0 would mean no limit).
+TEST(Batch, TinyBudgetKeepsAnInputLimit) {
+  const std::string x = write("batch_test_tiny.mml", "<math><mi>x</mi></math>");
+  for (const char* memory : {"1", "31"}) {
+    run_result r = call({"--max-memory", memory, x, x});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "mathdiff: error: " + x +
+                         ": too large: 23 bytes, more than the input limit of 1 bytes\n")
+        << memory;
+  }
 }
 
 TEST(Batch, CommandLine) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -54,19 +55,51 @@ std::string write_page(const std::string& text, std::string& error) {
   return path;
 }
 
-std::string browser_command() {
-  const char* b = std::getenv("BROWSER");
-  std::string first = b ? std::string(b).substr(0, std::string(b).find(':')) : "";
-  return first.empty() ? "xdg-open" : first;
+// The commands $BROWSER names, as xdg-open reads it: a colon-separated list, each
+// entry split at white space into an argument vector, "%s" in it standing for the
+// page ("%%" for a "%"), the page appended when no "%s" is there. xdg-open when
+// $BROWSER is unset or names nothing.
+std::vector<std::vector<std::string>> browser_commands(const char* variable,
+                                                       const std::string& page) {
+  std::vector<std::vector<std::string>> commands;
+  std::string list = variable ? variable : "";
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    std::size_t end = std::min(list.find(':', start), list.size());
+    std::istringstream entry(list.substr(start, end - start));
+    start = end + 1;
+    std::vector<std::string> argv;
+    bool placed = false;
+    for (std::string word; entry >> word;) {
+      std::string arg;
+      for (std::size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == 's') {
+          arg += page, placed = true, ++i;
+        } else if (word[i] == '%' && i + 1 < word.size() && word[i + 1] == '%') {
+          arg += '%', ++i;
+        } else {
+          arg += word[i];
+        }
+      }
+      argv.push_back(std::move(arg));
+    }
+    if (argv.empty()) continue;
+    if (!placed) argv.push_back(page);
+    commands.push_back(std::move(argv));
+  }
+  if (commands.empty()) commands.push_back({"xdg-open", page});
+  return commands;
 }
 
-// Runs browser page with standard input from /dev/null; empty on success.
-std::string open_page(const std::string& browser, const std::string& page) {
+// Runs a browser command with standard input from /dev/null; empty on success.
+std::string open_page(const std::vector<std::string>& command, const std::string& page) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  std::vector<char*> argv{const_cast<char*>(browser.c_str()), const_cast<char*>(page.c_str()),
-                          nullptr};
+  std::vector<char*> argv;
+  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const std::string& browser = command[0];
   pid_t pid;
   int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -97,7 +130,10 @@ int browse(const std::function<int(std::ostream& out, std::ostream& err)>& page,
   if (int status = page(text, err); status != exit_ok) return status;
   std::string error;
   std::string path = write_page(text.str(), error);
-  if (!path.empty()) error = open_page(browser_command(), path);
+  // Each command in turn until one succeeds; the last one's failure is reported.
+  if (!path.empty())
+    for (const std::vector<std::string>& command : browser_commands(std::getenv("BROWSER"), path))
+      if ((error = open_page(command, path)).empty()) break;
   if (!error.empty()) {
     err << "mathdiff: error: " << error << "\n";
     return exit_error;

@@ -41,23 +41,25 @@ struct side {
   bool exists() const { return file != no_file; }
 };
 
-// A path as git writes it in headers: in C-style quotes when it holds a control
-// character, a quote or a backslash, so that every header stays one line.
+// A path as git writes it in headers (core.quotePath on, its default): in C-style
+// quotes when it holds a control character, a quote, a backslash or a byte above
+// 0x7f, so that every header stays one line of ASCII.
 std::string quoted_path(const std::string& prefix, const std::string& path) {
   std::string body = prefix + path;
   bool plain = true;
-  for (unsigned char c : body) plain = plain && c >= 0x20 && c != 0x7f && c != '"' && c != '\\';
+  for (unsigned char c : body)
+    plain = plain && c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
   if (plain) return body;
+  static const char letters[] = "abtnvfr";  // \a (7) to \r (13)
   std::string q = "\"";
   for (unsigned char c : body) {
     if (c == '"' || c == '\\') {
       q += '\\';
       q += static_cast<char>(c);
-    } else if (c == '\n') {
-      q += "\\n";
-    } else if (c == '\t') {
-      q += "\\t";
-    } else if (c < 0x20 || c == 0x7f) {
+    } else if (c >= 7 && c <= 13) {
+      q += '\\';
+      q += letters[c - 7];
+    } else if (c < 0x20 || c >= 0x7f) {
       char buf[8];
       std::snprintf(buf, sizeof buf, "\\%03o", c);
       q += buf;
@@ -67,6 +69,8 @@ std::string quoted_path(const std::string& prefix, const std::string& path) {
   }
   return q + "\"";
 }
+
+constexpr const char* symlink_mode = "120000";
 
 // git's own test: a NUL byte in the first 8000 bytes.
 bool is_binary(const std::string& text) {
@@ -140,6 +144,9 @@ std::string file_section(const side& a, const side& b, const std::string& rename
                          std::ostream& err) {
   std::string text = "mathdiff " + quoted_path("a/", a.path) + " " +
                      quoted_path("b/", b.path) + "\n" + extended_header(a, b, rename_info);
+  // A symbolic link's blob is the path it points to, not a document.
+  if ((a.exists() && a.mode == symlink_mode) || (b.exists() && b.mode == symlink_mode))
+    return text + "formulas not compared: a symbolic link\n" + line_diff(a, b);
   std::optional<std::string> old_text, new_text;
   std::string error;
   const std::size_t limit = input_limit(memory_limit());

@@ -197,9 +197,8 @@ int comparison(const settings& s, const environment& env, std::ostream& out, std
 int batch(const settings& s, const environment& env, std::ostream& out, std::ostream& err) {
   batch_options b;
   b.jobs = threads(s);
-  // Up to jobs pairs are compared at once: without --max-memory they share the
-  // default budget, so that together they stay within it.
-  b.memory = s.max_memory ? *s.max_memory : env.memory / b.jobs;
+  // The pairs compared at once share one budget, each taking what it needs.
+  b.memory = s.max_memory ? *s.max_memory : env.memory;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   b.defaults = s.req;
   std::string path = s.files.empty() ? "-" : s.files[0];
@@ -212,6 +211,7 @@ int batch(const settings& s, const environment& env, std::ostream& out, std::ost
       return exit_error;
     }
     source = fd_reader(fd);
+    b.input_fd = fd;
     if (b.progress) b.expected = count_lines(path);
   }
   byte_stream in(source);

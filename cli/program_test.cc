@@ -79,12 +79,12 @@ TEST(Json, Report) {
             "{\n  \"cost\": 3,\n  \"count\": 3,\n  \"schema\": 1,\n"
             "  \"source_nodes\": 3,\n  \"target_nodes\": 3,\n  \"similarity\": 0.5,\n"
             "  \"insert\": [\n    {\"kind\": \"insert\", \"label\": \"<msup>\", \"line1\": 3, "
-            "\"line2\": 3, \"depth\": 0, \"weight\": 1, \"target\": {\"token\": 2, \"path\": [1]}}\n  ],\n"
+            "\"line2\": 3, \"depth\": 0, \"weight\": 1, \"target\": {\"token\": 2, \"path\": [1], \"parent\": -1, \"position\": 1}}\n  ],\n"
             "  \"modify\": [\n    {\"kind\": \"modify\", \"label\": \"b to a\", \"old\": \"b\", "
             "\"new\": \"a\", \"line1\": 1, \"line2\": 1, \"depth\": 0, \"weight\": 1, "
-            "\"source\": {\"token\": 0, \"path\": [0]}, \"target\": {\"token\": 0, \"path\": [0]}}\n  ],\n"
+            "\"source\": {\"token\": 0, \"path\": [0], \"parent\": -1, \"position\": 0}, \"target\": {\"token\": 0, \"path\": [0], \"parent\": -1, \"position\": 0}}\n  ],\n"
             "  \"delete\": [\n    {\"kind\": \"delete\", \"label\": \"x\", \"line1\": 2, \"line2\": 2, "
-            "\"depth\": 0, \"weight\": 1, \"source\": {\"token\": 2, \"path\": [1]}}\n  ],\n"
+            "\"depth\": 0, \"weight\": 1, \"source\": {\"token\": 2, \"path\": [1], \"parent\": -1, \"position\": 1}}\n  ],\n"
             "  \"matches\": [\n    {\"source\": 0, \"target\": 0}, {\"source\": 4, \"target\": 3}\n  ]\n}\n");
   EXPECT_EQ(call({"--json"}, "x @ . x @ . 1 1 -1").out,
             "{\n  \"cost\": 0,\n  \"count\": 0,\n  \"schema\": 1,\n  \"source_nodes\": 1,\n"

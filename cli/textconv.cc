@@ -1,6 +1,8 @@
 // A file's formulas as plain lines, for tools that only know line diffs.
 #include "cli/textconv.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -16,6 +18,10 @@
 
 namespace {
 
+// Indentation stops at this depth; a deeper node's line names its depth instead, so
+// that the output grows with the number of nodes, not with their depths.
+constexpr std::size_t deepest_indent = 32;
+
 std::string nodes(const mathml::expression& e, std::size_t number) {
   std::string text = "formula " + std::to_string(number) + ", line " +
                      std::to_string(e.math_line) + "\n";
@@ -25,7 +31,9 @@ std::string nodes(const mathml::expression& e, std::size_t number) {
       --depth;
       continue;
     }
-    text += std::string(2 * depth, ' ') + shown_label(t) + "\n";
+    text.append(2 * std::min(depth, deepest_indent), ' ');
+    if (depth > deepest_indent) text += "(depth " + std::to_string(depth) + ") ";
+    text += shown_label(t) + "\n";
     ++depth;
   }
   return text;
@@ -46,7 +54,16 @@ int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
   return respond(
       [&](outcome& r) {
         std::string text;
-        if (!read_file(path, input_limit(memory_limit()), text, r.error)) return;
+        const std::size_t limit = input_limit(memory_limit());
+        if (path == "-") {
+          byte_stream in(fd_reader(STDIN_FILENO), limit);
+          if (!read_rest(in, text)) {
+            r.error = file_name(path) + ": " + in.error();
+            return;
+          }
+        } else if (!read_file(path, limit, text, r.error)) {
+          return;
+        }
         if (text.find('\0') < std::min<std::size_t>(text.size(), 8000)) {
           r.text = "binary file, " + std::to_string(text.size()) + " bytes, checksum " +
                    checksum(text) + "\n";

@@ -113,7 +113,7 @@ TEST(Documents, Json) {
                           0),
             0u)
       << r->text;
-  EXPECT_NE(r->text.find("\"source\": {\"token\": 4, \"path\": [2], \"line\": 2, \"column\": 27}"),
+  EXPECT_NE(r->text.find("\"source\": {\"token\": 4, \"path\": [2], \"parent\": -1, \"position\": 2, \"line\": 2, \"column\": 27}"),
             std::string::npos)
       << r->text;
   const std::string tail =

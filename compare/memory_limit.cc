@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -158,4 +159,23 @@ std::string gigabytes(std::size_t bytes) {
   std::snprintf(text, sizeof text, "%.2g", gb);
   if (gb >= 10) std::snprintf(text, sizeof text, "%.0f", gb);
   return text;
+}
+
+std::size_t memory_pool::reserve(std::size_t n) {
+  if (!total_) return 0;
+  n = std::min(n, total_);
+  std::unique_lock<std::mutex> lock(mutex_);
+  const std::uint64_t ticket = next_++;
+  changed_.wait(lock, [&] { return serving_ == ticket && free_ >= n; });
+  free_ -= n;
+  ++serving_;
+  changed_.notify_all();
+  return n;
+}
+
+void memory_pool::release(std::size_t n) {
+  if (!total_) return;
+  std::lock_guard<std::mutex> lock(mutex_);
+  free_ += n;
+  changed_.notify_all();
 }

@@ -1,9 +1,15 @@
-// Tests of the memory budget: sizes on the command line and control group limits.
+// Tests of the memory budget: sizes on the command line, control group limits and
+// the pool that comparisons at once share.
 #include "compare/memory_limit.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -77,6 +83,46 @@ TEST_F(Cgroup, NoLimitOrJunk) {
   EXPECT_EQ(cgroup_limit("0::/a\n", root_), std::nullopt);
   EXPECT_EQ(cgroup_limit("", root_), std::nullopt);
   EXPECT_EQ(cgroup_limit("garbage", root_), std::nullopt);
+}
+
+}  // namespace
+
+namespace {
+
+// Comparisons at once take their memory from one pool: one that needs it all waits
+// for the others, and those asking after it wait behind it (it is never starved).
+TEST(MemoryPool, WholeBudgetRunsAloneAndInTurn) {
+  memory_pool pool(100);
+  std::vector<std::string> order;
+  std::mutex m;
+  auto note = [&](const char* what) {
+    std::lock_guard<std::mutex> lock(m);
+    order.push_back(what);
+  };
+  std::size_t first = pool.reserve(60);
+  EXPECT_EQ(first, 60u);
+  std::thread whole([&] {
+    reservation r(pool, 1000);  // more than there is: the whole budget
+    note("whole");
+    EXPECT_EQ(r.bytes(), 100u);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // queued before the next
+  std::thread small([&] {
+    reservation r(pool, 10);
+    note("small");
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    std::lock_guard<std::mutex> lock(m);
+    EXPECT_TRUE(order.empty()) << "ran beside a reservation or jumped the queue";
+  }
+  note("first done");
+  pool.release(first);
+  whole.join();
+  small.join();
+  EXPECT_EQ(order, (std::vector<std::string>{"first done", "whole", "small"}));
+  memory_pool unlimited(0);
+  EXPECT_EQ(unlimited.reserve(std::size_t{1} << 40), 0u);  // never waits
 }
 
 }  // namespace

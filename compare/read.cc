@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -51,7 +52,10 @@ read_fn stream_reader(std::istream& in) {
   };
 }
 
-std::size_t input_limit(std::size_t memory_budget) { return memory_budget / input_share; }
+std::size_t input_limit(std::size_t memory_budget) {
+  // At least one byte: a limit of 0 would mean none.
+  return memory_budget ? std::max<std::size_t>(1, memory_budget / input_share) : 0;
+}
 
 byte_stream::byte_stream(read_fn source, std::size_t limit)
     : source_(std::move(source)), limit_(limit) {}

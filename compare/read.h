@@ -19,7 +19,8 @@ read_fn stream_reader(std::istream& in);
 
 /// The bytes an input may have for a memory budget (0: unknown, no limit): a 32nd, since
 /// a byte of input can become up to sixteen bytes of tokens and lines, and the
-/// comparison needs the other half of the budget at least.
+/// comparison needs the other half of the budget at least. Never 0 for a budget of a
+/// few bytes.
 std::size_t input_limit(std::size_t memory_budget);
 
 /// A buffered stream of bytes from a read_fn that ends early, remembering why, on a

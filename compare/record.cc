@@ -54,12 +54,162 @@ bool option_text(const option& o, const json& v, std::string& text) {
 const char* const side_keys[] = {"source", "target", "source_mathml", "target_mathml",
                                  "source_latex", "target_latex", "tokens"};
 
+// The most of a parser message an error record repeats.
+constexpr std::size_t message_most = 200;
+
+std::string cut(std::string s, std::size_t most) {
+  if (s.size() <= most) return s;
+  std::size_t n = most;
+  while (n > 0 && (static_cast<unsigned char>(s[n]) & 0xc0) == 0x80) --n;  // whole characters
+  return s.substr(0, n) + "...";
+}
+
+// Keeps the fields of a record a comparison needs (each top-level member named like
+// a side or an option: a string, true or false, a whole number, or a list of strings
+// and whole numbers; a stand-in null for any other value), notes whether the line is
+// an object with an "id" and the first key that is none of these; everything else is
+// checked and read past, never built.
+class fields_of : public nlohmann::json_sax<json> {
+ public:
+  json kept = json::object();
+  bool object = false, has_id = false;
+  std::string unknown;  // the first key that is no field of a record
+  std::string error;    // the parser's message, "... at column N"
+
+  bool null() override { return value(nullptr); }
+  bool boolean(bool b) override { return value(b); }
+  bool number_integer(number_integer_t n) override { return value(n); }
+  bool number_unsigned(number_unsigned_t n) override { return value(n); }
+  bool number_float(number_float_t, const string_t&) override { return value(nullptr); }
+  bool string(string_t& s) override { return value(std::move(s)); }
+  bool binary(binary_t&) override { return value(nullptr); }
+  bool start_object(std::size_t) override {
+    if (depth_ == 0) object = true;
+    value(nullptr);
+    ++depth_;
+    return true;
+  }
+  bool end_object() override { return --depth_, true; }
+  bool start_array(std::size_t) override {
+    if (depth_ == 1 && wanted_) {
+      kept[key_] = json::array();
+      list_ = true;
+    } else {
+      value(nullptr);
+    }
+    ++depth_;
+    return true;
+  }
+  bool end_array() override {
+    if (--depth_ == 1) list_ = false;
+    return true;
+  }
+  bool key(string_t& k) override {
+    if (depth_ == 1) {
+      has_id = has_id || k == "id";
+      wanted_ = false;
+      for (const char* f : side_keys) wanted_ = wanted_ || k == f;
+      wanted_ = wanted_ || find_option(k);
+      if (!wanted_ && k != "id" && unknown.empty()) unknown = cut(k, 40);
+      key_ = std::move(k);
+    }
+    return true;
+  }
+  bool parse_error(std::size_t position, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    std::string what = e.what();
+    std::size_t at = what.find("] ");
+    if (at != std::string::npos) what.erase(0, at + 2);
+    // The line is one line: its column, not nlohmann's "line 1, column N".
+    if (what.rfind("parse error at line ", 0) == 0 && (at = what.find(": ")) != std::string::npos)
+      what.erase(0, at + 2);
+    error = cut(what, message_most) + " at column " + std::to_string(position);
+    return false;
+  }
+
+ private:
+  // A member value at the top, or an item of a list there.
+  bool value(json v) {
+    if (depth_ == 1 && wanted_) {
+      kept[key_] = std::move(v);
+    } else if (depth_ == 2 && list_) {
+      if (v.is_string() || v.is_number_unsigned()) kept[key_].push_back(std::move(v));
+      else kept[key_] = nullptr, list_ = false;
+    } else if (depth_ > 2 && list_) {
+      kept[key_] = nullptr, list_ = false;
+    }
+    return true;
+  }
+  int depth_ = 0;
+  bool wanted_ = false, list_ = false;
+  std::string key_;
+};
+
+// Past the JSON string starting at i (a quote) in valid JSON text.
+std::size_t string_end(std::string_view t, std::size_t i) {
+  for (++i; i < t.size() && t[i] != '"'; ++i)
+    if (t[i] == '\\') ++i;
+  return i + 1;
+}
+
+std::size_t skip_space(std::string_view t, std::size_t i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
+  return i;
+}
+
+// Past the JSON value starting at i in valid JSON text, without recursion.
+std::size_t value_end(std::string_view t, std::size_t i) {
+  std::size_t depth = 0;
+  do {
+    char c = t[i];
+    if (c == '"') {
+      i = string_end(t, i);
+    } else if (c == '{' || c == '[') {
+      ++depth, ++i;
+    } else if (c == '}' || c == ']') {
+      --depth, ++i;
+    } else if (depth) {
+      ++i;
+    } else {
+      while (i < t.size() && std::string_view(",}] \t\r\n").find(t[i]) == std::string_view::npos)
+        ++i;
+    }
+  } while (depth && i < t.size());
+  return i;
+}
+
+// The text of the last top-level member "id" of a valid JSON object, its white space
+// outside strings made spaces (it holds no line end then); "null" when there is none.
+std::string id_text(std::string_view t) {
+  std::string_view found = "null";
+  // The parser passes over a byte order mark at the start, and so does this.
+  std::size_t i = skip_space(t, t.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0) + 1;  // past '{'
+  for (;;) {
+    i = skip_space(t, i);
+    if (i >= t.size() || t[i] != '"') break;
+    std::size_t key_end = string_end(t, i);
+    std::string_view key = t.substr(i, key_end - i);
+    bool id = key == "\"id\"" ||
+              (key.find('\\') != std::string_view::npos && json::parse(key, nullptr, false) == "id");
+    i = skip_space(t, skip_space(t, key_end) + 1);  // past ':'
+    std::size_t end = value_end(t, i);
+    if (id) found = t.substr(i, end - i);
+    i = skip_space(t, end);
+    if (i >= t.size() || t[i] != ',') break;
+    ++i;
+  }
+  std::string out(found);
+  for (char& c : out)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  return out;
+}
+
+
 void fill(record& out, const json& j, const request& defaults) {
   request r = defaults;
   const std::string* f[7] = {};
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
-    if (key == "id") continue;
     bool side = false;
     for (int i = 0; i < 7; ++i) {
       if (key != side_keys[i]) continue;
@@ -72,10 +222,6 @@ void fill(record& out, const json& j, const request& defaults) {
     }
     if (side) continue;
     const option* o = find_option(key);
-    if (!o) {
-      out.error = "unknown key \"" + key.substr(0, 40) + "\"";
-      return;
-    }
     std::string value;
     if (!option_text(*o, *it, value)) {
       out.error = "\"" + key + "\" is " + (o->arg ? "a string" : "true or false");
@@ -112,26 +258,25 @@ void fill(record& out, const json& j, const request& defaults) {
 record read_record(const std::string& line, std::size_t number, const request& defaults) {
   record out;
   const std::string where = "line " + std::to_string(number);
-  json j;
-  try {
-    j = json::parse(line);
-  } catch (const json::parse_error& e) {
-    std::string what = e.what();
-    std::size_t at = what.find("] ");
-    out.error = where + " is not JSON: " + (at == std::string::npos ? what : what.substr(at + 2));
+  fields_of f;
+  if (!json::sax_parse(line, &f)) {
+    out.error = where + " is not JSON: " + f.error;
     return out;
   }
-  if (!j.is_object()) {
+  if (!f.object) {
     out.error = where + " is not a JSON object";
     return out;
   }
-  auto it = j.find("id");
-  if (it == j.end()) {
+  if (!f.has_id) {
     out.error = where + " has no \"id\"";
     return out;
   }
-  out.id = it->dump(-1, ' ', false, json::error_handler_t::replace);
-  fill(out, j, defaults);
+  out.id = id_text(line);
+  if (!f.unknown.empty()) {
+    out.error = "unknown key \"" + f.unknown + "\"";
+    return out;
+  }
+  fill(out, f.kept, defaults);
   return out;
 }
 

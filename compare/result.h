@@ -59,6 +59,9 @@ struct aligned {
 /// and nothing else is set.
 struct result {
   std::string error;
+  /// The error is a lack of memory: the comparison needs more than the request's
+  /// budget, or memory ran out.
+  bool out_of_memory = false;
   side_info source, target;
   /// For scope first and nth: the one pair compared (with action tokens, its script
   /// is empty).

@@ -173,7 +173,7 @@ std::string readable(std::size_t bytes) {
 }
 
 std::optional<anchored> run_engine(const formula& s, const formula& d, const request& r,
-                                   std::string& error) {
+                                   std::string& error, bool& out_of_memory) {
   limits lim;
   lim.memory = r.memory;
   lim.progress = r.progress;
@@ -185,6 +185,7 @@ std::optional<anchored> run_engine(const formula& s, const formula& d, const req
   } catch (const too_large& t) {
     error = "comparing these needs about " + readable_size(t.needed) +
             " of memory, more than --max-memory " + size_option(t.limit) + " allows";
+    out_of_memory = true;
   }
   return std::nullopt;
 }
@@ -219,7 +220,7 @@ void serve_pair(const request& r, const loaded& x, const loaded& y, result& out)
   }
   compare::pair p{s, d, {}};
   if (r.action == action::compare) {
-    std::optional<anchored> a = run_engine(*s, *d, r, out.error);
+    std::optional<anchored> a = run_engine(*s, *d, r, out.error, out.out_of_memory);
     if (!a) return;
     p.script = std::move(*a);
   }
@@ -230,6 +231,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
   if (std::size_t need = alignment_memory(x.formulas, y.formulas); r.memory && need > r.memory) {
     out.error = "aligning these documents needs about " + readable_size(need) +
                 " of memory, more than --max-memory " + size_option(r.memory) + " allows";
+    out.out_of_memory = true;
     return;
   }
   out.alignment = align(x.formulas, y.formulas);
@@ -243,7 +245,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
         ++out.changed;
         if (r.action != action::compare) break;
         std::string why;
-        e.script = run_engine(*e.src, *e.dst, r, why);
+        e.script = run_engine(*e.src, *e.dst, r, why, out.out_of_memory);
         if (!e.script) {
           out.error = where(*e.src) + " -> " + where(*e.dst) + ": " + why;
           return;
@@ -282,6 +284,7 @@ result serve(const request& r) {
     serve_checked(r, out);
   } catch (const std::bad_alloc&) {
     out.error = "out of memory";
+    out.out_of_memory = true;
   } catch (const std::exception& e) {
     // A std::length_error is a fault in the program, not a lack of memory.
     out.error = std::string("internal error: ") + e.what();
@@ -289,9 +292,10 @@ result serve(const request& r) {
     out.error = "internal error";
   }
   if (!out.error.empty()) {
-    std::string error = std::move(out.error);
-    out = result{};
-    out.error = std::move(error);
+    result failed;
+    failed.error = std::move(out.error);
+    failed.out_of_memory = out.out_of_memory;
+    out = std::move(failed);
   }
   return out;
 }

@@ -147,7 +147,10 @@ std::optional<std::vector<converted>> convert_all(std::string_view text, const s
   std::optional<document> d = parse(text, kind ? *kind : detect(path, text), error, &html_like);
   if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
   if (!d || d->formulas.empty()) {
-    error += hint(text, path, html_like);
+    if (std::string binary = binary_kind(text); !binary.empty())
+      error = "1: a binary file (" + binary + "), not MathML";
+    else
+      error += hint(text, path, html_like);
     return std::nullopt;
   }
   std::vector<converted> out;

@@ -252,6 +252,15 @@ TEST(Convert, PageErrors) {
        "2: Input is not proper windows-1252"},
       {"UTF-16 named, ASCII given", syntax::xml, "<?xml version='1.0' encoding='UTF-16'?><math/>",
        "1: Document labelled UTF-16 but has UTF-8 content"},
+      {"a declaration left open: the label named short, on one line", syntax::xml,
+       "<?xml version=\"1.0\" encoding=\"windows-1<math>\n<mi>\x1b\xff</mi></math>\n<!-- more ?>",
+       "1: Unsupported encoding \"windows-1<math>\\x0a<mi>\\x1b\\xff</mi></math>\\x0a<!-- \"..."},
+      {"the same in HTML reading", syntax::html,
+       "<?xml version=\"1.0\" encoding=\"x\r\n\"?><math><mi>x</mi></math>",
+       "1: Unsupported encoding \"x\\x0d\\x0a\""},
+      {"a NUL byte in a meta charset", syntax::html,
+       std::string("<meta charset=\"utf\0w\"><math><mi>x</mi></math>", 45),
+       "1: Unsupported encoding \"utf\\x00w\""},
   };
   for (const Case& c : cases) {
     std::string error;
@@ -286,7 +295,20 @@ TEST(Convert, FileHints) {
        ":2: Opening and ending tag mismatch: br line 2 and p; if this is an HTML page, use --html-input"},
       {"no hint for a plain mismatch", "p.mml", "<math><mi>x</mo></math>", std::nullopt,
        ":1: Opening and ending tag mismatch: mi line 1 and mo"},
+      {"LaTeX by a superscript alone", "f.tex", "x^2 + y\n", std::nullopt,
+       ":1: Start tag expected, '<' not found; the file looks like LaTeX; use --latex"},
+      {"plain text is not LaTeX", "f.txt", "just some words\n", std::nullopt,
+       ":1: Start tag expected, '<' not found"},
+      {"Markdown holding MathML", "f.md", "# Notes\n\nThe sum <math><mi>x</mi></math> and $y$.\n",
+       std::nullopt, ":1: Start tag expected, '<' not found; if this is an HTML page, use --html-input"},
+      {"PNG", "f.mml", "\x89PNG\r\n\x1a\n\\x$\x01", std::nullopt, ":1: a binary file (a PNG image), not MathML"},
+      {"gzip", "f.mml", "\x1f\x8b\x08\\frac$", std::nullopt, ":1: a binary file (gzip data), not MathML"},
+      {"ELF", "f.mml", "\x7f" "ELF\x02\x01 \\u $x", std::nullopt, ":1: a binary file (an ELF executable), not MathML"},
   };
+  // A NUL byte first: libxml2 would see an empty document.
+  std::string error;
+  EXPECT_FALSE(mathml::convert_all(std::string("\0<math/>", 8), "n.mml", std::nullopt, error));
+  EXPECT_EQ(error, "1: a binary file (NUL bytes), not MathML");
   for (const Case& c : cases) {
     std::string path = testing::TempDir() + c.file;
     std::string error;

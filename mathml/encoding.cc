@@ -69,6 +69,31 @@ bool is_utf8_label(std::string_view label) {
   return label == "utf-8" || label == "utf8" || label == "unicode-1-1-utf-8";
 }
 
+// An encoding label as an error line names it: as it is when it is a short run of
+// letters, digits and "-_.:+", else quoted, each other byte as \xHH, cut after 40
+// bytes, so that a declaration left open never pulls the document into the line.
+std::string shown(std::string_view label) {
+  constexpr std::size_t most = 40;
+  bool plain = !label.empty() && label.size() <= most;
+  for (char c : label)
+    plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                      (c != '\0' && std::strchr("-_.:+", c)));
+  if (plain) return std::string(label);
+  static const char hex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (char ch : label.substr(0, most)) {
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
+      out += "\\x";
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
+  }
+  return out + (label.size() > most ? "\"..." : "\"");
+}
+
 struct iconv_closer {
   void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
 };
@@ -84,7 +109,7 @@ std::optional<std::string> decode(std::string_view text, const std::string& from
                                   std::string& error) {
   iconv_t cd = iconv_open("UTF-8", from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {  // NOLINT(performance-no-int-to-ptr): iconv's failure
-    error = "1: Unsupported encoding " + from;
+    error = "1: Unsupported encoding " + shown(from);
     return std::nullopt;
   }
   std::unique_ptr<void, iconv_closer> closer(cd);
@@ -105,7 +130,7 @@ std::optional<std::string> decode(std::string_view text, const std::string& from
     }
     if (!lenient) {
       out.resize(used);
-      error = std::to_string(line_of_end(out)) + ": Input is not proper " + from;
+      error = std::to_string(line_of_end(out)) + ": Input is not proper " + shown(from);
       return std::nullopt;
     }
     if (out.size() - used < 16) out.resize(out.size() * 2 + 16);
@@ -169,7 +194,7 @@ std::optional<std::string> to_utf8(std::string_view text, syntax kind, std::stri
       std::string label = from;
       for (char& c : label)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-      error = "1: Document labelled " + label + " but has UTF-8 content";
+      error = "1: Document labelled " + shown(label) + " but has UTF-8 content";
       return std::nullopt;
     }
     from = "utf-8";

@@ -27,23 +27,70 @@ bool looks_like_tokens(std::string_view text) {
   return stops == 2 && last == "-1";
 }
 
-// TeX: not markup, and a "$" or a "\command".
+// TeX: not markup, and a "$", a "\\command", a "^" or a "_" outside any markup.
 bool looks_like_latex(std::string_view text) {
   std::size_t first = 0;
   while (first < text.size() && is_space(text[first])) ++first;
   if (first < text.size() && text[first] == '<') return false;
-  for (std::size_t i = first; i < text.size(); ++i)
-    if (text[i] == '$' || (text[i] == '\\' && i + 1 < text.size() && is_alpha(text[i + 1])))
+  bool in_tag = false;
+  for (std::size_t i = first; i < text.size(); ++i) {
+    char c = text[i];
+    if (in_tag) {
+      in_tag = c != '>';
+    } else if (c == '<' && i + 1 < text.size() && (is_alpha(text[i + 1]) || text[i + 1] == '/')) {
+      in_tag = true;
+    } else if (c == '$' || c == '^' || c == '_' ||
+               (c == '\\' && i + 1 < text.size() && is_alpha(text[i + 1]))) {
       return true;
+    }
+  }
+  return false;
+}
+
+// A <math> element somewhere in text that is no markup document (Markdown, plain
+// text): HTML reading finds it.
+bool holds_math(std::string_view text) {
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    std::string_view tag = text.substr(at + 1, 5);
+    if (tag.size() == 5 && (tag[0] | 0x20) == 'm' && (tag[1] | 0x20) == 'a' &&
+        (tag[2] | 0x20) == 't' && (tag[3] | 0x20) == 'h' &&
+        (is_space(tag[4]) || tag[4] == '>' || tag[4] == '/'))
+      return true;
+  }
   return false;
 }
 
 }  // namespace
 
+std::string binary_kind(std::string_view text) {
+  // Text in UTF-16 or UTF-32 holds NUL bytes; its byte order mark tells it.
+  const std::string_view boms[] = {"\xff\xfe", "\xfe\xff", std::string_view("\0\0\xfe\xff", 4)};
+  for (std::string_view bom : boms)
+    if (text.substr(0, bom.size()) == bom) return "";
+  struct magic {
+    std::string_view start;
+    const char* kind;
+  };
+  static const magic magics[] = {
+      {"\x89PNG\r\n\x1a\n", "a PNG image"}, {"\x1f\x8b", "gzip data"},
+      {"\x7f" "ELF", "an ELF executable"},    {"PK\x03\x04", "a zip archive"},
+      {"%PDF-", "a PDF document"},           {"\xff\xd8\xff", "a JPEG image"},
+      {"GIF8", "a GIF image"},
+  };
+  for (const magic& m : magics)
+    if (text.substr(0, m.start.size()) == m.start) return m.kind;
+  // git's own test: a NUL byte in the first 8000 bytes.
+  if (text.substr(0, 8000).find('\0') != std::string_view::npos) return "NUL bytes";
+  return "";
+}
+
 std::string hint(std::string_view text, const std::string& path, bool html_like) {
   if (looks_like_tokens(text)) return "; the file looks like token lists; use mathdiff < " + path;
+  std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
+  bool markup = first != std::string_view::npos && text[first] == '<';
+  if (html_like || (!markup && holds_math(text)))
+    return "; if this is an HTML page, use --html-input";
   if (looks_like_latex(text)) return "; the file looks like LaTeX; use --latex";
-  if (html_like) return "; if this is an HTML page, use --html-input";
   return "";
 }
 

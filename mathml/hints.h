@@ -7,11 +7,18 @@
 
 namespace mathml {
 
+/// What kind of binary file text is ("a PNG image", "gzip data", ..., or "NUL
+/// bytes" for a NUL byte in its first 8000 bytes); "" for text, UTF-16 and UTF-32
+/// with a byte order mark included.
+std::string binary_kind(std::string_view text);
+
 /// The hint for a file path with content text that failed to convert, starting
 /// "; ", or "" when it looks like nothing else: token lists ("; the file looks like
-/// token lists; use mathdiff < PATH"), LaTeX ("; the file looks like LaTeX; use
-/// --latex"), or, when html_like (the XML error is one typical of HTML pages),
-/// "; if this is an HTML page, use --html-input".
+/// token lists; use mathdiff < PATH"); "; if this is an HTML page, use --html-input"
+/// when html_like (the XML error is one typical of HTML pages) or the text is no
+/// markup but holds a <math> element (Markdown); LaTeX ("; the file looks like
+/// LaTeX; use --latex") when there is LaTeX evidence outside markup: a "$", a
+/// "\\command", a "^" or a "_".
 std::string hint(std::string_view text, const std::string& path, bool html_like);
 
 }  // namespace mathml

@@ -10,7 +10,10 @@ namespace mathml {
 
 namespace {
 
-std::string without_space_runs(std::string_view value) {
+// The value as a label holds it: each run of white space one "_", and the bytes that
+// delimit kept attributes ('[', ']', '=', '_') and the escape '\' after a '\', so
+// that no two sets of values give the same label.
+std::string escaped_value(std::string_view value) {
   std::string out;
   bool gap = false;
   for (std::size_t i = 0; i < value.size();) {
@@ -22,6 +25,7 @@ std::string without_space_runs(std::string_view value) {
     }
     if (gap) out += '_';
     gap = false;
+    if (std::string_view("[]=_\\").find(value[start]) != std::string_view::npos) out += '\\';
     out.append(value.substr(start, i - start));
   }
   return out;
@@ -55,7 +59,7 @@ void keep_attributes(forest& tokens, const std::vector<std::int32_t>& origin, co
     for (const std::string& name : names)
       for (const auto& [key, value] : n.attributes)
         if (key == name) {
-          added += "[" + name + "=" + without_space_runs(value) + "]";
+          added += "[" + name + "=" + escaped_value(value) + "]";
           break;
         }
     if (added.empty()) continue;

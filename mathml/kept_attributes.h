@@ -18,7 +18,9 @@ std::vector<std::string> attribute_names(const std::string& list);
 /// came from) whose element has any of the attributes names: "[NAME=value]" per
 /// attribute, in the order of names, goes before the final '>' of an element's
 /// label and after the leaf of a token element. White space at either end of a
-/// value is dropped and each run inside it becomes one "_": a token holds none.
+/// value is dropped and each run inside it becomes one "_" (a token holds none);
+/// '[', ']', '=', '_' and '\' in a value are escaped with a '\', so that different
+/// values never give the same label.
 void keep_attributes(forest& tokens, const std::vector<std::int32_t>& origin, const formula& f,
                      const std::vector<std::string>& names);
 

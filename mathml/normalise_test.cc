@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "mathml/convert.h"
@@ -181,6 +182,23 @@ TEST(Normalise, KeptAttributes) {
     EXPECT_EQ(joined(converted(c.body, o).tokens), c.tokens) << c.name;
   }
   EXPECT_EQ(mathml::attribute_names("a,,b,"), (std::vector<std::string>{"a", "b"}));
+  // Values that would spell another attribute, or another value, stay apart.
+  mathml::convert_options o;
+  o.keep_attributes = mathml::attribute_names("mathcolor,mathbackground");
+  const char* bodies[] = {
+      "<mi mathcolor='red][mathbackground=blue'>x</mi>",
+      "<mi mathcolor='red' mathbackground='blue'>x</mi>",
+      "<mi mathcolor='a b'>x</mi>",
+      "<mi mathcolor='a_b'>x</mi>",
+      "<mi mathcolor='a\\_b'>x</mi>",
+      "<mi mathcolor='a\\'>x</mi>",
+      "<mi mathcolor='a\\\\'>x</mi>",
+      "<mi mathcolor='a=b'>x</mi>",
+  };
+  std::set<std::string> labels;
+  for (const char* body : bodies) labels.insert(joined(converted(body, o).tokens));
+  EXPECT_EQ(labels.size(), std::size(bodies));
+  EXPECT_EQ(joined(converted(bodies[0], o).tokens), "x[mathcolor=red\\]\\[mathbackground\\=blue] @");
 }
 
 }  // namespace

@@ -65,8 +65,13 @@ def check(result, src, dst, file_mode):
             return None
         if toks[t] != want:
             problems.append(f"{op['kind']} {op['label']!r}: {side} token {t} is {toks[t]!r}")
-        if n["path"] != path_of(s, t):
+        if "path" in n and n["path"] != path_of(s, t):
             problems.append(f"{op['kind']} {op['label']!r}: {side} path {n['path']}")
+        if "path" not in n and len(path_of(s, t)) <= 32:
+            problems.append(f"{op['kind']} {op['label']!r}: {side} has no path")
+        if (n["parent"], n["position"]) != (s[0][t], s[1][t]):
+            problems.append(f"{op['kind']} {op['label']!r}: {side} parent {n['parent']}"
+                            f" position {n['position']}")
         if file_mode and ("line" not in n or "column" not in n):
             problems.append(f"{op['kind']} {op['label']!r}: {side} has no line and column")
         return t

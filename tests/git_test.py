@@ -260,6 +260,16 @@ class Calls(unittest.TestCase):
              "mathdiff a/-a.mml b/-a.mml\n", ""),
             ("newline in path", ["a\nb.mml", old, h, "100644", old, h, "100644"], 0,
              "mathdiff \"a/a\\nb.mml\" \"b/a\\nb.mml\"\n", ""),
+            ("bytes above 0x7f in a path, in octal as git writes them",
+             ["\u00e9\udcff.mml", old, h, "100644", old, h, "100644"], 0,
+             "mathdiff \"a/\\303\\251\\377.mml\" \"b/\\303\\251\\377.mml\"\n", ""),
+            ("a symbolic link", ["l.mml", self.file("l1", "x.mml"), h, "120000",
+                                 self.file("l2", "y.mml"), h, "120000"], 0,
+             "mathdiff a/l.mml b/l.mml\nformulas not compared: a symbolic link\n", ""),
+            ("a file made a symbolic link", ["l.mml", old, h, "100644",
+                                             self.file("l3", "y.mml"), h, "120000"], 0,
+             "mathdiff a/l.mml b/l.mml\nold mode 100644\nnew mode 120000\n"
+             "formulas not compared: a symbolic link\n", ""),
             ("unreadable version", ["a.mml", old, h, "100644", self.dir + "/none", h,
                                     "100644"], 0,
              "mathdiff a/a.mml b/a.mml\nformulas not compared: %s/none: " % self.dir,
@@ -295,6 +305,11 @@ class Textconv(unittest.TestCase):
              0, "<math><mi>q</mo></math>\n"),
             ("binary: one line", "p.mml", b"\x00\x01\x02",
              0, "binary file, 3 bytes, checksum "),
+            ("indentation stops at depth 32", "d.mml",
+             math("<mrow>" * 40 + "<mi>x</mi>" + "</mrow>" * 40),
+             0, "formula 0, line 1\n" + "".join("  " * d + "<mrow>\n" for d in range(33))
+                + "".join(" " * 64 + f"(depth {d}) <mrow>\n" for d in range(33, 40))
+                + " " * 64 + "(depth 40) x\n"),
         ]
         for name, file_name, data, status, out in cases:
             with self.subTest(name):
@@ -305,6 +320,22 @@ class Textconv(unittest.TestCase):
                                    timeout=60)
                 self.assertEqual(r.returncode, status)
                 self.assertTrue(r.stdout.decode().startswith(out), r.stdout.decode())
+
+    def test_output_grows_linearly_with_the_depth(self):
+        sizes = []
+        for depth in (1000, 4000):
+            path = os.path.join(self.dir, f"deep{depth}.mml")
+            with open(path, "w") as f:
+                f.write(math("<mrow>" * depth + "<mi>x</mi>" + "</mrow>" * depth))
+            r = subprocess.run([MATHDIFF, "--textconv", path], capture_output=True, timeout=60)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            sizes.append(len(r.stdout))
+        self.assertLess(sizes[1], 5 * sizes[0], sizes)
+
+    def test_standard_input(self):
+        r = subprocess.run([MATHDIFF, "--textconv", "-"], input=math("<mi>x</mi>").encode(),
+                           capture_output=True, timeout=60)
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"formula 0, line 1\nx\n", b""))
 
     def test_missing_file(self):
         r = subprocess.run([MATHDIFF, "--textconv", os.path.join(self.dir, "none.mml")],
@@ -404,6 +435,30 @@ class Difftool(unittest.TestCase):
             page = f.read()
         self.assertEqual(page, html.stdout)
         self.assertIn(b"<math", page)
+
+    def test_browser_list_as_xdg_open_reads_it(self):
+        old = os.path.join(ROOT, "examples", "fraction-old.mml")
+        new = os.path.join(ROOT, "examples", "fraction-new.mml")
+        failing = self.s.browser(status=3)
+        with open(os.path.join(self.s.dir, "echo-args"), "w") as f:
+            f.write("#!/bin/sh\nprintf '[%%s]' \"$@\" > '%s'/argv\n" % self.s.dir)
+        echo = os.path.join(self.s.dir, "echo-args")
+        os.chmod(echo, 0o755)
+        cases = [
+            ("arguments and %s", failing + "::" + echo + " --new-window  x%sy", ["--new-window"],
+             "x", "y"),
+            ("the page last without %s", echo + " -a -b", ["-a", "-b"], "", ""),
+        ]
+        for name, browser, args, before, after in cases:
+            with self.subTest(name):
+                self.s.run(MATHDIFF, "--browse", old, new, env=dict(self.s.env, BROWSER=browser))
+                with open(os.path.join(self.s.dir, "argv")) as f:
+                    got = f.read()
+                page = re.fullmatch(r"\[(.*)\]" * (len(args) + 1), got)
+                self.assertIsNotNone(page, got)
+                self.assertEqual(list(page.groups()[:-1]), args)
+                self.assertTrue(page.groups()[-1].startswith(before + self.s.env["TMPDIR"]), got)
+                self.assertTrue(page.groups()[-1].endswith(".html" + after), got)
 
     def test_failing_browser_is_reported(self):
         env = dict(self.s.env, BROWSER=self.s.browser(status=3))

@@ -87,7 +87,7 @@ for jobs in ("1", "4"):
     check(len(got) == len(want_lines), f"--batch -j {jobs}: {len(got)} records")
     for g, w in zip(got, want_lines):
         if w is None:
-            check(g["id"] is None and " is not JSON: parse error" in g["error"],
+            check(g["id"] is None and " is not JSON: " in g["error"],
                   f"--batch bad line: {g}")
         else:
             check(g == w, f"--batch -j {jobs} pair {w['id']}: {g} != {w}")

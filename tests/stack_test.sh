@@ -21,6 +21,22 @@ if [ "$status" -ne 0 ] || ! cmp -s "$work/want" "$work/got" || [ -s "$work/err" 
   fail=1
 fi
 
+# A batch line whose id nests 70,000 deep (and an extra field as deep) is echoed,
+# not recursed into.
+awk 'BEGIN { n = 70000
+  printf "{\"id\": "; for (i = 0; i < n; i++) printf "["; for (i = 0; i < n; i++) printf "]"
+  printf ", \"tokens\": \"x @ . y @ . 5 5 -1\"}\n"
+  printf "{\"id\": 2, \"x\": "; for (i = 0; i < n; i++) printf "{\"a\": "; printf "1e400"
+  for (i = 0; i < n; i++) printf "}"; printf ", \"tokens\": \"x @ . -1\"}\n" }' > "$work/deep.jsonl"
+(ulimit -s 64; "$bin" --batch "$work/deep.jsonl" > "$work/out" 2> "$work/err")
+status=$?
+if [ "$status" -ne 1 ] || [ "$(wc -l < "$work/out")" -ne 2 ] ||
+   ! head -1 "$work/out" | grep -q '^{"id": \[\[\[\[.*\]\]\]\], "cost": 1, ' ||
+   ! tail -1 "$work/out" | grep -q '^{"id": null, "error": "line 2 is not JSON: number overflow'; then
+  echo "FAIL: deep batch ids with a 64 KB stack: status $status, $(head -c 200 "$work/err")"
+  fail=1
+fi
+
 # Two equal forests of 2,000,000 tokens within 2 GB of address space, and 400,000
 # tokens against nothing within 1 GB, both on a small stack.
 awk 'BEGIN { for (s = 0; s < 2; s++) { for (i = 0; i < 1000000; i++) printf "x @ "; printf ".\n" }

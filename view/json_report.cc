@@ -36,14 +36,24 @@ struct side_view {
   shape s;
 };
 
+// Paths are given up to this depth; every node has its parent and position, so a
+// report grows with the number of nodes, not with their number times their depth.
+constexpr std::size_t path_depth = 32;
+
 json_value node_of(const side_view& v, std::int32_t token) {
   ints path;
-  for (std::int32_t t = token; t >= 0; t = v.s.parent[t]) path.push_back(v.s.position[t]);
+  for (std::int32_t t = token; t >= 0 && path.size() <= path_depth; t = v.s.parent[t])
+    path.push_back(v.s.position[t]);
   json_value n = json_value::object();
   n.add("token", json_value::number(static_cast<long long>(token)));
-  json_value p = json_value::array();
-  for (std::size_t i = path.size(); i-- > 0;) p.push(json_value::number(static_cast<long long>(path[i])));
-  n.add("path", std::move(p));
+  if (path.size() <= path_depth) {
+    json_value p = json_value::array();
+    for (std::size_t i = path.size(); i-- > 0;)
+      p.push(json_value::number(static_cast<long long>(path[i])));
+    n.add("path", std::move(p));
+  }
+  n.add("parent", json_value::number(static_cast<long long>(v.s.parent[token])));
+  n.add("position", json_value::number(static_cast<long long>(v.s.position[token])));
   if (v.side.places && static_cast<std::size_t>(token) < v.side.places->size()) {
     const place& at = (*v.side.places)[token];
     n.add("line", json_value::number(static_cast<long long>(at.line)));

@@ -28,8 +28,8 @@ double similarity(std::int32_t count, std::int32_t src_nodes, std::int32_t dst_n
 /// Schema 1: {"cost", "count", "schema": 1, "source_nodes", "target_nodes",
 /// "similarity", "insert", "modify", "delete", "matches"}. Each operation has "kind",
 /// "label", "line1", "line2", "depth", "weight", and "source" and/or "target" nodes
-/// ({"token", "path"} and, with places, "line" and "column"); a modify also "old" and
-/// "new". "matches" lists the kept node pairs as {"source", "target"} token indices.
+/// ({"token", "parent", "position"} and, with places, "line" and "column"); a modify
+/// also "old" and "new". "matches" lists the kept node pairs as {"source", "target"} token indices.
 /// Labels are written as UTF-8 where they are valid UTF-8; any other byte b as the
 /// character U+00b.
 json_value json_pair(const anchored& a, const json_side& src, const json_side& dst);

@@ -1,4 +1,4 @@
-// JSON schema 1: anchored operations, paths, places, matches and similarity.
+// JSON schema 1: anchored operations, nodes, places, matches and similarity.
 #include "view/json_report.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +20,33 @@ TEST(Json, AnchoredReport) {
       "  \"insert\": [],\n"
       "  \"modify\": [\n    {\"kind\": \"modify\", \"label\": \"z to w\", \"old\": \"z\", "
       "\"new\": \"w\", \"line1\": 3, \"line2\": 3, \"depth\": 1, \"weight\": 0.5, "
-      "\"source\": {\"token\": 5, \"path\": [1, 1], \"line\": 2, \"column\": 14}, "
-      "\"target\": {\"token\": 3, \"path\": [0, 1]}}\n  ],\n"
+      "\"source\": {\"token\": 5, \"path\": [1, 1], \"parent\": 2, \"position\": 1, \"line\": 2, "
+      "\"column\": 14}, \"target\": {\"token\": 3, \"path\": [0, 1], \"parent\": 0, "
+      "\"position\": 1}}\n  ],\n"
       "  \"delete\": [\n    {\"kind\": \"delete\", \"label\": \"a\", \"line1\": 1, "
       "\"line2\": 1, \"depth\": 0, \"weight\": 1, "
-      "\"source\": {\"token\": 0, \"path\": [0], \"line\": 1, \"column\": 1}}\n  ],\n"
+      "\"source\": {\"token\": 0, \"path\": [0], \"parent\": -1, \"position\": 0, \"line\": 1, "
+      "\"column\": 1}}\n  ],\n"
       "  \"matches\": [\n    {\"source\": 2, \"target\": 0}, {\"source\": 3, \"target\": 1}, "
       "{\"source\": 5, \"target\": 3}\n  ]\n}\n");
+}
+
+// Every node of a deep chain deleted: the report grows with the depth, not its square.
+TEST(Json, LinearInTheDepth) {
+  auto size_at = [](int depth) {
+    forest src;
+    for (int i = 0; i < depth; ++i) src.push_back("<mrow>");
+    for (int i = 0; i < depth; ++i) src.push_back("@");
+    anchored a;
+    for (int i = 0; i < depth; ++i) {
+      a.script.del.push_back({1, 1, "<mrow>"});
+      a.del.push_back({i, -1, i});
+    }
+    forest dst;
+    return json_report(a, {src}, {dst}).size();
+  };
+  std::size_t small = size_at(1000), large = size_at(8000);
+  EXPECT_LT(large, small * 9) << small << " bytes, then " << large;
 }
 
 TEST(Json, Similarity) {
