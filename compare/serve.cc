@@ -278,6 +278,24 @@ void serve_checked(const request& r, result& out) {
 
 }  // namespace
 
+std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const side& s,
+                                                                       const request& r,
+                                                                       std::string& error) {
+  try {
+    request whole = r;
+    whole.scope.kind = scope::what::all;
+    std::string why;
+    std::optional<loaded> l = load(s, whole, why);
+    if (l) return l->formulas;
+    if (why.size() >= 17 && why.compare(why.size() - 17, 17, "no <math> element") == 0)
+      return std::vector<std::shared_ptr<const formula>>{};
+    error = why;
+  } catch (const std::bad_alloc&) {
+    error = "out of memory";
+  }
+  return std::nullopt;
+}
+
 result serve(const request& r) {
   result out;
   try {

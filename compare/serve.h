@@ -3,7 +3,10 @@
 // here; nothing else builds an engine input.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "compare/request.h"
 #include "compare/result.h"
@@ -16,6 +19,14 @@ namespace compare {
 /// does not suffice) come back in result::error as the program words them; this
 /// throws nothing.
 result serve(const request& r);
+
+/// Every formula of one side, read and converted as a request reads it (its reading
+/// and convert options apply; its sides and scope do not). A side without any formula
+/// holds none rather than being an error. Nothing, with error set, when it cannot be
+/// read.
+std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const side& s,
+                                                                       const request& r,
+                                                                       std::string& error);
 
 /// Sets the parser library up; call once before serving requests on several threads.
 void prepare_threads();
