@@ -27,10 +27,15 @@
 #include "model/forest.h"
 #include "model/records.h"
 
-/// What one comparison may use. memory: bytes, 0 for no limit. progress: called now and
-/// then while the result table fills, with the cells filled and an upper bound on them.
+/// What one comparison may use. memory: bytes, 0 for no limit. threads: how many may
+/// fill a table of threaded_from cells or more (0 or 1: the calling thread alone); the
+/// result is the same for every number. progress: called now and then on the calling
+/// thread while the table fills, with the cells filled and their total; it must not
+/// throw.
 struct limits {
   std::size_t memory = 0;
+  unsigned threads = 1;
+  std::size_t threaded_from = std::size_t{1} << 22;
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
