@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/fast_reach.h"
 #include "engine/fast_table.h"
@@ -18,6 +19,7 @@ struct walked_cell {
   pick winner;
   std::uint32_t target = 0;  // the target forest of its first request
   std::uint32_t bounds = 0;  // which line bounds of its source forest that request had
+  std::uint32_t index = 0;   // in the order the walk met the cells
 };
 
 class walked {
@@ -46,6 +48,8 @@ class walked {
 
   std::size_t cols_;
   std::unordered_map<std::uint64_t, walked_cell> cells_;
+  std::vector<std::uint64_t> keys_;               // by index
+  std::vector<std::uint32_t> rows_up_, cols_up_;  // source forests, columns: smallest first
 };
 
 }  // namespace fast
