@@ -5,9 +5,9 @@
 // that side, so in fill order it lies in an earlier row, or in the same row further
 // left. Equal forests need no check: their count comes out 0.
 //
-// On several threads the table is cut into tiles, and a thread takes the next row of
-// tiles and fills it from left to right, each tile once the row of tiles above it has
-// passed it: then every earlier row has, too.
+// The table is cut into tiles, and a thread takes the next row of tiles and fills it
+// from left to right, each tile once the row of tiles above it has passed it: then
+// every earlier row has, too. One thread simply goes row of tiles by row of tiles.
 #include "engine/fast_fill.h"
 
 #include <algorithm>
@@ -26,7 +26,6 @@ struct column_moves {
 };
 
 constexpr std::size_t tile_rows = 8, tile_cols = 256;
-constexpr std::size_t progress_rows = 256;
 
 template <class T>
 class filler {
@@ -63,16 +62,7 @@ class filler {
     }
   }
 
-  void all(const limits& lim) const {
-    const std::size_t rows = t_.rows();
-    for (std::size_t p = 0; p < rows; ++p) {
-      row(p, 0, cols_);
-      if (lim.progress && (p + 1) % progress_rows == 0)
-        lim.progress(std::uint64_t{p + 1} * cols_, std::uint64_t{rows} * cols_);
-    }
-  }
-
-  void threaded(unsigned threads, const limits& lim) const {
+  void tiles(unsigned threads, const limits& lim) const {
     const std::size_t rows = t_.rows();
     const std::size_t bands = (rows + tile_rows - 1) / tile_rows;
     const std::size_t tiles = (cols_ + tile_cols - 1) / tile_cols;
@@ -118,10 +108,7 @@ class filler {
 template <class T>
 void fill_as(const reach& r, table& t, unsigned threads, const limits& lim) {
   filler<T> f(r, t);
-  if (threads > 1 && t.rows() * t.cols() >= lim.threaded_from)
-    f.threaded(threads, lim);
-  else
-    f.all(lim);
+  f.tiles(t.rows() * t.cols() >= lim.threaded_from ? std::max(threads, 1u) : 1, lim);
 }
 
 std::vector<std::uint32_t> by_tokens(std::size_t n, auto tokens) {
