@@ -10,6 +10,7 @@
 #include <ostream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "cli/memory_limit.h"
 #include "cli/progress.h"
@@ -206,6 +207,7 @@ std::optional<anchored> compare(const input& in, std::string& error, std::size_t
                                 bool progress) {
   limits lim;
   lim.memory = max_memory;
+  lim.threads = progress ? std::thread::hardware_concurrency() : 1;  // one pair alone: the cores
   progress_line shown;
   if (progress && shown.wanted())
     lim.progress = [&](std::uint64_t done, std::uint64_t total) { shown.update(done, total); };
