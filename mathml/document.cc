@@ -400,8 +400,10 @@ class context {
     c_->userData = &b;
     b.ctxt = c_;
   }
+  /// The parse went wrong: the context is not reused.
+  void discard() { discard_ = true; }
   ~context() {
-    if (std::uncaught_exceptions() > exceptions_)
+    if (discard_ || std::uncaught_exceptions() > exceptions_)
       from_.drop();
     else
       from_.give_back();
@@ -419,6 +421,7 @@ class context {
   reused_context& from_;
   xmlParserCtxtPtr c_;
   int exceptions_ = std::uncaught_exceptions();
+  bool discard_ = false;
 };
 
 // Gives the context text as its input. (libxml2's own memory contexts leak the
@@ -455,6 +458,7 @@ void parse_xml(std::string_view text, builder& b) {
                     XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
   xmlParseDocument(c.get());
   if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
+  if (c->errNo != XML_ERR_OK) c.discard();
 }
 
 void parse_html(std::string_view text, builder& b) {
@@ -469,7 +473,10 @@ void parse_html(std::string_view text, builder& b) {
                                   HTML_PARSE_IGNORE_ENC);
   xmlSwitchEncoding(c.get(), XML_CHAR_ENCODING_UTF8);
   htmlParseDocument(c.get());
-  if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
+  if (c->errNo == XML_ERR_NO_MEMORY) {
+    b.out_of_memory = true;
+    c.discard();
+  }
 }
 
 }  // namespace
