@@ -1,40 +1,52 @@
 // The count table of the fast engine: the count of every (source forest, target token
-// forest) cell, in 16 bits when the two forests' tokens together fit them, else 32.
-// Rows and columns lie in fill order, smallest forests first, so that every cell a
-// cell depends on lies above it or to its left. The table is allocated once at its
-// full size and every cell is written exactly once.
+// forest) cell. Rows and columns lie in fill order, smallest forests first, so that
+// every cell a cell depends on lies above it or to its left. The table is allocated
+// once at its full size and every cell is written exactly once.
+//
+// Cells are one byte where they can be: a count is at least the difference of the two
+// forests' node counts (every node of the larger one beyond the smaller's must go),
+// and on real pairs it is rarely 255 more. A byte cell holds the count less that
+// difference; 255 means the count is kept aside. When too many are, the table is
+// filled again in 16-bit cells, or 32-bit ones when counts need them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace fast {
 
+enum class width : std::uint8_t { byte = 1, half = 2, word = 4 };
+
 class table {
  public:
-  /// Bytes a table of rows x cols cells needs with the given width, or 0 when that
-  /// does not fit a size_t.
-  static std::size_t bytes(std::size_t rows, std::size_t cols, bool wide);
-  /// Whether counts up to most need the wide cells.
-  static bool needs_wide(std::size_t most) { return most >= 0xffff; }
+  /// Bytes a table of rows x cols cells of width w needs, or 0 when that does not fit
+  /// a size_t.
+  static std::size_t bytes(std::size_t rows, std::size_t cols, width w);
+  /// The cells that hold every count up to most without setting any aside.
+  static width full_width(std::size_t most) { return most >= 0xffff ? width::word : width::half; }
+  static constexpr std::uint8_t aside_mark = 0xff;
 
   /// Tables of this many bytes or more are mapped on their own; smaller ones come
   /// from the heap.
   static constexpr std::size_t mapped_from = std::size_t{1} << 20;
 
-  /// row_at / col_at: which source forest / column is at each position; the cells
-  /// are not yet written.
-  table(std::vector<std::uint32_t> row_at, std::vector<std::uint32_t> col_at, bool wide);
+  /// row_at / col_at: which source forest / column is at each position, row_nodes /
+  /// col_nodes: their node counts, by position; the cells are not yet written.
+  table(std::vector<std::uint32_t> row_at, std::vector<std::uint32_t> col_at,
+        std::vector<std::uint32_t> row_nodes, std::vector<std::uint32_t> col_nodes, width w);
   ~table();
   table(const table&) = delete;
   table& operator=(const table&) = delete;
 
   std::size_t rows() const { return row_at_.size(); }
   std::size_t cols() const { return col_at_.size(); }
-  bool wide() const { return wide_; }
-  /// The cells as an array of rows in fill order; T is std::uint16_t or std::uint32_t
-  /// as wide() says.
+  width cell_width() const { return width_; }
+  /// The cells as an array of rows in fill order; T is the unsigned type of the width.
   template <class T>
   T* cells() const {
     return static_cast<T*>(cells_);
@@ -43,18 +55,32 @@ class table {
   std::uint32_t col_at(std::size_t q) const { return col_at_[q]; }
   std::uint32_t row_of(std::uint32_t s) const { return row_of_[s]; }
   std::uint32_t col_of(std::uint32_t col) const { return col_of_[col]; }
+  std::uint32_t row_nodes(std::size_t p) const { return row_nodes_[p]; }
+  std::uint32_t col_nodes(std::size_t q) const { return col_nodes_[q]; }
 
   /// The count of source forest s against column col.
-  std::uint32_t count(std::uint32_t s, std::uint32_t col) const {
-    std::size_t i = std::size_t{row_of_[s]} * cols() + col_of_[col];
-    return wide_ ? cells<std::uint32_t>()[i] : cells<std::uint16_t>()[i];
-  }
+  std::uint32_t count(std::uint32_t s, std::uint32_t col) const;
+
+  /// Count v of the cell at index i (row position times cols plus column position),
+  /// kept aside; false once more are aside than a byte table can afford. Safe from
+  /// several threads at once.
+  bool put_aside(std::size_t i, std::uint32_t v);
+  std::uint32_t aside(std::size_t i) const;
 
  private:
-  std::vector<std::uint32_t> row_at_, col_at_, row_of_, col_of_;
-  bool wide_;
+  struct shard {
+    mutable std::mutex lock;
+    std::unordered_map<std::size_t, std::uint32_t> counts;
+  };
+  static constexpr std::size_t shards = 64;
+
+  std::vector<std::uint32_t> row_at_, col_at_, row_of_, col_of_, row_nodes_, col_nodes_;
+  width width_;
   std::size_t size_;
   void* cells_;
+  std::unique_ptr<shard[]> aside_;
+  std::atomic<std::size_t> aside_count_{0};
+  std::size_t most_aside_;
 };
 
 }  // namespace fast

@@ -1,4 +1,4 @@
-// The count table: the same counts in narrow and wide cells and for every number of
+// The count table: the same counts in cells of every width and for every number of
 // threads filling it, and the whole engine giving the same result on every number.
 #include "engine/fast_table.h"
 
@@ -32,38 +32,61 @@ std::vector<std::uint32_t> all_counts(const fast::reach& r, const fast::table& t
   return out;
 }
 
+forest leaves(const char* prefix, int n) {
+  forest f;
+  for (int i = 0; i < n; ++i) f.insert(f.end(), {std::string(prefix).append(std::to_string(i)), "@"});
+  return f;
+}
+
 TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
-  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
-    auto [src, dst] = related(seed, 60 + 40 * static_cast<int>(seed));
-    ints lines(src.size());
+  struct Case {
+    std::string name;
+    forest src, dst;
+    bool bytes_do;  // whether byte cells hold every count, some kept aside
+  };
+  std::vector<Case> cases;
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    auto [src, dst] = related(seed, 60 + 60 * static_cast<int>(seed));
+    cases.push_back({std::string("related ").append(std::to_string(seed)), src, dst, true});
+  }
+  // Counts 255 and more past the difference of node counts: a few, then too many.
+  cases.push_back({"few aside", leaves("a", 600), leaves("b", 256), true});
+  cases.push_back({"too many aside", leaves("a", 300), leaves("b", 300), false});
+  for (const Case& c : cases) {
+    ints lines(c.src.size());
     for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<std::int32_t>(i / 3);
     fast::forests f;
-    fast::id s = f.source(src, lines), d = f.target(dst);
+    fast::id s = f.source(c.src, lines), d = f.target(c.dst);
     fast::reach r = fast::reachable(f, s, d, {0, lines.back()}, 0);
     std::vector<std::uint32_t> want;
-    for (bool wide : {false, true})
+    for (fast::width w : {fast::width::word, fast::width::half, fast::width::byte})
       for (unsigned threads : {1u, 2u, 5u}) {
         limits lim;
-        lim.threads = threads;
         lim.threaded_from = 0;
-        fast::table t = fast::make_table(f, r, wide);
-        fast::fill(r, t, threads, lim);
+        fast::table t = fast::make_table(f, r, w);
+        bool complete = fast::fill(r, t, threads, lim);
+        if (w == fast::width::byte) {
+          EXPECT_EQ(complete, c.bytes_do) << c.name;
+          if (!complete) continue;
+        }
         std::vector<std::uint32_t> got = all_counts(r, t);
         if (want.empty()) want = got;
-        ASSERT_EQ(got, want) << "seed " << seed << (wide ? " wide " : " narrow ") << threads;
+        ASSERT_EQ(got, want) << c.name << " width " << static_cast<int>(w) << " threads " << threads;
       }
     // The top cell holds the number of operations of the whole script.
     EXPECT_EQ(want[std::size_t{1} * r.columns() + r.d_col[1]],
-              static_cast<std::uint32_t>(solve(src, lines, dst, 0, lines.back()).script.count));
+              static_cast<std::uint32_t>(solve(c.src, lines, c.dst, 0, lines.back()).script.count))
+        << c.name;
   }
 }
 
-TEST(FastTable, WideCellsFromTheFirstCountThatNarrowOnesCannotHold) {
-  EXPECT_FALSE(fast::table::needs_wide(0xfffe));
-  EXPECT_TRUE(fast::table::needs_wide(0xffff));
-  EXPECT_EQ(fast::table::bytes(3, 5, false), 30u);
-  EXPECT_EQ(fast::table::bytes(3, 5, true), 60u);
-  EXPECT_EQ(fast::table::bytes(SIZE_MAX / 2, 3, false), 0u);  // does not fit a size_t
+TEST(FastTable, FullCellsFromTheFirstCountThatHalfOnesCannotHold) {
+  EXPECT_EQ(fast::table::full_width(0xfffe), fast::width::half);
+  EXPECT_EQ(fast::table::full_width(0xffff), fast::width::word);
+  EXPECT_EQ(fast::table::bytes(3, 5, fast::width::byte), 15u);
+  EXPECT_EQ(fast::table::bytes(3, 5, fast::width::half), 30u);
+  EXPECT_EQ(fast::table::bytes(3, 5, fast::width::word), 60u);
+  EXPECT_EQ(fast::table::bytes(SIZE_MAX / 2, 3, fast::width::half), 0u);  // past a size_t
 }
 
 TEST(FastTable, ThreadedFillGivesTheSameReport) {
