@@ -5,7 +5,7 @@
 #     ~1,000-token pair, the ten largest corpus pairs and a generated 8,000-token pair,
 #     with the time and memory ratios; then the engine on 1 to all cores on one pair;
 #  3. growth on generated pairs of 1,000 to 8,000 tokens, with the fitted exponents;
-#  4. an 18,000-token generated pair under the default memory budget.
+#  4. an 18,000-token generated pair under the default memory budget, all cores.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build, configured as Release)
 # Environment: CORPUS, a directory of NNNN.in pairs, and PEERS, the folder of the peer
 # programs (default: those in ../shared beside the checkout; skipped when absent);
@@ -98,13 +98,14 @@ for p in "${pairs[@]}"; do
 done
 
 echo
-echo "2b. one large pair on several threads (the engine alone, wall seconds, best of $rounds)"
+echo "2b. large pairs on several threads (the engine alone, wall seconds, best of $rounds)"
+python3 "$root/bench/gen_pair.py" 18000 1 > "$work/18000.in"
 printf '%-8s' threads
 threads=(1 2 4 8)
 [ "$(nproc)" -gt 8 ] && threads+=("$(nproc)")
 for t in "${threads[@]}"; do printf ' %7s' "$t"; done
 echo
-for p in "$work/8000.in"; do
+for p in "$work/8000.in" "$work/18000.in"; do
   printf '%-8s' "$(basename "$p" .in)"
   for t in "${threads[@]}"; do
     fastest=""
@@ -142,9 +143,8 @@ printf 'from %s to %s tokens: time n^%.2f, memory n^%.2f\n' "$fn" "$ln" \
 
 echo
 echo "4. an 18,000-token generated pair, default memory budget"
-python3 "$root/bench/gen_pair.py" 18000 1 > "$work/g18000.in"
 set +e
-/usr/bin/time -f "%e s %M KB" -o "$work/time" "$bin" < "$work/g18000.in" > "$work/out" 2> "$work/err"
+/usr/bin/time -f "%e s %M KB" -o "$work/time" "$bin" < "$work/18000.in" > "$work/out" 2> "$work/err"
 status=$?
 set -e
 echo "status $status, $(tail -1 "$work/time"); $(head -1 "$work/out")$(head -1 "$work/err")"

@@ -21,8 +21,8 @@
 //  fast_forest   every subforest hash-consed to a small id (plain, source, target);
 //  fast_reach    the forests the top request can reach, numbered densely, every move
 //                of the recursion and the line bounds precomputed;
-//  fast_table    the count table: 16-bit cells (32 when counts need it), rows and
-//                columns ordered by size;
+//  fast_table    the count table: byte cells (16 or 32 bits when too many counts do
+//                not fit them), rows and columns ordered by size;
 //  fast_fill     every count from smaller forests, tile by tile on one or more threads;
 //  fast_first    the walk down the winners from the top cell, and the replay of the
 //                request order that finds the first request of each walked cell;
@@ -91,7 +91,7 @@ struct too_large {
 /// of its cell; matches are in source order, paired roots with their cell's depth,
 /// nodes of equal subforests with the depth of the target tree they lie in. Throws
 /// too_large when lim.memory would be exceeded, std::bad_alloc if memory runs out
-/// anyway. If entries is given, it receives the number of results stored. Keeps no
+/// anyway. If entries is given, it receives the number of cells in the table. Keeps no
 /// state between calls: calls from several threads at once are safe.
 anchored solve(const forest& src, const ints& srclines, const forest& dst, std::int32_t lo,
                std::int32_t hi, const limits& lim = {}, std::size_t* entries = nullptr);
