@@ -317,7 +317,7 @@ TEST(Options, MaxMemory) {
   run_result small = call({"--max-memory", "300K"}, input);
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.out, "");
-  const std::string head = "mathdiff: error: this pair needs about 0.00039";
+  const std::string head = "mathdiff: error: this pair needs about 0.00033";
   const std::string tail = " GB; more than the limit of 0.00029 GB\n";  // 300K
   EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
   ASSERT_GE(small.err.size(), tail.size());

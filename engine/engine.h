@@ -77,8 +77,9 @@ struct limits {
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
 };
 
-/// Thrown before any large allocation when a comparison would need more than the
-/// memory limit: needed and limit in bytes.
+/// Thrown before any large allocation that would take a comparison past the memory
+/// limit: needed and limit in bytes. (Byte cells are tried first; when too many counts
+/// do not fit them, the need is that of the wider cells.)
 struct too_large {
   std::size_t needed, limit;
 };

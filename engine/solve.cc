@@ -29,14 +29,16 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
   fast::id s = f.source(src, srclines);
   fast::id d = f.target(dst);
   fast::reach r = fast::reachable(f, s, d, {lo, hi}, lim.memory);
-  // The table and the replay's bits are not held at once. Byte cells mostly suffice;
-  // the budget is for the full cells they are filled again in when not.
-  const fast::width full = fast::table::full_width(src.size() + dst.size());
-  const std::size_t cells = fast::table::bytes(r.s_id.size(), r.columns(), full);
-  const std::size_t needed = std::max(cells, fast::walked::replay_bytes(r)) + r.bytes;
-  if (cells == 0 || needed < cells)
-    throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
-  if (lim.memory && needed > lim.memory) throw too_large{needed, lim.memory};
+  // What the table in cells of width w needs, with what byte cells may keep aside and
+  // beside the forests; the table and the replay's bits are not held at once.
+  auto check = [&](fast::width w) {
+    const std::size_t cells = fast::table::bytes(r.s_id.size(), r.columns(), w);
+    if (cells == 0 || cells > std::numeric_limits<std::size_t>::max() / 2)
+      throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
+    const std::size_t aside = w == fast::width::byte ? cells / 4 : 0;
+    const std::size_t needed = std::max(cells + aside, fast::walked::replay_bytes(r)) + r.bytes;
+    if (lim.memory && needed > lim.memory) throw too_large{needed, lim.memory};
+  };
   // The top request: dense number 1 on both sides (0 is the empty forest), unless empty.
   const std::uint32_t top_s = s == fast::empty ? 0 : 1, top_d = d == fast::empty ? 0 : 1;
   std::optional<fast::walked> w;
@@ -47,7 +49,12 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
     w.emplace(r, t, top_s, r.d_col[top_d]);
     return true;
   };
-  if (!fill_and_walk(fast::width::byte)) fill_and_walk(full);
+  check(fast::width::byte);
+  if (!fill_and_walk(fast::width::byte)) {
+    const fast::width full = fast::table::full_width(src.size() + dst.size());
+    check(full);
+    fill_and_walk(full);
+  }
   w->find_first_requests(r, top_s, top_d, r.top_bounds);
   const std::size_t filled = r.s_id.size() * r.columns();
   if (entries) *entries = filled;
