@@ -1,5 +1,6 @@
-// Benchmark driver: runs one engine on one input and prints tokens, memo entries,
-// seconds, peak memory and count; with "report" after FILE, the report instead.
+// Benchmark driver: runs one engine on one input and prints tokens, memo entries (the
+// reference) or table cells (fast), seconds, peak memory and count; with "report" after
+// FILE, the report instead.
 // Usage: mathdiff_bench reference|fast[:THREADS] FILE [report]
 #include <sys/resource.h>
 
