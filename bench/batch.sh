@@ -26,6 +26,13 @@ with open(f"{work}/small.jsonl", "w") as f:
     for i in range(10000):
         f.write(json.dumps({"id": i, "tokens": texts[i % len(texts)]}) + "\n")
 print(f"{len(pairs)} corpus pairs; {len(small)} small ones (<= 100 tokens) repeated to 10000")
+# Small MathML formulas (under 600 bytes), paired around to 10,000 pairs.
+mml = [open(p).read() for p in sorted(glob.glob(f"{corpus}/expressions/*.mml"))
+       if os.path.getsize(p) < 600]
+with open(f"{work}/mathml.jsonl", "w") as f:
+    for i in range(10000):
+        f.write(json.dumps({"id": i, "source_mathml": mml[i % len(mml)],
+                            "target_mathml": mml[(i * 7 + 1) % len(mml)]}) + "\n")
 PY
 
 seconds() {  # best wall time of 3 runs of the command
@@ -76,6 +83,13 @@ echo "10000 small real pairs, pairs per second:"
 echo "  one process per pair (1000 timed): $t s  $(rate 10000 "$t") pairs/s"
 for j in 1 2 4 "$cores"; do
   t=$(seconds "$bin" --batch -j "$j" "$work/small.jsonl")
+  echo "  -j $j: $t s  $(rate 10000 "$t") pairs/s"
+done
+
+echo
+echo "10000 small MathML pairs (formulas under 600 bytes), pairs per second:"
+for j in 1 2 4 "$cores"; do
+  t=$(seconds "$bin" --batch -j "$j" "$work/mathml.jsonl")
   echo "  -j $j: $t s  $(rate 10000 "$t") pairs/s"
 done
 

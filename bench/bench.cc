@@ -1,10 +1,12 @@
-// Benchmark driver: runs one engine on one input and prints tokens, memo entries,
-// seconds, peak memory and count; with "report" after FILE, the report instead.
-// Usage: mathdiff_bench reference|fast FILE [report]
+// Benchmark driver: runs one engine on one input and prints tokens, memo entries (the
+// reference) or table cells (fast), seconds, peak memory and count; with "report" after
+// FILE, the report instead.
+// Usage: mathdiff_bench reference|fast[:THREADS] FILE [report]
 #include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -16,8 +18,16 @@
 
 int main(int argc, char** argv) {
   bool bad = argc < 3 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "report"));
-  if (bad || (std::strcmp(argv[1], "reference") && std::strcmp(argv[1], "fast"))) {
-    std::cerr << "usage: mathdiff_bench reference|fast FILE [report]\n";
+  limits lim;
+  if (!bad && std::strncmp(argv[1], "fast:", 5) == 0) {
+    char* end = nullptr;
+    lim.threads = static_cast<unsigned>(std::strtoul(argv[1] + 5, &end, 10));
+    bad = *end != '\0' || lim.threads == 0;
+  } else if (!bad) {
+    bad = std::strcmp(argv[1], "reference") && std::strcmp(argv[1], "fast");
+  }
+  if (bad) {
+    std::cerr << "usage: mathdiff_bench reference|fast[:THREADS] FILE [report]\n";
     return 2;
   }
   std::ifstream file(argv[2]);
@@ -36,7 +46,7 @@ int main(int argc, char** argv) {
     result = dist(in->src, in->lines, in->dst, ints(in->dst.size(), 0), 0, in->lines.back());
     entries = csto.size();
   } else {
-    result = solve(in->src, in->lines, in->dst, 0, in->lines.back(), {}, &entries).script;
+    result = solve(in->src, in->lines, in->dst, 0, in->lines.back(), lim, &entries).script;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (argc == 4) {

@@ -1,18 +1,23 @@
 #!/usr/bin/env bash
 # The benchmark tables (figures, not tests; the machine's load shows in them):
 #  1. both engines on generated related pairs (the reference only where it is quick);
-#  2. mathdiff beside a distance-only peer program, alternating, on the generated
-#     ~1,000-token pair and on real pairs: PAIRS (0444, 0441 and the ten largest);
+#  2. mathdiff beside the C++ APTED (distance only), alternating, on the generated
+#     ~1,000-token pair, the ten largest corpus pairs and a generated 8,000-token pair,
+#     with the time and memory ratios; then the engine on 1 to all cores on one pair;
 #  3. growth on generated pairs of 1,000 to 8,000 tokens, with the fitted exponents;
-#  4. an 18,000-token generated pair under the default memory budget.
+#  4. an 18,000-token generated pair under the default memory budget, all cores.
 # Usage: bench/run.sh [BUILD_DIR]   (default: build, configured as Release)
-# Environment: CORPUS, a directory of NNNN.in pairs (skipped when unset); PEER, the
-# peer command taking one pair file (skipped when unset or when it fails).
+# Environment: CORPUS, a directory of NNNN.in pairs, and PEERS, the folder of the peer
+# programs (default: those in ../shared beside the checkout; skipped when absent);
+# ROUNDS, how many runs of each the best is taken of (default 3).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 cmake --build "$build" --target mathdiff mathdiff_bench >/dev/null
 bin=$build/mathdiff
+corpus=${CORPUS:-$root/../shared/corpus/pairs}
+peers=${PEERS:-$root/../shared/peers}
+rounds=${ROUNDS:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 measure() {  # measure FILE COMMAND...: "seconds KB", or "failed" (status in $work/status)
@@ -40,41 +45,77 @@ for size in 170 500 1000; do
 done
 
 echo
-echo "2. mathdiff beside the peer (wall seconds, peak MB; best of 2, alternating)"
+echo "2. mathdiff beside the C++ APTED (wall seconds, peak MB; best of $rounds, alternating)"
+echo "   md: mathdiff < PAIR (the cores); md1: the engine on one thread (mathdiff_bench);"
+echo "   peer: the distance alone, on bracket files written beforehand"
+python3 "$root/bench/gen_pair.py" 8000 1 > "$work/8000.in"
 pairs=("$work/1000.in")
-if [ -n "${CORPUS:-}" ]; then
-  pairs+=("$CORPUS/0444.in" "$CORPUS/0441.in")
-  while read -r f; do
-    case "$f" in */0444.in | */0441.in) ;; *) pairs+=("$f") ;; esac
-  done < <(ls -S "$CORPUS"/*.in | head -10)
+[ -d "$corpus" ] && while read -r f; do pairs+=("$f"); done < <(ls -S "$corpus"/*.in | head -10)
+pairs+=("$work/8000.in")
+peer=""
+if [ -x "$peers/ted-cpp" ] && peer=$("$peers/ted-cpp" --bin 2> /dev/null); then :; else
+  peer=""
+  echo "(no peer: set PEERS to the folder of ted-cpp)"
 fi
-peer_ok=1
-if [ -z "${PEER:-}" ] || ! "$PEER" "$work/170.in" > /dev/null 2>&1; then
-  peer_ok=0
-  echo "(no peer: set PEER to a command that runs it)"
-fi
-printf '%-10s %7s %9s %9s %9s %9s %7s %7s\n' pair tokens md_s md_MB peer_s peer_MB time_x mem_x
+best() {  # best LABEL FILE COMMAND...: the fastest of $rounds runs into best_LABEL
+  local label=$1 file=$2 s kb
+  shift 2
+  read -r s kb < <(measure "$file" "$@")
+  local now="best_$label"
+  if [ "$s" != failed ] && { [ -z "${!now}" ] || [ "$(echo "$s < ${!now% *}" | bc)" = 1 ]; }; then
+    printf -v "$now" '%s %s' "$s" "$kb"
+  fi
+}
+printf '%-6s %6s %7s %6s %7s %6s %7s %6s %6s %6s\n' pair tokens md_s md_MB md1_s md1_MB \
+  peer_s peer_MB time_x mem_x
 for p in "${pairs[@]}"; do
+  name=$(basename "$p" .in)
   tokens=$(awk '{ for (i = 1; i <= NF; i++) { if ($i == ".") dots++; else if (dots < 2) n++ } }
     END { print n }' "$p")
-  best_md=""; best_peer=""
-  for round in 1 2; do
-    read -r s kb < <(measure "$p" "$bin")
-    [ -z "$best_md" ] || [ "$(echo "$s < ${best_md% *}" | bc)" = 1 ] && best_md="$s $kb"
-    if [ "$peer_ok" = 1 ]; then
-      read -r s kb < <(measure /dev/null "$PEER" "$p")
-      [ -z "$best_peer" ] || [ "$(echo "$s < ${best_peer% *}" | bc)" = 1 ] && best_peer="$s $kb"
-    fi
+  if [ -n "$peer" ]; then
+    python3 "$peers/tok2bracket.py" "$p" > "$work/br"
+    sed -n 1p "$work/br" > "$work/A.br"
+    sed -n 2p "$work/br" > "$work/B.br"
+  fi
+  best_md="" best_one="" best_peer=""
+  for ((round = 0; round < rounds; round++)); do
+    best md "$p" "$bin"
+    best one /dev/null "$build/mathdiff_bench" fast:1 "$p"
+    [ -z "$peer" ] || best peer /dev/null "$peer" file "$work/A.br" "$work/B.br"
   done
   read -r ms mkb <<< "$best_md"
-  if [ "$peer_ok" = 1 ]; then
+  read -r os okb <<< "$best_one"
+  line=$(printf '%-6s %6s %7s %6.0f %7s %6.0f' "$name" "$tokens" "$ms" "$(echo "$mkb / 1024" | bc -l)" \
+    "$os" "$(echo "$okb / 1024" | bc -l)")
+  if [ -n "$best_peer" ]; then
     read -r ps pkb <<< "$best_peer"
-    printf '%-10s %7s %9s %9.0f %9s %9.0f %7.2f %7.2f\n' "$(basename "$p" .in)" "$tokens" "$ms" \
-      "$(echo "$mkb / 1024" | bc -l)" "$ps" "$(echo "$pkb / 1024" | bc -l)" \
-      "$(echo "$ms / $ps" | bc -l)" "$(echo "$mkb / $pkb" | bc -l)"
-  else
-    printf '%-10s %7s %9s %9.0f\n' "$(basename "$p" .in)" "$tokens" "$ms" "$(echo "$mkb / 1024" | bc -l)"
+    # A time under the clock's 0.01 s counts as 0.01 s.
+    line+=$(printf ' %7s %6.0f %6.2f %6.2f' "$ps" "$(echo "$pkb / 1024" | bc -l)" \
+      "$(echo "m = $ms; p = $ps; if (m < 0.01) m = 0.01; if (p < 0.01) p = 0.01; m / p" | bc -l)" \
+      "$(echo "$mkb / $pkb" | bc -l)")
   fi
+  echo "$line"
+done
+
+echo
+echo "2b. large pairs on several threads (the engine alone, wall seconds, best of $rounds)"
+python3 "$root/bench/gen_pair.py" 18000 1 > "$work/18000.in"
+printf '%-8s' threads
+threads=(1 2 4 8)
+[ "$(nproc)" -gt 8 ] && threads+=("$(nproc)")
+for t in "${threads[@]}"; do printf ' %7s' "$t"; done
+echo
+for p in "$work/8000.in" "$work/18000.in"; do
+  printf '%-8s' "$(basename "$p" .in)"
+  for t in "${threads[@]}"; do
+    fastest=""
+    for ((round = 0; round < rounds; round++)); do
+      s=$("$build/mathdiff_bench" "fast:$t" "$p" | cut -f4)
+      [ -z "$fastest" ] || [ "$(echo "$s < $fastest" | bc)" = 1 ] && fastest=$s
+    done
+    printf ' %7s' "$fastest"
+  done
+  echo
 done
 
 echo
@@ -102,9 +143,8 @@ printf 'from %s to %s tokens: time n^%.2f, memory n^%.2f\n' "$fn" "$ln" \
 
 echo
 echo "4. an 18,000-token generated pair, default memory budget"
-python3 "$root/bench/gen_pair.py" 18000 1 > "$work/g18000.in"
 set +e
-/usr/bin/time -f "%e s %M KB" -o "$work/time" "$bin" < "$work/g18000.in" > "$work/out" 2> "$work/err"
+/usr/bin/time -f "%e s %M KB" -o "$work/time" "$bin" < "$work/18000.in" > "$work/out" 2> "$work/err"
 status=$?
 set -e
 echo "status $status, $(tail -1 "$work/time"); $(head -1 "$work/out")$(head -1 "$work/err")"

@@ -306,7 +306,7 @@ TEST(Options, Usage) {
 }
 
 TEST(Options, MaxMemory) {
-  // Two unrelated forests of 300 leaves need about 0.6 MB (table and forests).
+  // Two unrelated forests of 300 leaves need about 0.4 MB (table and forests).
   std::string input;
   for (int i = 0; i < 300; ++i) input.append("a").append(std::to_string(i)).append(" @ ");
   input += ". ";
@@ -314,11 +314,11 @@ TEST(Options, MaxMemory) {
   input += ". ";
   for (int i = 0; i < 600; ++i) input += "1 ";
   input += "-1\n";
-  run_result small = call({"--max-memory", "500K"}, input);
+  run_result small = call({"--max-memory", "300K"}, input);
   EXPECT_EQ(small.status, 2);
   EXPECT_EQ(small.out, "");
   const std::string head = "mathdiff: error: comparing these needs about ";
-  const std::string tail = " KB of memory, more than --max-memory 500K allows\n";
+  const std::string tail = " KB of memory, more than --max-memory 300K allows\n";
   EXPECT_EQ(small.err.rfind(head, 0), 0u) << small.err;
   ASSERT_GE(small.err.size(), tail.size());
   EXPECT_EQ(small.err.substr(small.err.size() - tail.size()), tail) << small.err;
@@ -328,7 +328,7 @@ TEST(Options, MaxMemory) {
   EXPECT_EQ(call({"--max-memory", "0"}, input).status, 0);  // no limit
   // The environment's budget applies when the option is not given.
   stdin_setup tight{input};
-  tight.memory = 500 << 10;
+  tight.memory = 300 << 10;
   EXPECT_EQ(call({}, tight).err.rfind(head, 0), 0u);
 }
 

@@ -93,11 +93,17 @@ std::optional<std::size_t> cgroup_limit(std::string_view cgroup_file,
 }
 
 std::size_t memory_limit() {
-  long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-  std::size_t limit = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * page : 0;
-  std::optional<std::size_t> group = cgroup_limit(slurp("/proc/self/cgroup"), "/sys/fs/cgroup");
-  if (group && *group && (!limit || *group < limit)) limit = *group;
-  return limit / 10 * 8;
+  // Worked out once: a library caller comparing many pairs would otherwise read the
+  // control group's files for every one.
+  static const std::size_t budget = [] {
+    long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
+    std::size_t limit = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * page : 0;
+    std::optional<std::size_t> group =
+        cgroup_limit(slurp("/proc/self/cgroup"), "/sys/fs/cgroup");
+    if (group && *group && (!limit || *group < limit)) limit = *group;
+    return limit / 10 * 8;
+  }();
+  return budget;
 }
 
 std::optional<std::size_t> parse_size(std::string_view text) {

@@ -11,7 +11,8 @@
 #include <string_view>
 
 /// The default budget: 80% of the smaller of physical memory and the control group's
-/// limit (cgroup v1 or v2, the process's own group and its parents). 0 if unknown.
+/// limit (cgroup v1 or v2, the process's own group and its parents), as it was on the
+/// first call: it is worked out once per process. 0 if unknown.
 std::size_t memory_limit();
 
 /// The smallest memory limit of the control group that cgroup_file (the text of

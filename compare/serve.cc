@@ -177,6 +177,7 @@ std::optional<anchored> run_engine(const formula& s, const formula& d, const req
   limits lim;
   lim.memory = r.memory;
   lim.progress = r.progress;
+  lim.threads = r.threads;
   const mathml::expression& e = s.expr;
   std::int32_t lo = e.lines.empty() ? e.math_line : 0;
   std::int32_t hi = e.lines.empty() ? e.math_end_line : e.lines.back();

@@ -87,3 +87,23 @@ inline std::string check_anchors(const forest& src, const forest& dst, const anc
     return "unit cost of the mapping is not the count";
   return "";
 }
+
+/// Whether two results are the same in every field: cost, count, every operation with
+/// its lines, and every anchor with its depth.
+inline bool same_result(const anchored& a, const anchored& b) {
+  auto same_ops = [](const std::vector<ty>& x, const std::vector<ty>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const ty& p, const ty& q) {
+      return p.label == q.label && p.line1 == q.line1 && p.line2 == q.line2;
+    });
+  };
+  auto same_anchors = [](const std::vector<anchor>& x, const std::vector<anchor>& y) {
+    return std::equal(x.begin(), x.end(), y.begin(), y.end(), [](const anchor& p, const anchor& q) {
+      return p.src == q.src && p.dst == q.dst && p.depth == q.depth;
+    });
+  };
+  return a.script.cost == b.script.cost && a.script.count == b.script.count &&
+         same_ops(a.script.ins, b.script.ins) && same_ops(a.script.del, b.script.del) &&
+         same_ops(a.script.mod, b.script.mod) && same_anchors(a.ins, b.ins) &&
+         same_anchors(a.del, b.del) && same_anchors(a.mod, b.mod) &&
+         same_anchors(a.matches, b.matches);
+}

@@ -1,5 +1,5 @@
-// The fast engine against the reference on many small random forests, and both
-// against an independent tree edit distance for minimality.
+// The fast engine against the reference on many small random forests, on one thread
+// and on several, and both against an independent tree edit distance for minimality.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -124,6 +124,10 @@ TEST(Differential, FastEngineMatchesReferenceAndIsMinimal) {
     expect_same(want.del, got.del, "del", where);
     ASSERT_EQ(want.count, ted{}(src, dst)) << where;
     ASSERT_EQ(check_anchors(src, dst, full), "") << where;
+    limits threaded;  // the threaded fill, even on tables this small
+    threaded.threads = 2 + seed % 3;
+    threaded.threaded_from = 0;
+    ASSERT_TRUE(same_result(full, solve(src, lines, dst, 0, lines.back(), threaded))) << where;
     if (HasFailure()) return;
   }
 }

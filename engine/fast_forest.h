@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <limits>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -62,8 +63,54 @@ struct key_hash {
     return h;
   }
 };
+/// A hash map from N identities to one, in one open-addressed block: forests are
+/// made by the million, and a node per entry costs more to make and to free than the
+/// forest itself.
 template <std::size_t N>
-using cons_map = std::unordered_map<std::array<std::uint32_t, N>, id, key_hash<N>>;
+class cons_map {
+ public:
+  using key = std::array<std::uint32_t, N>;
+  struct slot {
+    key first;
+    id second;
+  };
+  using iterator = slot*;
+
+  /// The entry of k, made with v when there is none; whether it was made.
+  std::pair<slot*, bool> try_emplace(const key& k, id v) {
+    if (2 * (size_ + 1) > slots_.size()) grow();
+    slot* s = place(k);
+    if (s->second != vacant) return {s, false};
+    *s = {k, v};
+    ++size_;
+    return {s, true};
+  }
+  void emplace(const key& k, id v) { try_emplace(k, v); }
+  slot* find(const key& k) {
+    if (slots_.empty()) return end();
+    slot* s = place(k);
+    return s->second == vacant ? end() : s;
+  }
+  slot* end() { return nullptr; }
+  std::size_t size() const { return size_; }
+
+ private:
+  static constexpr id vacant = std::numeric_limits<id>::max();
+  // The slot holding k, or the vacant one where it would go.
+  slot* place(const key& k) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = key_hash<N>{}(k) & mask;; i = (i + 1) & mask)
+      if (slots_[i].second == vacant || slots_[i].first == k) return &slots_[i];
+  }
+  void grow() {
+    std::vector<slot> old(std::max<std::size_t>(16, 2 * slots_.size()), slot{{}, vacant});
+    old.swap(slots_);
+    for (const slot& s : old)
+      if (s.second != vacant) *place(s.first) = s;
+  }
+  std::vector<slot> slots_;
+  std::size_t size_ = 0;
+};
 
 /// All forests of one request, with the operations the recursion needs on them.
 class forests {

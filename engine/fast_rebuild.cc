@@ -1,4 +1,4 @@
-// Rebuilding the script from the filled table: a walk down the winners, twice.
+// Rebuilding the script from the walked cells: a walk down the winners, twice.
 //  1. Per cell: its script as shared operation lists, memoised, since a cell's script
 //     is the same wherever it is met. Insert lines are estimated here, only for the
 //     insert winners the walk meets.
@@ -20,8 +20,8 @@ namespace {
 
 class scripts_of_cells {
  public:
-  scripts_of_cells(forests& f, const reach& r, const table& t)
-      : f_(f), r_(r), t_(t), cols_(r.columns()) {}
+  scripts_of_cells(forests& f, const reach& r, const walked& w)
+      : f_(f), r_(r), w_(w), cols_(r.columns()) {}
 
   /// The script of cell (s, col), building it and every cell it needs first.
   script build(std::uint32_t s, std::uint32_t col);
@@ -45,7 +45,7 @@ class scripts_of_cells {
 
   forests& f_;
   const reach& r_;
-  const table& t_;
+  const walked& w_;
   std::size_t cols_;
   std::unordered_map<std::uint64_t, script> done_;
   scripts ops_;
@@ -64,7 +64,7 @@ script scripts_of_cells::build(std::uint32_t s, std::uint32_t col) {
     }
     stack.push_back({j.s, j.col, true});
     const std::uint32_t rep = r_.col_rep(j.col);
-    switch (table::winner(t_.at(t_.index(j.s, j.col)))) {
+    switch (w_.at(j.s, j.col).winner) {
       case pick::insert:
         stack.push_back({j.s, r_.d_col[r_.d_insert[rep]], false});
         break;
@@ -84,13 +84,13 @@ script scripts_of_cells::build(std::uint32_t s, std::uint32_t col) {
 // recursion forms it (the same additions in the same order).
 script scripts_of_cells::compose(std::uint32_t s, std::uint32_t col) {
   const std::uint32_t rep = r_.col_rep(col);
-  const std::size_t i = t_.index(s, col);
-  const std::int32_t depth = first_depth(r_, t_, s, col);
+  const walked_cell& c = w_.at(s, col);
+  const std::int32_t depth = first_depth(r_, c);
   script x;
-  switch (table::winner(t_.at(i))) {
+  switch (c.winner) {
     case pick::insert: {
       x = get(s, r_.d_col[r_.d_insert[rep]]);
-      line_bounds b = r_.bounds_at(s, t_.bounds(i));
+      line_bounds b = r_.bounds_at(s, c.bounds);
       std::int32_t line1 = b.lo;
       if (s != 0) {
         // The inserted root's position: the tokens of the target's left part.
@@ -200,7 +200,7 @@ class root_lists {
 
 // The positional walk: visits in the recursion's order, emitting anchors in the order
 // the script lists hold their operations.
-void anchor_all(const reach& r, const table& t, std::uint32_t s, std::uint32_t d, const forest& src,
+void anchor_all(const reach& r, const walked& w, std::uint32_t s, std::uint32_t d, const forest& src,
                 const forest& dst, anchored& out) {
   tree_index si(src), di(dst);
   root_lists lists;
@@ -246,8 +246,9 @@ void anchor_all(const reach& r, const table& t, std::uint32_t s, std::uint32_t d
       continue;
     }
     const std::uint32_t col = r.d_col[it.d];
-    const std::int32_t depth = first_depth(r, t, it.s, col);
-    switch (table::winner(t.at(t.index(it.s, col)))) {
+    const walked_cell& c = w.at(it.s, col);
+    const std::int32_t depth = first_depth(r, c);
+    switch (c.winner) {
       case pick::insert: {
         std::int32_t root = lists.head(it.dl);
         stack.push_back({kind::insert, 0, 0, 0, static_cast<std::uint32_t>(root), depth});
@@ -287,22 +288,21 @@ void match_equal(const forest& src, const forest& dst, std::vector<anchor>& out)
       out.push_back({static_cast<std::int32_t>(i), static_cast<std::int32_t>(i), 0});
 }
 
-std::int32_t first_depth(const reach& r, const table& t, std::uint32_t s, std::uint32_t col) {
-  std::uint32_t d = r.col_targets[r.col_start[col] + t.variant(t.index(s, col))];
-  return d ? r.d_depth[d] : empty_target_depth;
+std::int32_t first_depth(const reach& r, const walked_cell& c) {
+  return c.target ? r.d_depth[c.target] : empty_target_depth;
 }
 
-anchored rebuild(forests& f, const reach& r, const table& t, std::uint32_t s, std::uint32_t d,
+anchored rebuild(forests& f, const reach& r, const walked& w, std::uint32_t s, std::uint32_t d,
                  const forest& src, const forest& dst) {
   anchored out;
-  scripts_of_cells cells(f, r, t);
+  scripts_of_cells cells(f, r, w);
   script x = cells.build(s, r.d_col[d]);
   out.script.cost = x.cost;
   out.script.count = x.count;
   out.script.ins = cells.flatten(x.ins, false);
   out.script.del = cells.flatten(x.del, false);
   out.script.mod = cells.flatten(x.mod, true);
-  anchor_all(r, t, s, d, src, dst, out);
+  anchor_all(r, w, s, d, src, dst, out);
   return out;
 }
 

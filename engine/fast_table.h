@@ -1,92 +1,86 @@
-// The result table of the fast engine: one small cell per (source forest, target token
-// forest), allocated once at its full size. A cell holds the count and the winner of
-// its key, and what the key's first request decided: the target depth and, for an
-// insert winner, which line bounds it had. Counts, depths and bounds too large for the
-// cell's bits are kept in side tables, so no value is ever cut short.
+// The count table of the fast engine: the count of every (source forest, target token
+// forest) cell. Rows and columns lie in fill order, smallest forests first, so that
+// every cell a cell depends on lies above it or to its left. The table is allocated
+// once at its full size and every cell is written exactly once.
+//
+// Cells are one byte where they can be: a count is at least the difference of the two
+// forests' node counts (every node of the larger one beyond the smaller's must go),
+// and on real pairs it is rarely 255 more. A byte cell holds the count less that
+// difference; 255 means the count is kept aside. When too many are, the table is
+// filled again in 16-bit cells, or 32-bit ones when counts need them.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <unordered_map>
-
-#include "model/records.h"
+#include <vector>
 
 namespace fast {
 
-/// One cell in 32 bits: 0 while empty; else the winner (2 bits: pick + 1), the count
-/// (16 bits), and the first request's context: which target forest of the column it
-/// had (5 bits, giving the depth) and which of the source forest's line bounds (9
-/// bits). A field that is full holds its value in a side table instead.
-using cell = std::uint32_t;
+enum class width : std::uint8_t { byte = 1, half = 2, word = 4 };
 
 class table {
  public:
-  static constexpr std::uint32_t count_full = 0xffff, variant_full = 31, bounds_full = 511;
-
-  /// Cells lie in tiles of tile_rows x tile_cols, so that a request's neighbours
-  /// along the chains of forests (next row, next column) are mostly near it.
-  static constexpr std::size_t tile_rows = 32, tile_cols = 32;
+  /// Bytes a table of rows x cols cells of width w needs, or 0 when that does not fit
+  /// a size_t.
+  static std::size_t bytes(std::size_t rows, std::size_t cols, width w);
+  /// The cells that hold every count up to most without setting any aside.
+  static width full_width(std::size_t most) { return most >= 0xffff ? width::word : width::half; }
+  static constexpr std::uint8_t aside_mark = 0xff;
 
   /// Tables of this many bytes or more are mapped on their own; smaller ones come
   /// from the heap.
   static constexpr std::size_t mapped_from = std::size_t{1} << 20;
 
-  /// Bytes a table of rows x cols cells needs, or 0 when that does not fit a size_t.
-  static std::size_t bytes(std::size_t rows, std::size_t cols) {
-    std::size_t r = rows / tile_rows + 1, c = cols / tile_cols + 1;
-    if (r > SIZE_MAX / c / (tile_rows * tile_cols * sizeof(cell))) return 0;
-    return r * c * tile_rows * tile_cols * sizeof(cell);
-  }
-
-  /// All cells empty. The pages are the system's zero pages until first written, and
-  /// large pages where the system has them: the table is read at random.
-  table(std::size_t rows, std::size_t cols);
+  /// row_at / col_at: which source forest / column is at each position, row_nodes /
+  /// col_nodes: their node counts, by position; the cells are not yet written.
+  table(std::vector<std::uint32_t> row_at, std::vector<std::uint32_t> col_at,
+        std::vector<std::uint32_t> row_nodes, std::vector<std::uint32_t> col_nodes, width w);
   ~table();
   table(const table&) = delete;
   table& operator=(const table&) = delete;
 
-  std::size_t index(std::uint32_t s, std::uint32_t col) const {
-    std::size_t tile = (s / tile_rows) * tiles_across_ + col / tile_cols;
-    return tile * (tile_rows * tile_cols) + (s % tile_rows) * tile_cols + col % tile_cols;
+  std::size_t rows() const { return row_at_.size(); }
+  std::size_t cols() const { return col_at_.size(); }
+  width cell_width() const { return width_; }
+  /// The cells as an array of rows in fill order; T is the unsigned type of the width.
+  template <class T>
+  T* cells() const {
+    return static_cast<T*>(cells_);
   }
-  cell at(std::size_t i) const { return cells_[i]; }
+  std::uint32_t row_at(std::size_t p) const { return row_at_[p]; }
+  std::uint32_t col_at(std::size_t q) const { return col_at_[q]; }
+  std::uint32_t row_of(std::uint32_t s) const { return row_of_[s]; }
+  std::uint32_t col_of(std::uint32_t col) const { return col_of_[col]; }
+  std::uint32_t row_nodes(std::size_t p) const { return row_nodes_[p]; }
+  std::uint32_t col_nodes(std::size_t q) const { return col_nodes_[q]; }
 
-  static bool filled(cell c) { return c != 0; }
-  static pick winner(cell c) { return static_cast<pick>((c & 3) - 1); }
-  std::uint32_t count(std::size_t i, cell c) const {
-    std::uint32_t v = c >> 2 & count_full;
-    return v == count_full ? counts_.at(i) : v;
-  }
-  /// Which target forest of its column, and which line bounds of its source forest,
-  /// the first request of cell i had.
-  std::uint32_t variant(std::size_t i) const {
-    std::uint32_t v = cells_[i] >> 18 & variant_full;
-    return v == variant_full ? static_cast<std::uint32_t>(contexts_.at(i) >> 32) : v;
-  }
-  std::uint32_t bounds(std::size_t i) const {
-    std::uint32_t v = cells_[i] >> 23;
-    return v == bounds_full ? static_cast<std::uint32_t>(contexts_.at(i)) : v;
-  }
+  /// The count of source forest s against column col.
+  std::uint32_t count(std::uint32_t s, std::uint32_t col) const;
 
-  void store(std::size_t i, std::uint32_t count, pick winner, std::uint32_t variant,
-             std::uint32_t bounds) {
-    if (count >= count_full) {
-      counts_.emplace(i, count);
-      count = count_full;
-    }
-    if (variant >= variant_full || bounds >= bounds_full) {
-      contexts_.emplace(i, std::uint64_t{variant} << 32 | bounds);
-      variant = variant_full, bounds = bounds_full;
-    }
-    cells_[i] =
-        (static_cast<std::uint32_t>(winner) + 1) | count << 2 | variant << 18 | bounds << 23;
-  }
+  /// Count v of the cell at index i (row position times cols plus column position),
+  /// kept aside; false once more are aside than a byte table can afford. Safe from
+  /// several threads at once.
+  bool put_aside(std::size_t i, std::uint32_t v);
+  std::uint32_t aside(std::size_t i) const;
 
  private:
-  std::size_t tiles_across_, size_;
-  cell* cells_;
-  std::unordered_map<std::size_t, std::uint32_t> counts_;
-  std::unordered_map<std::size_t, std::uint64_t> contexts_;
+  struct shard {
+    mutable std::mutex lock;
+    std::unordered_map<std::size_t, std::uint32_t> counts;
+  };
+  static constexpr std::size_t shards = 64;
+
+  std::vector<std::uint32_t> row_at_, col_at_, row_of_, col_of_, row_nodes_, col_nodes_;
+  width width_;
+  std::size_t size_;
+  void* cells_;
+  std::unique_ptr<shard[]> aside_;
+  std::atomic<std::size_t> aside_count_{0};
+  std::size_t most_aside_;
 };
 
 }  // namespace fast

@@ -1,48 +1,117 @@
-// The result table keeps every value, in the cell or in its side tables.
+// The count table: the same counts in cells of every width and for every number of
+// threads filling it, and the whole engine giving the same result on every number.
 #include "engine/fast_table.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "engine/engine.h"
+#include "engine/fast_fill.h"
+#include "engine/fast_reach.h"
+#include "tests/test_util.h"
+
 namespace {
 
-TEST(FastTable, ValuesInAndBeyondTheCellBits) {
+// A forest of about n nodes and a copy with a few labels changed and a tree added.
+std::pair<forest, forest> related(std::uint32_t seed, int n) {
+  std::mt19937 rng(seed);
+  auto pick = [&](std::size_t k) { return rng() % k; };
+  forest src = random_forest(pick, n), dst = src;
+  for (std::string& t : dst)
+    if (!is_closer(t) && rng() % 9 == 0) t = test_labels[rng() % std::size(test_labels)];
+  forest extra = random_forest(pick, 5);
+  dst.insert(dst.begin(), extra.begin(), extra.end());
+  return {src, dst};
+}
+
+std::vector<std::uint32_t> all_counts(const fast::reach& r, const fast::table& t) {
+  std::vector<std::uint32_t> out;
+  for (std::uint32_t s = 0; s < r.s_id.size(); ++s)
+    for (std::uint32_t c = 0; c < r.columns(); ++c) out.push_back(t.count(s, c));
+  return out;
+}
+
+forest leaves(const char* prefix, int n) {
+  forest f;
+  for (int i = 0; i < n; ++i) f.insert(f.end(), {std::string(prefix).append(std::to_string(i)), "@"});
+  return f;
+}
+
+TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
   struct Case {
-    const char* name;
-    std::uint32_t count;
-    pick winner;
-    std::uint32_t variant, bounds;
+    std::string name;
+    forest src, dst;
+    bool bytes_do;  // whether byte cells hold every count, some kept aside
   };
-  const Case cases[] = {
-      {"all small", 7, pick::insert, 3, 9},
-      {"zero everywhere", 0, pick::pairing, 0, 0},
-      {"largest that fit", 0xfffe, pick::remove, 30, 510},
-      {"count too large", 70000, pick::remove, 1, 2},
-      {"variant too large", 5, pick::insert, 31, 4},
-      {"bounds too large", 5, pick::insert, 2, 511},
-      {"all too large", 0xffffffff - 1, pick::pairing, 4000000, 4000000000u},
-  };
-  fast::table t(40, 70);
-  std::uint32_t row = 0;
-  for (const Case& c : cases) {
-    // Each case in its own row, between two neighbours that must stay as they are.
-    t.store(t.index(row, 33), 1, pick::insert, 1, 1);
-    t.store(t.index(row, 35), 2, pick::remove, 2, 2);
-    std::size_t i = t.index(row, 34);
-    EXPECT_FALSE(fast::table::filled(t.at(i))) << c.name;
-    t.store(i, c.count, c.winner, c.variant, c.bounds);
-    ASSERT_TRUE(fast::table::filled(t.at(i))) << c.name;
-    EXPECT_EQ(fast::table::winner(t.at(i)), c.winner) << c.name;
-    EXPECT_EQ(t.count(i, t.at(i)), c.count) << c.name;
-    EXPECT_EQ(t.variant(i), c.variant) << c.name;
-    EXPECT_EQ(t.bounds(i), c.bounds) << c.name;
-    std::size_t left = t.index(row, 33), right = t.index(row, 35);
-    EXPECT_EQ(t.count(left, t.at(left)), 1u) << c.name;
-    EXPECT_EQ(t.bounds(right), 2u) << c.name;
-    row += 5;
+  std::vector<Case> cases;
+  for (std::uint32_t seed = 1; seed <= 4; ++seed) {
+    auto [src, dst] = related(seed, 60 + 60 * static_cast<int>(seed));
+    cases.push_back({std::string("related ").append(std::to_string(seed)), src, dst, true});
   }
-  // Every cell has its own place: the indices of a row and a column do not collide.
-  EXPECT_NE(t.index(1, 0), t.index(0, 32));
-  EXPECT_NE(t.index(32, 0), t.index(0, 1));
+  // Counts 255 and more past the difference of node counts: a few, then too many.
+  cases.push_back({"few aside", leaves("a", 600), leaves("b", 256), true});
+  cases.push_back({"too many aside", leaves("a", 300), leaves("b", 300), false});
+  for (const Case& c : cases) {
+    ints lines(c.src.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<std::int32_t>(i / 3);
+    fast::forests f;
+    fast::id s = f.source(c.src, lines), d = f.target(c.dst);
+    fast::reach r = fast::reachable(f, s, d, {0, lines.back()}, 0);
+    std::vector<std::uint32_t> want;
+    for (fast::width w : {fast::width::word, fast::width::half, fast::width::byte})
+      for (unsigned threads : {1u, 2u, 5u}) {
+        limits lim;
+        lim.threaded_from = 0;
+        fast::table t = fast::make_table(f, r, w);
+        bool complete = fast::fill(r, t, threads, lim);
+        if (w == fast::width::byte) {
+          EXPECT_EQ(complete, c.bytes_do) << c.name;
+          if (!complete) continue;
+        }
+        std::vector<std::uint32_t> got = all_counts(r, t);
+        if (want.empty()) want = got;
+        ASSERT_EQ(got, want) << c.name << " width " << static_cast<int>(w) << " threads " << threads;
+      }
+    // The top cell holds the number of operations of the whole script.
+    EXPECT_EQ(want[std::size_t{1} * r.columns() + r.d_col[1]],
+              static_cast<std::uint32_t>(solve(c.src, lines, c.dst, 0, lines.back()).script.count))
+        << c.name;
+  }
+}
+
+TEST(FastTable, FullCellsFromTheFirstCountThatHalfOnesCannotHold) {
+  EXPECT_EQ(fast::table::full_width(0xfffe), fast::width::half);
+  EXPECT_EQ(fast::table::full_width(0xffff), fast::width::word);
+  EXPECT_EQ(fast::table::bytes(3, 5, fast::width::byte), 15u);
+  EXPECT_EQ(fast::table::bytes(3, 5, fast::width::half), 30u);
+  EXPECT_EQ(fast::table::bytes(3, 5, fast::width::word), 60u);
+  EXPECT_EQ(fast::table::bytes(SIZE_MAX / 2, 3, fast::width::half), 0u);  // past a size_t
+}
+
+TEST(FastTable, ThreadedFillGivesTheSameReport) {
+  auto [src, dst] = related(11, 400);
+  ints lines(src.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<std::int32_t>(i / 2);
+  anchored one = solve(src, lines, dst, 0, lines.back());
+  for (unsigned threads : {2u, 3u, 8u}) {
+    limits lim;
+    lim.threads = threads;
+    lim.threaded_from = 0;
+    anchored many = solve(src, lines, dst, 0, lines.back(), lim);
+    EXPECT_EQ(many.script.cost, one.script.cost) << threads;
+    EXPECT_EQ(many.script.count, one.script.count) << threads;
+    ASSERT_EQ(many.script.ins.size(), one.script.ins.size()) << threads;
+    for (std::size_t i = 0; i < one.script.ins.size(); ++i) {
+      EXPECT_EQ(many.script.ins[i].line1, one.script.ins[i].line1) << threads;
+      EXPECT_EQ(many.script.ins[i].line2, one.script.ins[i].line2) << threads;
+    }
+    ASSERT_EQ(many.matches.size(), one.matches.size()) << threads;
+    for (std::size_t i = 0; i < one.matches.size(); ++i) {
+      EXPECT_EQ(many.matches[i].dst, one.matches[i].dst) << threads;
+      EXPECT_EQ(many.matches[i].depth, one.matches[i].depth) << threads;
+    }
+  }
 }
 
 }  // namespace

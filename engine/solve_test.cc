@@ -26,7 +26,7 @@ TEST(Solve, StopsAtTheMemoryLimitBeforeAllocating) {
     FAIL() << "no too_large";
   } catch (const too_large& t) {
     EXPECT_EQ(t.limit, tight.memory);
-    EXPECT_GT(t.needed, std::size_t{300 * 300 * 4});
+    EXPECT_GT(t.needed, std::size_t{300 * 300 * 2});
   }
   EXPECT_EQ(solve(src, lines, dst, 0, 1).script.count, 300);
 }

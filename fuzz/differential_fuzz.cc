@@ -1,6 +1,7 @@
 // Fuzz target: the fast engine against the reference on small well-formed forests
-// built from the input bytes. Any difference in count, cost or any operation, or
-// anchors that are not a valid edit mapping, aborts.
+// built from the input bytes, on one thread and on several. Any difference in count,
+// cost or any operation, anchors that are not a valid edit mapping, or a threaded
+// result that differs, aborts.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -43,9 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   csto.clear();
   var want = dist(src, lines, dst, ints(dst.size(), 0), 0, lines.back());
   anchored full = solve(src, lines, dst, 0, lines.back());
+  limits threaded;  // the threaded fill must give the same, even on a small table
+  threaded.threads = in.ConsumeIntegralInRange(2, 5);
+  threaded.threaded_from = 0;
   const var& got = full.script;
   if (want.count != got.count || want.cost != got.cost || !same(want.ins, got.ins) ||
-      !same(want.mod, got.mod) || !same(want.del, got.del) || !check_anchors(src, dst, full).empty())
+      !same(want.mod, got.mod) || !same(want.del, got.del) || !check_anchors(src, dst, full).empty() ||
+      !same_result(full, solve(src, lines, dst, 0, lines.back(), threaded)))
     std::abort();
   return 0;
 }

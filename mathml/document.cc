@@ -338,31 +338,91 @@ class error_guard {
   void* generic_context_;
 };
 
-// Puts the parser's own handler back so that freeing the context frees that one.
-struct context_deleter {
-  xmlSAXHandlerPtr own;
-  void operator()(xmlParserCtxtPtr c) const {
-    c->sax = own;
-    if (c->myDoc) xmlFreeDoc(c->myDoc);
-    xmlFreeParserCtxt(c);
-  }
-};
-using context = std::unique_ptr<xmlParserCtxt, context_deleter>;
+// One parser context per thread and kind, reset and reused: making a new one takes
+// libxml2's global locks, so threads parsing many small formulas would queue on them.
+// A context is made afresh now and then, so that what it keeps (its dictionary of
+// names) stays small.
+class reused_context {
+ public:
+  explicit reused_context(bool html) : html_(html) {}
+  ~reused_context() { drop(); }
+  reused_context(const reused_context&) = delete;
+  reused_context& operator=(const reused_context&) = delete;
 
-// Points the context at a handler whose text and error events feed b.
-context attach(xmlParserCtxtPtr c, xmlSAXHandler& sax, builder& b) {
-  if (!c) throw std::bad_alloc();
-  sax.characters = on_text;
-  sax.cdataBlock = on_text;
-  sax.ignorableWhitespace = on_text;
-  sax.serror = on_error;
-  sax.initialized = XML_SAX2_MAGIC;
-  context owned(c, {c->sax});
-  c->sax = &sax;
-  c->userData = &b;
-  b.ctxt = c;
-  return owned;
-}
+  xmlParserCtxtPtr take() {
+    if (c_ && ++uses_ >= fresh_after) drop();
+    if (!c_) {
+      c_ = html_ ? htmlNewParserCtxt() : xmlNewParserCtxt();
+      if (!c_) throw std::bad_alloc();
+      own_ = c_->sax;
+      uses_ = 0;
+    } else if (html_) {
+      htmlCtxtReset(c_);
+    } else {
+      xmlCtxtReset(c_);
+    }
+    return c_;
+  }
+  /// After a parse: the parser's own handler back, the document (if any) freed.
+  void give_back() {
+    c_->sax = own_;
+    c_->userData = c_;
+    if (c_->myDoc) xmlFreeDoc(c_->myDoc);
+    c_->myDoc = nullptr;
+  }
+  /// After a parse that ended in an exception: its state is not trusted again.
+  void drop() {
+    if (!c_) return;
+    give_back();
+    xmlFreeParserCtxt(c_);
+    c_ = nullptr;
+  }
+
+ private:
+  static constexpr unsigned fresh_after = 4096;
+  bool html_;
+  xmlParserCtxtPtr c_ = nullptr;
+  xmlSAXHandlerPtr own_ = nullptr;
+  unsigned uses_ = 0;
+};
+
+// The thread's context of one kind for one parse, pointed at a handler whose text and
+// error events feed b.
+class context {
+ public:
+  context(bool html, xmlSAXHandler& sax, builder& b) : from_(of(html)), c_(from_.take()) {
+    sax.characters = on_text;
+    sax.cdataBlock = on_text;
+    sax.ignorableWhitespace = on_text;
+    sax.serror = on_error;
+    sax.initialized = XML_SAX2_MAGIC;
+    c_->sax = &sax;
+    c_->userData = &b;
+    b.ctxt = c_;
+  }
+  /// The parse went wrong: the context is not reused.
+  void discard() { discard_ = true; }
+  ~context() {
+    if (discard_ || std::uncaught_exceptions() > exceptions_)
+      from_.drop();
+    else
+      from_.give_back();
+  }
+  context(const context&) = delete;
+  context& operator=(const context&) = delete;
+  xmlParserCtxtPtr get() const { return c_; }
+  xmlParserCtxtPtr operator->() const { return c_; }
+
+ private:
+  static reused_context& of(bool html) {
+    thread_local reused_context xml(false), page(true);
+    return html ? page : xml;
+  }
+  reused_context& from_;
+  xmlParserCtxtPtr c_;
+  int exceptions_ = std::uncaught_exceptions();
+  bool discard_ = false;
+};
 
 // Gives the context text as its input. (libxml2's own memory contexts leak the
 // context when this fails.)
@@ -389,7 +449,7 @@ void parse_xml(std::string_view text, builder& b) {
   sax.getEntity = on_entity;
   sax.resolveEntity = on_resolve;
   sax.entityDecl = on_entity_decl;
-  context c = attach(xmlNewParserCtxt(), sax, b);
+  context c(false, sax, b);
   read_from(c.get(), text);
   // Deep formulas are real: allow libxml2's larger nesting limit. Entities expand
   // only from the built-in table, so the limits this lifts guard nothing here.
@@ -398,6 +458,7 @@ void parse_xml(std::string_view text, builder& b) {
                     XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_HUGE | XML_PARSE_IGNORE_ENC);
   xmlParseDocument(c.get());
   if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
+  if (c->errNo != XML_ERR_OK) c.discard();
 }
 
 void parse_html(std::string_view text, builder& b) {
@@ -405,14 +466,17 @@ void parse_html(std::string_view text, builder& b) {
   htmlSAXHandler sax{};
   sax.startElement = on_start;
   sax.endElement = on_end;
-  context c = attach(htmlNewParserCtxt(), sax, b);
+  context c(true, sax, b);
   read_from(c.get(), text);
   // The text is UTF-8 already, whatever the page declares.
   htmlCtxtUseOptions(c.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING |
                                   HTML_PARSE_IGNORE_ENC);
   xmlSwitchEncoding(c.get(), XML_CHAR_ENCODING_UTF8);
   htmlParseDocument(c.get());
-  if (c->errNo == XML_ERR_NO_MEMORY) b.out_of_memory = true;
+  if (c->errNo == XML_ERR_NO_MEMORY) {
+    b.out_of_memory = true;
+    c.discard();
+  }
 }
 
 }  // namespace

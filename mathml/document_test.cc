@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <thread>
 
 // libxml2 2.9 loses the SAX handler it has just allocated when a later allocation
 // in setting up an HTML context fails: nothing a caller can free.
@@ -92,6 +93,34 @@ char* failing_strdup(const char* s) {
   if (!allowed()) return nullptr;
   char* copy = static_cast<char*>(std::malloc(std::strlen(s) + 1));
   return copy ? std::strcpy(copy, s) : nullptr;
+}
+
+// Parsers are reused within a thread: what one document leaves behind (an error, its
+// entities, an HTML page) does not reach the next one.
+TEST(Document, EachParseAsOnAFreshThread) {
+  struct Case {
+    syntax kind;
+    const char* text;
+  };
+  const Case cases[] = {
+      {syntax::xml, "<math><mi>a</mi>"},  // not well formed
+      {syntax::xml,
+       "<!DOCTYPE math [<!ENTITY e 'x'>]><math><mi>&e;</mi><mi>&alpha;</mi></math>"},
+      {syntax::html, "<p><math><mi title=x>&alpha;&amp</mi></math><p>"},
+      {syntax::xml, "<?xml version='1.0' encoding='latin1'?><math><mi>\xe9</mi></math>"},
+      {syntax::xml, "<math><mi>&e;</mi></math>"},  // the entity of the second is gone
+      {syntax::html, "<math><mi>b</mi></math>"},
+  };
+  auto result = [](const Case& c) {
+    std::string error;
+    std::optional<mathml::document> d = mathml::parse(c.text, c.kind, error);
+    return d ? shape(*d) : "error: " + error;
+  };
+  std::vector<std::string> fresh;
+  for (const Case& c : cases) std::thread([&] { fresh.push_back(result(c)); }).join();
+  for (int round = 0; round < 2; ++round)
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+      EXPECT_EQ(result(cases[i]), fresh[i]) << i;
 }
 
 // Whatever allocation fails, the parse returns a document or an error, or throws

@@ -5,11 +5,11 @@ set -u
 bin=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# Two unrelated forests of 8,000 leaves: a result table of 512 MB.
+# Two unrelated forests of 16,000 leaves: a count table of 512 MB.
 awk 'BEGIN {
-  for (i = 0; i < 8000; i++) printf "a%d @ ", i; printf ".\n";
-  for (i = 0; i < 8000; i++) printf "b%d @ ", i; printf ".\n";
-  for (i = 0; i < 16000; i++) printf "%d ", i + 1; printf "-1\n" }' > "$work/big.in"
+  for (i = 0; i < 16000; i++) printf "a%d @ ", i; printf ".\n";
+  for (i = 0; i < 16000; i++) printf "b%d @ ", i; printf ".\n";
+  for (i = 0; i < 32000; i++) printf "%d ", i + 1; printf "-1\n" }' > "$work/big.in"
 (ulimit -v 262144; "$bin" < "$work/big.in" > "$work/out" 2> "$work/err")
 status=$?
 if [ "$status" -ne 2 ] || [ -s "$work/out" ] || [ "$(cat "$work/err")" != "mathdiff: error: out of memory" ]; then

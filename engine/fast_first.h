@@ -1,0 +1,55 @@
+// The cells the script is made of, and what their first requests decided. Counts and
+// winners depend on a cell's key alone; its target depth (which target forest of its
+// column asked) and its insert's line bounds are those of the first request that
+// reached it, in the order the recursion makes them.
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/fast_reach.h"
+#include "engine/fast_table.h"
+#include "model/records.h"
+
+namespace fast {
+
+/// One cell the walk down the winners meets.
+struct walked_cell {
+  pick winner;
+  std::uint32_t target = 0;  // the target forest of its first request
+  std::uint32_t bounds = 0;  // which line bounds of its source forest that request had
+  std::uint32_t index = 0;   // in the order the walk met the cells
+};
+
+class walked {
+ public:
+  /// The cells met walking the winners down from cell (s, col), with their winners
+  /// from the counts in t; their first requests are not known yet.
+  walked(const reach& r, const table& t, std::uint32_t s, std::uint32_t col);
+
+  /// Finds the first request of every walked cell by replaying the requests from the
+  /// top request (s, d, bounds) on, one bit per cell, until each has been met.
+  void find_first_requests(const reach& r, std::uint32_t s, std::uint32_t d,
+                           std::uint32_t bounds);
+
+  /// Bytes the replay needs beside what it already holds.
+  static std::size_t replay_bytes(const reach& r);
+
+  const walked_cell& at(std::uint32_t s, std::uint32_t col) const {
+    return cells_.at(key(s, col));
+  }
+  std::size_t size() const { return cells_.size(); }
+
+ private:
+  std::uint64_t key(std::uint32_t s, std::uint32_t col) const {
+    return std::uint64_t{s} * cols_ + col;
+  }
+
+  std::size_t cols_;
+  std::unordered_map<std::uint64_t, walked_cell> cells_;
+  std::vector<std::uint64_t> keys_;               // by index
+  std::vector<std::uint32_t> rows_up_, cols_up_;  // source forests, columns: smallest first
+};
+
+}  // namespace fast
