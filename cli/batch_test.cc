@@ -179,7 +179,7 @@ TEST(Batch, ResultsDoNotDependOnJobs) {
   std::string input;
   for (int i = 0; i < 12; ++i)
     input += "{\"id\": " + std::to_string(i) + ", \"tokens\": \"" + tokens + "\"}\n";
-  const std::size_t budget = std::size_t{10} << 20;  // the pair needs about 5 MB
+  const std::size_t budget = std::size_t{10} << 20;  // the pair needs about 3 MB
   run_result one = batch(input, {"-j", "1"}, budget);
   EXPECT_EQ(one.status, 0) << one.out.substr(0, 300);
   for (const char* jobs : {"3", "100"}) {
@@ -188,9 +188,9 @@ TEST(Batch, ResultsDoNotDependOnJobs) {
     EXPECT_EQ(many.status, 0) << jobs;
   }
   // More than the whole budget fails alike.
-  run_result small = batch(input, {"-j", "1"}, std::size_t{4} << 20);
+  run_result small = batch(input, {"-j", "1"}, std::size_t{2} << 20);
   EXPECT_EQ(small.status, 1);
-  EXPECT_EQ(batch(input, {"-j", "100"}, std::size_t{4} << 20).out, small.out);
+  EXPECT_EQ(batch(input, {"-j", "100"}, std::size_t{2} << 20).out, small.out);
 }
 
 // An over-long line is one error record, read past without being held.

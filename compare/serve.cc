@@ -2,6 +2,7 @@
 #include "compare/serve.h"
 
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -172,10 +173,33 @@ std::string readable(std::size_t bytes) {
   return buf;
 }
 
+// What the script and its report take per node at most: an operation with its label
+// and anchor, and a line of the report.
+constexpr std::size_t script_bytes_per_node = 160;
+
+// The bytes a formula holds while it is compared: its tokens with their lines, origins
+// and places, and its elements as written.
+std::size_t held_bytes(const formula& f) {
+  std::size_t bytes = sizeof(formula) + f.tex.capacity();
+  for (const std::string& t : f.expr.tokens)
+    bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() + 1 : 0);
+  bytes += f.expr.lines.capacity() * sizeof(std::int32_t) +
+           f.expr.origin.capacity() * sizeof(std::int32_t) + f.places.capacity() * sizeof(place);
+  for (const mathml::node& n : f.source.nodes) {
+    bytes += sizeof(mathml::node) + n.name.capacity() + n.text.capacity();
+    for (const auto& [k, v] : n.attributes) bytes += 2 * sizeof(std::string) + k.size() + v.size();
+  }
+  return bytes;
+}
+
 std::optional<anchored> run_engine(const formula& s, const formula& d, const request& r,
                                    std::string& error, bool& out_of_memory) {
+  // The budget is the whole request's: what the two formulas hold comes off it, and
+  // room for the script (at most one operation per node) and its report.
+  const std::size_t nodes = (s.expr.tokens.size() + d.expr.tokens.size()) / 2;
+  const std::size_t held = held_bytes(s) + held_bytes(d) + nodes * script_bytes_per_node;
   limits lim;
-  lim.memory = r.memory;
+  lim.memory = r.memory == 0 ? 0 : r.memory > held ? r.memory - held : 1;
   lim.progress = r.progress;
   lim.threads = r.threads;
   const mathml::expression& e = s.expr;
@@ -184,8 +208,10 @@ std::optional<anchored> run_engine(const formula& s, const formula& d, const req
   try {
     return solve(e.tokens, e.lines, d.expr.tokens, lo, hi, lim);
   } catch (const too_large& t) {
-    error = "comparing these needs about " + readable_size(t.needed) +
-            " of memory, more than --max-memory " + size_option(t.limit) + " allows";
+    const std::size_t needed =
+        t.needed > std::numeric_limits<std::size_t>::max() - held ? t.needed : t.needed + held;
+    error = "comparing these needs about " + readable_size(needed) +
+            " of memory, more than --max-memory " + size_option(r.memory) + " allows";
     out_of_memory = true;
   }
   return std::nullopt;

@@ -13,6 +13,12 @@
 #include "engine/fast_rebuild.h"
 #include "engine/fast_table.h"
 
+namespace {
+
+constexpr std::size_t reach_slack = std::size_t{64} << 20;
+
+}  // namespace
+
 anchored solve(const forest& src, const ints& srclines, const forest& dst, std::int32_t lo,
                std::int32_t hi, const limits& lim, std::size_t* entries) {
   if (entries) *entries = 0;
@@ -28,7 +34,10 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
   fast::forests f;
   fast::id s = f.source(src, srclines);
   fast::id d = f.target(dst);
-  fast::reach r = fast::reachable(f, s, d, {lo, hi}, lim.memory);
+  // The reach pass goes on a little past the limit, so that a refusal can name what
+  // the whole comparison needs rather than what was reached when the limit was.
+  const std::size_t reach_limit = lim.memory ? lim.memory + reach_slack : 0;
+  fast::reach r = fast::reachable(f, s, d, {lo, hi}, reach_limit);
   // What the table in cells of width w needs, with what byte cells may keep aside and
   // beside the forests; the table and the replay's bits are not held at once.
   auto needs = [&](fast::width w) {

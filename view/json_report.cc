@@ -89,7 +89,9 @@ json_value ops_of(const char* name, const std::vector<ty>& ops, const std::vecto
       if (valid(src, at[i].src)) o.add("source", node_of(*src, at[i].src));
       if (valid(dst, at[i].dst)) o.add("target", node_of(*dst, at[i].dst));
     }
-    list.push(std::move(o));
+    // Written at once: an operation is one line in either layout, and its text is far
+    // smaller than its value.
+    list.push(json_value::raw(write_one_line(o)));
   }
   return list;
 }
@@ -123,9 +125,8 @@ json_value json_pair(const anchored& a, const json_side& src, const json_side& d
   out.add("delete", ops_of("delete", v.del, a.del, &sv, nullptr));
   json_value matches = json_value::array(true, 8);
   for (const anchor& m : a.matches)
-    matches.push(json_value::object()
-                     .add("source", json_value::number(static_cast<long long>(m.src)))
-                     .add("target", json_value::number(static_cast<long long>(m.dst))));
+    matches.push(json_value::raw("{\"source\": " + std::to_string(m.src) +
+                                 ", \"target\": " + std::to_string(m.dst) + "}"));
   out.add("matches", std::move(matches));
   return out;
 }
