@@ -95,6 +95,7 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
   };
   compare::request r;
   r.scope.kind = compare::scope::what::all;
+  r.none_is_empty = true;
   r.memory = memory_limit();
   if (tex(a.path) || tex(b.path)) r.read = compare::reading::latex;
   r.source = compare::side::text(old_text.value_or(""), "a/" + a.path);
@@ -106,6 +107,11 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
   compare::result got = compare::serve(r);
   if (!got) {
     note = got.error;
+    return std::nullopt;
+  }
+  // No formula on either side: a page of prose, whose change git's own diff shows.
+  if (got.alignment.empty()) {
+    note.clear();
     return std::nullopt;
   }
   std::string text = documents_report(got);
@@ -142,7 +148,7 @@ std::string line_diff(const side& a, const side& b) {
 // an error line on err: the rest of the diff still shows.
 std::string file_section(const side& a, const side& b, const std::string& rename_info,
                          std::ostream& err) {
-  std::string text = "mathdiff " + quoted_path("a/", a.path) + " " +
+  std::string text = "diff --git " + quoted_path("a/", a.path) + " " +
                      quoted_path("b/", b.path) + "\n" + extended_header(a, b, rename_info);
   // A symbolic link's blob is the path it points to, not a document.
   if ((a.exists() && a.mode == symlink_mode) || (b.exists() && b.mode == symlink_mode))
@@ -169,6 +175,7 @@ std::string file_section(const side& a, const side& b, const std::string& rename
     note = "out of memory";
   }
   if (reports) return text + *reports;
+  if (note.empty()) return text + line_diff(a, b);  // prose only: git's own diff
   return text + "formulas not compared: " + note + "\n" + line_diff(a, b);
 }
 
@@ -197,7 +204,8 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
   side b{args.size() == 9 ? args[7] : args[0], args[4], args[6]};
   std::string text, error;
   try {
-    text = file_section(a, b, args.size() == 9 ? args[8] : "", err);
+    // Files are parted by a blank line, as a reader of several sections needs.
+    text = file_section(a, b, args.size() == 9 ? args[8] : "", err) + "\n";
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }

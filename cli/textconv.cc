@@ -1,4 +1,5 @@
-// A file's formulas as plain lines, for tools that only know line diffs.
+// A file's formulas and the text between them as plain lines, for tools that only know
+// line diffs.
 #include "cli/textconv.h"
 
 #include <unistd.h>
@@ -11,10 +12,9 @@
 #include "cli/driver.h"
 #include "compare/memory_limit.h"
 #include "compare/read.h"
-#include "mathml/convert.h"
-#include "mathml/detect.h"
-#include "mathml/document.h"
+#include "compare/serve.h"
 #include "model/char_names.h"
+#include "model/utf8.h"
 
 namespace {
 
@@ -48,6 +48,102 @@ std::string checksum(const std::string& s) {
   return buf;
 }
 
+// Where each line of text starts, by byte.
+std::vector<std::size_t> line_starts(const std::string& text) {
+  std::vector<std::size_t> starts{0};
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] == '\n') starts.push_back(i + 1);
+  return starts;
+}
+
+// The byte at a 1-based line and column in characters; npos when there is none.
+std::size_t offset_of(const std::string& text, const std::vector<std::size_t>& starts,
+                      std::int32_t line, std::int32_t column) {
+  if (line < 1 || static_cast<std::size_t>(line) > starts.size()) return std::string::npos;
+  std::size_t i = starts[line - 1];
+  for (std::int32_t c = 1; c < column && i < text.size() && text[i] != '\n'; ++c) {
+    std::size_t n = utf8::length_at(text, i);
+    i += n ? n : 1;
+  }
+  return i;
+}
+
+// Past the end of the <math> element that starts at begin and ends on end_line: past
+// its closing tag, or its own "/>".
+std::size_t element_end(const std::string& text, const std::vector<std::size_t>& starts,
+                        std::size_t begin, std::int32_t end_line) {
+  std::size_t tag_end = text.find('>', begin);
+  if (tag_end == std::string::npos) return text.size();
+  if (tag_end > begin && text[tag_end - 1] == '/') return tag_end + 1;
+  std::size_t from = end_line >= 1 && static_cast<std::size_t>(end_line) <= starts.size()
+                         ? std::max(starts[end_line - 1], tag_end)
+                         : tag_end;
+  for (std::size_t at = text.find("</", from); at != std::string::npos;
+       at = text.find("</", at + 2)) {
+    std::size_t close = text.find('>', at);
+    if (close == std::string::npos) break;
+    std::string_view name(text.data() + at + 2, close - at - 2);
+    std::size_t colon = name.rfind(':');
+    if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+    if (name == "math" || name == "MATH") return close + 1;
+  }
+  return text.size();
+}
+
+bool is_block_end(std::string_view tag) {
+  for (std::string_view b : {"p", "div", "li", "tr", "br", "h1", "h2", "h3", "h4", "h5", "h6",
+                             "section", "title", "dt", "dd", "blockquote", "pre", "table"})
+    if (tag == b) return true;
+  return false;
+}
+
+// The prose of text[begin, end) as lines: one per paragraph (blank lines and the ends
+// of block elements part them), markup dropped and white space made single spaces.
+std::string prose(const std::string& text, std::size_t begin, std::size_t end) {
+  std::string out, line;
+  auto flush = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) out += "text: " + line + "\n";
+    line.clear();
+  };
+  bool newline = false;
+  for (std::size_t i = begin; i < end; ++i) {
+    char c = text[i];
+    if (c == '<') {
+      std::size_t close = text.find('>', i);
+      if (close == std::string::npos || close >= end) close = end - 1;
+      std::string_view tag(text.data() + i + 1, close - i - 1);
+      bool closing = !tag.empty() && tag[0] == '/';
+      if (closing) tag.remove_prefix(1);
+      std::size_t stop = tag.find_first_of(" \t\r\n/>");
+      std::string name(tag.substr(0, stop));
+      std::transform(name.begin(), name.end(), name.begin(), [](unsigned char ch) {
+        return static_cast<char>(std::tolower(ch));
+      });
+      if (is_block_end(name)) flush();
+      else if (!line.empty() && line.back() != ' ') line += ' ';
+      i = close;
+      newline = false;
+      continue;
+    }
+    if (c == '\n') {
+      if (newline) flush();  // a blank line ends a paragraph
+      newline = true;
+      if (!line.empty() && line.back() != ' ') line += ' ';
+      continue;
+    }
+    if (c == ' ' || c == '\t' || c == '\r') {
+      if (!line.empty() && line.back() != ' ') line += ' ';
+      continue;
+    }
+    newline = false;
+    line += c;
+  }
+  flush();
+  return out;
+}
+
 }  // namespace
 
 int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
@@ -69,18 +165,34 @@ int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
                    checksum(text) + "\n";
           return;
         }
+        compare::request how;
+        how.memory = memory_limit();
         std::string error;
-        std::optional<mathml::document> d =
-            mathml::parse(text, mathml::detect(path, text), error);
-        if (!d) err << "mathdiff: warning: " << file_name(path) << ":" << error
-                    << "; written as it is\n";
+        auto formulas = compare::read_formulas(compare::side::text(text, path), how, error);
+        if (!formulas)
+          err << "mathdiff: warning: " << error << "; written as it is\n";
         // A page without formulas is shown as it is: its changes must not vanish.
-        if (!d || d->formulas.empty()) {
+        if (!formulas || formulas->empty()) {
           r.text = std::move(text);
           return;
         }
-        for (std::size_t i = 0; i < d->formulas.size(); ++i)
-          r.text += nodes(mathml::convert(d->formulas[i]), i);
+        // Each formula as its nodes, the text before, between and after them as
+        // paragraphs, so that an edit to either shows as a changed line.
+        std::vector<std::size_t> starts = line_starts(text);
+        std::size_t at = 0;
+        for (std::size_t i = 0; i < formulas->size(); ++i) {
+          const compare::formula& f = *(*formulas)[i];
+          if (!f.source.nodes.empty()) {
+            const mathml::node& math = f.source.nodes[0];
+            std::size_t begin = offset_of(text, starts, math.line, math.column);
+            if (begin != std::string::npos && begin >= at) {
+              r.text += prose(text, at, begin);
+              at = element_end(text, starts, begin, math.end_line);
+            }
+          }
+          r.text += nodes(f.expr, i + 1);
+        }
+        r.text += prose(text, at, text.size());
       },
       false, out, err);
 }

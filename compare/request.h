@@ -74,6 +74,8 @@ struct request {
   std::size_t memory = 0;
   /// Threads one comparison may use (0 and 1: one).
   unsigned threads = 1;
+  /// With scope all: a side without any formula holds none, rather than being an error.
+  bool none_is_empty = false;
   /// Standard input, for a file named "-".
   read_fn standard_input;
   /// Called now and then while a long comparison fills its table.

@@ -63,6 +63,11 @@ std::optional<std::string> text_of(const side& s, const request& r, std::string&
   return text;
 }
 
+// Whether a reading failed only for want of a formula (a hint may follow).
+bool no_formula(const std::string& error) {
+  return error.find(": no <math> element") != std::string::npos;
+}
+
 std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index) {
   auto f = std::make_shared<formula>();
   f->index = index;
@@ -122,6 +127,10 @@ std::optional<loaded> load(const side& s, const request& r, std::string& error) 
   std::optional<std::vector<mathml::converted>> all =
       mathml::convert_all(*text, path, syntax_of(r.read), error, r.convert);
   if (!all) {
+    if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
+      error.clear();
+      return loaded{{name_of(s), 0}, {}, {}};
+    }
     error = file_name(path) + ":" + error;
     return std::nullopt;
   }
@@ -314,8 +323,7 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
     std::string why;
     std::optional<loaded> l = load(s, whole, why);
     if (l) return l->formulas;
-    if (why.size() >= 17 && why.compare(why.size() - 17, 17, "no <math> element") == 0)
-      return std::vector<std::shared_ptr<const formula>>{};
+    if (no_formula(why)) return std::vector<std::shared_ptr<const formula>>{};
     error = why;
   } catch (const std::bad_alloc&) {
     error = "out of memory";

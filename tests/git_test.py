@@ -139,10 +139,39 @@ class Sandbox:
 def sections(output):
     """The driver's output per file: header path pair -> section text."""
     found = {}
-    for part in re.split(r"^(?=mathdiff a/)", output, flags=re.M):
-        if part.startswith("mathdiff a/"):
+    for part in re.split(r"^(?=diff --git a/)", output, flags=re.M):
+        if part.startswith("diff --git a/"):
             found[part.split("\n", 1)[0]] = part
     return found
+
+
+class Prose(unittest.TestCase):
+    """Edits outside the formulas: seen in every git view."""
+
+    def setUp(self):
+        self.s = Sandbox(self)
+        self.s.run(MATHDIFF, "--git-setup")
+        self.s.commit({".gitattributes": "*.html diff=mathdiff\n",
+                       "p.html": page(FA_1) + "<p>Old words.</p>\n",
+                       "plain.html": "<p>No formula here.</p>\n"}, "first")
+        self.s.commit({"p.html": page(FA_1) + "<p>New words.</p>\n",
+                       "plain.html": "<p>No formula there.</p>\n"}, "second")
+
+    def test_log_shows_a_prose_change(self):
+        _, out, _ = self.s.run("git", "log", "-p", "-1")
+        self.assertIn("-text: Old words.\n+text: New words.\n", out)
+
+    def test_driver_on_prose(self):
+        _, out, err = self.s.run("git", "diff", "--ext-diff", "HEAD~1", "HEAD")
+        # A page with formulas: what changed is outside them.
+        self.assertIn("diff --git a/p.html b/p.html\n1 formula unchanged\n"
+                      "the text outside the formulas changed\n\n",
+                      out)
+        # A page with none: git's own diff, and nothing that looks like a failure.
+        self.assertIn("diff --git a/plain.html b/plain.html\n@@", out)
+        self.assertIn("-<p>No formula here.</p>\n+<p>No formula there.</p>\n", out)
+        self.assertNotIn("not compared", out)
+        self.assertEqual(err, "")
 
 
 class Driver(unittest.TestCase):
@@ -154,17 +183,17 @@ class Driver(unittest.TestCase):
 
     # Each file of the second commit: header -> texts its section must hold.
     want = {
-        "mathdiff a/notes.mml b/notes.mml": ["Mod- y to 2 on 1."],
-        "mathdiff a/page.html b/page.html": ["Mod- 1 to 2", "Removed formula",
+        "diff --git a/notes.mml b/notes.mml": ["Mod- y to 2 on 1."],
+        "diff --git a/page.html b/page.html": ["Mod- 1 to 2", "Removed formula",
                                              "Added formula"],
-        "mathdiff a/gone.mml b/gone.mml": ["deleted file mode 100644", "Removed formula"],
-        "mathdiff a/added.mml b/added.mml": ["new file mode 100644", "Added formula"],
-        "mathdiff a/old name.mml b/new name.mml": ["rename from old name.mml",
+        "diff --git a/gone.mml b/gone.mml": ["deleted file mode 100644", "Removed formula"],
+        "diff --git a/added.mml b/added.mml": ["new file mode 100644", "Added formula"],
+        "diff --git a/old name.mml b/new name.mml": ["rename from old name.mml",
                                                    "rename to new name.mml",
                                                    "Mod- 1 to 7"],
-        "mathdiff a/picture.mml b/picture.mml": [
+        "diff --git a/picture.mml b/picture.mml": [
             "Binary files /dev/null and b/picture.mml differ"],
-        "mathdiff a/broken.mml b/broken.mml": ["formulas not compared: b/broken.mml:1:",
+        "diff --git a/broken.mml b/broken.mml": ["formulas not compared: b/broken.mml:1:",
                                                "\n-<math><mi>q</mi></math>\n"
                                                "+<math><mi>q</mo></math>\n"],
     }
@@ -193,7 +222,7 @@ class Driver(unittest.TestCase):
         _, out, _ = self.s.run("git", "log", "-p", "--ext-diff")
         second, first = out.split("\ncommit ")
         # The first commit adds each file with its formulas.
-        self.assertIn("mathdiff a/notes.mml b/notes.mml\nnew file mode 100644\n"
+        self.assertIn("diff --git a/notes.mml b/notes.mml\nnew file mode 100644\n"
                       "Added formula 1 (line 1): x [U+2062 INVISIBLE TIMES] y\n", first)
         self.check_second(second)
 
@@ -210,8 +239,8 @@ class Driver(unittest.TestCase):
         self.s.write({"with space.mml": NOTES_2})
         _, out, _ = self.s.run("git", "diff")
         found = sections(out)
-        self.assertIn("Mod- v3 to w3", found["mathdiff a/new name.mml b/new name.mml"])
-        self.assertIn("Mod- y to 2 on 1.", found["mathdiff a/with space.mml b/with space.mml"])
+        self.assertIn("Mod- v3 to w3", found["diff --git a/new name.mml b/new name.mml"])
+        self.assertIn("Mod- y to 2 on 1.", found["diff --git a/with space.mml b/with space.mml"])
 
     def test_textconv_line_diff(self):
         for argv in (["git", "diff", "--no-ext-diff", "HEAD~1", "HEAD", "--", "notes.mml"],
@@ -255,24 +284,24 @@ class Calls(unittest.TestCase):
             ("too few", ["a.mml", old], 2, "",
              "mathdiff: error: --git takes the 7 or 9 arguments"),
             ("mode change only", ["a.mml", old, h, "100644", old, h, "100755"], 0,
-             "mathdiff a/a.mml b/a.mml\nold mode 100644\nnew mode 100755\n", ""),
+             "diff --git a/a.mml b/a.mml\nold mode 100644\nnew mode 100755\n", ""),
             ("path starting with a dash", ["-a.mml", old, h, "100644", new, h, "100644"], 0,
-             "mathdiff a/-a.mml b/-a.mml\n", ""),
+             "diff --git a/-a.mml b/-a.mml\n", ""),
             ("newline in path", ["a\nb.mml", old, h, "100644", old, h, "100644"], 0,
-             "mathdiff \"a/a\\nb.mml\" \"b/a\\nb.mml\"\n", ""),
+             "diff --git \"a/a\\nb.mml\" \"b/a\\nb.mml\"\n", ""),
             ("bytes above 0x7f in a path, in octal as git writes them",
              ["\u00e9\udcff.mml", old, h, "100644", old, h, "100644"], 0,
-             "mathdiff \"a/\\303\\251\\377.mml\" \"b/\\303\\251\\377.mml\"\n", ""),
+             "diff --git \"a/\\303\\251\\377.mml\" \"b/\\303\\251\\377.mml\"\n", ""),
             ("a symbolic link", ["l.mml", self.file("l1", "x.mml"), h, "120000",
                                  self.file("l2", "y.mml"), h, "120000"], 0,
-             "mathdiff a/l.mml b/l.mml\nformulas not compared: a symbolic link\n", ""),
+             "diff --git a/l.mml b/l.mml\nformulas not compared: a symbolic link\n", ""),
             ("a file made a symbolic link", ["l.mml", old, h, "100644",
                                              self.file("l3", "y.mml"), h, "120000"], 0,
-             "mathdiff a/l.mml b/l.mml\nold mode 100644\nnew mode 120000\n"
+             "diff --git a/l.mml b/l.mml\nold mode 100644\nnew mode 120000\n"
              "formulas not compared: a symbolic link\n", ""),
             ("unreadable version", ["a.mml", old, h, "100644", self.dir + "/none", h,
                                     "100644"], 0,
-             "mathdiff a/a.mml b/a.mml\nformulas not compared: %s/none: " % self.dir,
+             "diff --git a/a.mml b/a.mml\nformulas not compared: %s/none: " % self.dir,
              "mathdiff: error: %s/none: " % self.dir),
         ]
         for name, args, status, out, err in cases:
@@ -292,13 +321,19 @@ class Textconv(unittest.TestCase):
         cases = [
             ("nodes by depth", "f.mml",
              math("<mfrac><mi>x</mi><mrow><mn>1</mn><mo>+</mo><mi>y</mi></mrow></mfrac>"),
-             0, "formula 0, line 1\n<mfrac>\n  x\n  <mrow>\n    1\n    +\n    y\n"),
+             0, "formula 1, line 1\n<mfrac>\n  x\n  <mrow>\n    1\n    +\n    y\n"),
             ("invisible characters by name", "f.mml",
              math("<mi>f</mi><mo>&#x2061;</mo><mi>a&#x200B;b</mi>"),
-             0, "formula 0, line 1\nf\nU+2061 FUNCTION APPLICATION\n"
+             0, "formula 1, line 1\nf\nU+2061 FUNCTION APPLICATION\n"
                 "a[U+200B ZERO WIDTH SPACE]b\n"),
             ("every formula of a page", "p.html", page(FA_1, FD),
-             0, "formula 0, line 4\na\n+\n1\nformula 1, line 6\n<mfrac>\n  d\n  2\n"),
+             0, "text: Formula:\nformula 1, line 4\na\n+\n1\ntext: Formula:\n"
+                "formula 2, line 6\n<mfrac>\n  d\n  2\n"),
+            ("the text around the formulas, one line per paragraph", "t.html",
+             "<p>Let <b>x</b> be\nreal.</p>\n<p>Then " + math("<mi>x</mi>") + " holds,\n\n"
+             "and more.</p>\n",
+             0, "text: Let x be real.\ntext: Then\nformula 1, line 3\nx\ntext: holds,\n"
+                "text: and more.\n"),
             ("no formulas: written as it is", "p.html", "<p>Just text</p>\n",
              0, "<p>Just text</p>\n"),
             ("not MathML: written as it is", "b.mml", "<math><mi>q</mo></math>\n",
@@ -307,7 +342,7 @@ class Textconv(unittest.TestCase):
              0, "binary file, 3 bytes, checksum "),
             ("indentation stops at depth 32", "d.mml",
              math("<mrow>" * 40 + "<mi>x</mi>" + "</mrow>" * 40),
-             0, "formula 0, line 1\n" + "".join("  " * d + "<mrow>\n" for d in range(33))
+             0, "formula 1, line 1\n" + "".join("  " * d + "<mrow>\n" for d in range(33))
                 + "".join(" " * 64 + f"(depth {d}) <mrow>\n" for d in range(33, 40))
                 + " " * 64 + "(depth 40) x\n"),
         ]
@@ -335,7 +370,7 @@ class Textconv(unittest.TestCase):
     def test_standard_input(self):
         r = subprocess.run([MATHDIFF, "--textconv", "-"], input=math("<mi>x</mi>").encode(),
                            capture_output=True, timeout=60)
-        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"formula 0, line 1\nx\n", b""))
+        self.assertEqual((r.returncode, r.stdout, r.stderr), (0, b"formula 1, line 1\nx\n", b""))
 
     def test_missing_file(self):
         r = subprocess.run([MATHDIFF, "--textconv", os.path.join(self.dir, "none.mml")],
@@ -488,8 +523,8 @@ class Readme(unittest.TestCase):
             with self.subTest(c):
                 s.run("sh", "-c", c, env=env)
         _, out, _ = s.run("git", "diff", "HEAD~1", "--", "notes.mml", "page.html")
-        self.assertIn("mathdiff a/notes.mml b/notes.mml", out)
-        self.assertIn("mathdiff a/page.html b/page.html", out)
+        self.assertIn("diff --git a/notes.mml b/notes.mml", out)
+        self.assertIn("diff --git a/page.html b/page.html", out)
         self.assertIn("Mod- y to 2 on 1.", out)
         _, out, _ = s.run("git", "show", "HEAD", "--", "notes.mml")
         self.assertIn(" U+2062 INVISIBLE TIMES\n-y\n+2\n", out)
