@@ -1,6 +1,6 @@
 // Fuzz target over the MathML front end: any bytes, read as XML and as HTML, and
 // as XML again with every normalisation rule and kept attributes, give either an
-// error line or a well-formed forest with one line and one origin per token (the
+// error line without control characters or a well-formed forest with one line and one origin per token (the
 // rules on the plain tokens give a well-formed forest too); and when
 // file mode compares two documents, their --tokens text read back by the token
 // mode gives the same report. The input is the source document, then optionally
@@ -30,7 +30,10 @@ void check_conversion(const std::string& text) {
     std::optional<mathml::expression> e =
         mathml::convert(text, kind, error, pass == 2 ? all : mathml::convert_options{});
     if (!e) {
-      if (error.empty() || error.find_first_of("\n\r") != std::string::npos) std::abort();
+      // One line, and no control character to reach a terminal.
+      if (error.empty()) std::abort();
+      for (char c : error)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) std::abort();
       continue;
     }
     if (e->tokens.size() != e->lines.size() || e->tokens.size() != e->origin.size() ||

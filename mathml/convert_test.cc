@@ -140,6 +140,8 @@ TEST(Convert, Errors) {
   const Case cases[] = {
       {"empty document", "", "1: Document is empty"},
       {"no math element", "<doc>\n<p/>\n</doc>\n", "4: no <math> element"},
+      {"the document's control bytes quoted in a message are escaped",
+       "<math><![CDATA[ab\x7f" "cd", "1: CData section not finished ab\\x7f"},
       {"mismatched tags", "<math>\n<mi>x</mo>\n</math>",
        "2: Opening and ending tag mismatch: mi line 2 and mo"},
       {"unknown entity", "<math><mi>&nosuchthing;</mi></math>", "1: Entity 'nosuchthing' not defined"},

@@ -297,10 +297,22 @@ void on_error(void* ctx, xmlErrorPtr e) {
   builder::first_error& first = b.error;
   if (!first.message.empty() || e->level < XML_ERR_ERROR || !b.ctxt || b.ctxt->html) return;
   b.guarded([&] {
-    // One line: libxml2 puts details such as the offending bytes on lines of their own.
-    std::string text = e->message ? e->message : "parse error";
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
+    // One line: libxml2 puts details such as the offending bytes on lines of their own,
+    // and may quote the document's own control bytes, which must not reach a terminal.
+    std::string text;
+    for (const char* m = e->message ? e->message : "parse error"; *m; ++m) {
+      unsigned char c = static_cast<unsigned char>(*m);
+      if (c == '\n' || c == '\r' || c == '\t') {
+        text += ' ';
+      } else if (c < 0x20 || c == 0x7f) {
+        static const char hex[] = "0123456789abcdef";
+        text += "\\x";
+        text += hex[c >> 4];
+        text += hex[c & 15];
+      } else {
+        text += static_cast<char>(c);
+      }
+    }
     while (!text.empty() && text.back() == ' ') text.pop_back();
     // libxml2 names its own option here, which means nothing to a user.
     if (std::size_t hint = text.find(" use XML_PARSE_HUGE option"); hint != std::string::npos)
