@@ -335,8 +335,8 @@ def check_pair(b, axe, bin_, name, files, stdin_path, work):
     return problems
 
 
-def check_document(b, axe, sample, work):
-    page = subprocess.run([sample], capture_output=True, check=True,
+def check_document(b, axe, sample, work, argv=None):
+    page = subprocess.run(argv or [sample], capture_output=True, check=True,
                           timeout=TIME_LIMIT).stdout.decode("utf-8")
     path = write(work, "document", page.replace("</body>", PLANTED + "</body>"))
     s = b.open(path)
@@ -373,6 +373,27 @@ def check_document(b, axe, sample, work):
     if "\u03bb(L(B))\u2264d" not in out["text"]:
         problems.append("the fences of an mfenced are not drawn: " + out["text"][:200])
     return problems + common_problems(page, out, axe, b, s)
+
+
+def all_documents(bin_, work):
+    """The command line of --html --all on two versions of a document with a formula
+    of every kind: unchanged (with fences), changed, moved, added and removed."""
+    m = '<math xmlns="http://www.w3.org/1998/Math/MathML">'
+    fenced = (m + "<mi>&#955;</mi><mfenced><mrow><mi>L</mi><mfenced><mi>B</mi></mfenced>"
+              "</mrow></mfenced><mo>&#8804;</mo><mi>d</mi></math>")
+    sum_ = m + "<msup><mi>x</mi><mn>%d</mn></msup><mo>+</mo><mi>y</mi><mo>+</mo><mi>z</mi></math>"
+    frac = m + "<mfrac><mi>p</mi><mi>q</mi></mfrac><mo>-</mo><mn>1</mn></math>"
+    gone = m + "<msqrt><mi>r</mi></msqrt></math>"
+    new = m + "<munderover><mo>&#8721;</mo><mi>i</mi><mi>n</mi></munderover><mi>i</mi></math>"
+    docs = []
+    for name, formulas in (("old", [fenced, sum_ % 2, frac, gone]),
+                           ("new", [frac, fenced, sum_ % 3, new])):
+        path = os.path.join(work, name + ".xhtml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('<html xmlns="http://www.w3.org/1999/xhtml"><body>\n' +
+                    "\n".join("<p>%s</p>" % x for x in formulas) + "\n</body></html>\n")
+        docs.append(path)
+    return [bin_, "--html", "--all", *docs]
 
 
 def check_fences(b, bin_, work):
@@ -502,6 +523,9 @@ def main():
                        lambda: check_phone_and_print(b, a.mathdiff, a.root, wide, work)))
         if a.document_sample:
             checks.append(("document page", lambda: check_document(b, axe, a.document_sample, work)))
+        checks.append(("document page of --html --all",
+                       lambda: check_document(b, axe, None, work,
+                                              all_documents(a.mathdiff, work))))
         try:
             for name, check in checks:
                 try:
