@@ -118,7 +118,8 @@ TEST(Documents, Json) {
       << r->text;
   const std::string tail =
       "  {\n    \"kind\": \"added\",\n    \"target_index\": 2,\n    \"target_number\": 3,\n"
-      "    \"target_line\": 4,\n    \"tokens\": [\"w\", \"@\"]\n  }\n]\n";
+      "    \"target_line\": 4,\n    \"tokens\": [\"w\", \"@\"],\n"
+      "    \"markup\": \"<math><mi>w</mi></math>\"\n  }\n]\n";
   EXPECT_EQ(r->text.substr(r->text.size() - tail.size()), tail);
   EXPECT_EQ(r->changed, 1u);
   EXPECT_EQ(r->added, 1u);

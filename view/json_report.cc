@@ -148,6 +148,44 @@ void add_place(json_value& v, const char* side, const compare::formula& f) {
   v.add(s + "_line", json_value::number(static_cast<long long>(f.line)));
 }
 
+std::string escaped(const std::string& t, bool attribute) {
+  std::string out;
+  for (char c : t) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"' && attribute) out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+// The <math> element as written (its elements, attributes and text; comments and
+// white space between elements left out), without recursion.
+std::string markup_of(const mathml::formula& f) {
+  std::string out;
+  std::vector<std::size_t> open;  // nodes whose end tag is still to come
+  for (std::size_t i = 0; i < f.nodes.size(); ++i) {
+    while (!open.empty() && f.nodes[open.back()].end <= i) {
+      out += "</" + f.nodes[open.back()].name + ">";
+      open.pop_back();
+    }
+    const mathml::node& n = f.nodes[i];
+    out += "<" + n.name;
+    for (const auto& [k, v] : n.attributes) out += " " + k + "=\"" + escaped(v, true) + "\"";
+    out += ">";
+    std::string text = n.text;
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) text.clear();
+    out += escaped(text, false);
+    open.push_back(i);
+  }
+  while (!open.empty()) {
+    out += "</" + f.nodes[open.back()].name + ">";
+    open.pop_back();
+  }
+  return out;
+}
+
 json_value tokens_of(const compare::formula& f) {
   json_value t = json_value::array();
   for (const std::string& token : f.expr.tokens) t.push(json_value::string(token));
@@ -177,6 +215,7 @@ std::string json_documents(const compare::result& r) {
       const compare::formula& f = e.src ? *e.src : *e.dst;
       v.add("tokens", tokens_of(f));
       if (!f.tex.empty()) v.add("tex", json_value::string(f.tex));
+      else if (!f.source.nodes.empty()) v.add("markup", json_value::string(markup_of(f.source)));
     }
     all.push(std::move(v));
   }

@@ -45,5 +45,6 @@ json_side json_of(const compare::formula& f);
 /// source formula "source_index" (from 0), "source_number" (from 1) and
 /// "source_line" (not for added), the same with "target_" (not for removed); a
 /// changed formula "moved" and the fields of the single-pair object; an added or
-/// removed one its "tokens" (and "tex" for LaTeX).
+/// removed one its "tokens" and "tex" (LaTeX) or "markup" (its <math> element as
+/// written: elements, attributes and text).
 std::string json_documents(const compare::result& r);
