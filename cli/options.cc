@@ -293,24 +293,32 @@ std::optional<settings> parse_options(const std::vector<std::string>& args, std:
 }
 
 std::string options_help() {
+  // Each help text filled to 79 columns after a 21-column name.
+  constexpr std::size_t indent = 21, width = 79;
   std::string out;
   for (const option_row& r : table()) {
     std::string head = "  ";
     if (r.short_name) head += std::string(r.short_name) + ", ";
     head += r.name;
     if (r.arg) head += r.optional_arg ? std::string("[=") + r.arg + "]" : std::string(" ") + r.arg;
-    std::istringstream lines(r.help);
-    std::string line;
+    std::string line = head.size() < indent - 1 ? head + std::string(indent - head.size(), ' ')
+                                                : head + "\n" + std::string(indent, ' ');
+    std::size_t used = line.size() - (line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1);
+    std::istringstream words(r.help);
     bool first = true;
-    while (std::getline(lines, line)) {
-      if (first && head.size() < 21) {
-        out += head + std::string(21 - head.size(), ' ') + line + "\n";
-      } else {
-        if (first) out += head + "\n";
-        out += std::string(21, ' ') + line + "\n";
+    for (std::string w; words >> w;) {
+      if (!first && used + 1 + w.size() > width) {
+        line += "\n" + std::string(indent, ' ');
+        used = indent;
+      } else if (!first) {
+        line += ' ';
+        ++used;
       }
+      line += w;
+      used += w.size();
       first = false;
     }
+    out += line + "\n";
   }
   return out;
 }
