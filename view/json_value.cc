@@ -40,7 +40,7 @@ json_value json_value::object(bool lines) {
 }
 
 json_value& json_value::add(std::string key, json_value v) {
-  fields.emplace_back(std::move(key), std::move(v));
+  fields.push_back({std::move(key), std::move(v)});
   return *this;
 }
 

@@ -8,13 +8,15 @@
 #include <utility>
 #include <vector>
 
+struct json_field;
+
 struct json_value {
   enum class type { text, array, object };
   type kind = type::text;
   /// For text: the value's JSON text (a number, a literal, a string with its quotes).
   std::string text = "null";
   std::vector<json_value> items;                             // array
-  std::vector<std::pair<std::string, json_value>> fields;  // object, in order
+  std::vector<json_field> fields;  // object, in order
   /// In the readable layout, whether the items or fields go on lines of their own,
   /// and how many items share a line.
   bool lines = false;
@@ -31,6 +33,12 @@ struct json_value {
   /// Appends a field (object) or an item (array); returns *this.
   json_value& add(std::string key, json_value v);
   json_value& push(json_value v);
+};
+
+/// One field of an object.
+struct json_field {
+  std::string first;
+  json_value second;
 };
 
 /// v in the readable layout, ended by a line end.
