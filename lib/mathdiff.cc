@@ -164,10 +164,17 @@ result refused(std::string error) {
   return r;
 }
 
-documents documents_result(compare::request r, std::string source_title,
-                           std::string target_title) {
+documents documents_result(const options& o, compare::side source, compare::side target,
+                           std::string source_title, std::string target_title) {
   prepare();
   documents out;
+  if (std::string problem = check(o); !problem.empty()) {
+    out.error = problem;
+    return out;
+  }
+  compare::request r = request_of(o);
+  r.source = std::move(source);
+  r.target = std::move(target);
   r.scope.kind = compare::scope::what::all;
   try {
     auto d = std::make_shared<detail>();
@@ -266,28 +273,14 @@ result diff_tokens(const std::string& tokens, const options& o) {
 
 documents diff_documents(const std::string& old_text, const std::string& new_text,
                          const options& o) {
-  documents refusal;
-  if (std::string problem = check(o); !problem.empty()) {
-    refusal.error = problem;
-    return refusal;
-  }
-  compare::request r = request_of(o);
-  r.source = compare::side::text(old_text, "old");
-  r.target = compare::side::text(new_text, "new");
-  return documents_result(std::move(r), "old", "new");
+  return documents_result(o, compare::side::text(old_text, "old"),
+                          compare::side::text(new_text, "new"), "old", "new");
 }
 
 documents diff_document_files(const std::string& old_path, const std::string& new_path,
                               const options& o) {
-  documents refusal;
-  if (std::string problem = check(o); !problem.empty()) {
-    refusal.error = problem;
-    return refusal;
-  }
-  compare::request r = request_of(o);
-  r.source = compare::side::file(old_path);
-  r.target = compare::side::file(new_path);
-  return documents_result(std::move(r), old_path, new_path);
+  return documents_result(o, compare::side::file(old_path), compare::side::file(new_path),
+                          old_path, new_path);
 }
 
 std::string batch_line(const std::string& line, std::size_t number, const options& o,
