@@ -89,8 +89,16 @@ TEST(Documents, TextReports) {
        "Formula 1 (line 2) -> formula 1 (line 2):\n" + x_to_y + "2.\n"},
       {"added document", std::nullopt, doc({x}), "Added formula 1 (line 2): a + x\n"},
       {"deleted document", doc({x}), std::nullopt, "Removed formula 1 (line 2): a + x\n"},
-      {"an empty formula is like no other", doc({""}), doc({x}),
-       "Removed formula 1 (line 2): (empty)\n\nAdded formula 1 (line 2): a + x\n"},
+      {"an empty source formula is compared like any other", doc({""}), doc({x}),
+       "Formula 1 (line 2) -> formula 1 (line 2):\nEdit Cost is: 3\nThe Insert operations "
+       "are : \nIns- a on 2.\nIns- + on 2.\nIns- x on 2.\n"},
+      {"a one-letter formula changed in place", doc({z, "<mi>n</mi>", w}),
+       doc({z, "<mi>m</mi>", w}),
+       "Formula 2 (line 3) -> formula 2 (line 3):\nEdit Cost is: 1\n\nThe Modify operations "
+       "are : \nMod- n to m on 3.\n\n2 formulas unchanged\n"},
+      {"a removal and an addition in different places stay apart",
+       doc({z, "<mi>n</mi>", w, x}), doc({z, w, "<mi>m</mi>", x}),
+       "Removed formula 2 (line 3): n\n\nAdded formula 3 (line 4): m\n\n3 formulas unchanged\n"},
   };
   for (const Case& c : cases) {
     std::string error;
