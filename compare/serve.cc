@@ -2,11 +2,10 @@
 #include "compare/serve.h"
 
 #include <cmath>
-#include <limits>
 #include <cstdio>
 #include <exception>
+#include <limits>
 #include <new>
-#include <sstream>
 
 #include "compare/documents.h"
 #include "compare/token_input.h"
