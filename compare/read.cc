@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -38,6 +39,17 @@ read_fn fd_reader(int fd) {
       ssize_t got = ::read(fd, buf, n);
       if (got >= 0 || errno != EINTR) return got;
     }
+  };
+}
+
+read_fn string_reader(std::string text) {
+  auto t = std::make_shared<std::string>(std::move(text));
+  auto at = std::make_shared<std::size_t>(0);
+  return [t, at](char* buf, std::size_t n) -> long {
+    std::size_t k = std::min(n, t->size() - *at);
+    t->copy(buf, k, *at);
+    *at += k;
+    return static_cast<long>(k);
   };
 }
 

@@ -14,6 +14,9 @@ using read_fn = std::function<long(char* buf, std::size_t n)>;
 /// read(2) on fd, retried when interrupted.
 read_fn fd_reader(int fd);
 
+/// Reads the bytes of text, which it keeps.
+read_fn string_reader(std::string text);
+
 /// Reads from a stream's buffer; -1 (EIO) when the buffer reports an error.
 read_fn stream_reader(std::istream& in);
 

@@ -11,18 +11,6 @@ namespace {
 
 using json = nlohmann::json;
 
-// A reader over a string it owns.
-read_fn text_source(std::string text) {
-  auto at = std::make_shared<std::size_t>(0);
-  auto t = std::make_shared<std::string>(std::move(text));
-  return [t, at](char* buf, std::size_t n) -> long {
-    std::size_t k = std::min(n, t->size() - *at);
-    t->copy(buf, k, *at);
-    *at += k;
-    return static_cast<long>(k);
-  };
-}
-
 // An option's value as the option's setter takes it; false when it has the wrong type.
 bool option_text(const option& o, const json& v, std::string& text) {
   if (!o.arg) {
@@ -247,7 +235,7 @@ void fill(record& out, const json& j, const request& defaults) {
     r.target = compare::side::text(*f[k + 1], "target");
     if (f[4]) r.read = reading::latex;
   } else {
-    out.tokens = std::make_shared<byte_stream>(text_source(*f[6]), input_limit(r.memory));
+    out.tokens = std::make_shared<byte_stream>(string_reader(*f[6]), input_limit(r.memory));
     r.token_input = out.tokens.get();
   }
   out.req = std::move(r);

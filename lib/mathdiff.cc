@@ -1,6 +1,7 @@
 // mathdiff as a library: requests to the comparison layer, results as structures.
 #include "mathdiff/mathdiff.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 
@@ -57,11 +58,11 @@ std::string check(const options& o) {
   return problem;
 }
 
-node node_of(std::int32_t token, const compare::formula& f, const std::vector<std::int32_t>& parent,
-             const std::vector<std::int32_t>& position) {
+node node_of(std::int32_t token, const compare::formula& f, const tree_shape& shape) {
   node n;
   n.token = token;
-  for (std::int32_t t = token; t >= 0; t = parent[t]) n.path.insert(n.path.begin(), position[t]);
+  for (std::int32_t t = token; t >= 0; t = shape.parent[t]) n.path.push_back(shape.position[t]);
+  std::reverse(n.path.begin(), n.path.end());
   if (static_cast<std::size_t>(token) < f.places.size()) {
     n.line = f.places[token].line;
     n.column = f.places[token].column;
@@ -69,28 +70,13 @@ node node_of(std::int32_t token, const compare::formula& f, const std::vector<st
   return n;
 }
 
-// Per label token: its parent label and its position among its siblings.
-void shape(const forest& f, std::vector<std::int32_t>& parent, std::vector<std::int32_t>& position) {
-  parent.assign(f.size(), -1);
-  position.assign(f.size(), 0);
-  std::vector<std::int32_t> open, children{0};
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (is_closer(f[i])) {
-      if (!open.empty()) open.pop_back(), children.pop_back();
-      continue;
-    }
-    parent[i] = open.empty() ? -1 : open.back();
-    position[i] = children.back()++;
-    open.push_back(static_cast<std::int32_t>(i));
-    children.push_back(0);
-  }
-}
+// Both sides' shapes, found once for every operation of a pair.
+struct pair_shapes {
+  tree_shape src, dst;
+};
 
 void add_ops(result& r, kind k, const std::vector<ty>& ops, const std::vector<anchor>& at,
-             const compare::pair& p) {
-  std::vector<std::int32_t> sp, spos, dp, dpos;
-  shape(p.src->expr.tokens, sp, spos);
-  shape(p.dst->expr.tokens, dp, dpos);
+             const compare::pair& p, const pair_shapes& shapes) {
   const forest& st = p.src->expr.tokens;
   const forest& dt = p.dst->expr.tokens;
   for (std::size_t i = 0; i < ops.size(); ++i) {
@@ -104,8 +90,8 @@ void add_ops(result& r, kind k, const std::vector<ty>& ops, const std::vector<an
       o.weight = static_cast<double>(weight(at[i].depth));
       bool s = at[i].src >= 0 && static_cast<std::size_t>(at[i].src) < st.size();
       bool d = at[i].dst >= 0 && static_cast<std::size_t>(at[i].dst) < dt.size();
-      if (s && k != kind::insert) o.source = node_of(at[i].src, *p.src, sp, spos);
-      if (d && k != kind::remove) o.target = node_of(at[i].dst, *p.dst, dp, dpos);
+      if (s && k != kind::insert) o.source = node_of(at[i].src, *p.src, shapes.src);
+      if (d && k != kind::remove) o.target = node_of(at[i].dst, *p.dst, shapes.dst);
       if (k == kind::modify && s && d) {
         o.old_label = st[at[i].src];
         o.new_label = dt[at[i].dst];
@@ -123,9 +109,10 @@ result from_pair(const compare::pair& p) {
   r.source_nodes = node_count(p.src->expr.tokens);
   r.target_nodes = node_count(p.dst->expr.tokens);
   r.similarity = similarity(v.count, r.source_nodes, r.target_nodes);
-  add_ops(r, kind::insert, v.ins, p.script.ins, p);
-  add_ops(r, kind::modify, v.mod, p.script.mod, p);
-  add_ops(r, kind::remove, v.del, p.script.del, p);
+  const pair_shapes shapes{shape_of(p.src->expr.tokens), shape_of(p.dst->expr.tokens)};
+  add_ops(r, kind::insert, v.ins, p.script.ins, p, shapes);
+  add_ops(r, kind::modify, v.mod, p.script.mod, p, shapes);
+  add_ops(r, kind::remove, v.del, p.script.del, p, shapes);
   for (const anchor& m : p.script.matches) r.mapping.push_back({m.src, m.dst});
   r.source_tokens = p.src->expr.tokens;
   r.target_tokens = p.dst->expr.tokens;
@@ -259,14 +246,7 @@ result diff_files(const std::string& source_path, const std::string& target_path
 result diff_tokens(const std::string& tokens, const options& o) {
   if (std::string problem = check(o); !problem.empty()) return refused(problem);
   compare::request r = request_of(o);
-  byte_stream in(
-      [&tokens, at = std::size_t{0}](char* buf, std::size_t n) mutable -> long {
-        std::size_t k = std::min(n, tokens.size() - at);
-        tokens.copy(buf, k, at);
-        at += k;
-        return static_cast<long>(k);
-      },
-      input_limit(r.memory));
+  byte_stream in(string_reader(tokens), input_limit(r.memory));
   r.token_input = &in;
   return pair_result(std::move(r), "source", "target");
 }

@@ -54,6 +54,27 @@ void script_rule(const std::string& t, const forest& g, std::int32_t l, ints& de
   for (std::size_t i = start; i < depths.size(); ++i) depths[i] = l;
 }
 
+tree_shape shape_of(const forest& f) {
+  tree_shape s;
+  s.parent.assign(f.size(), -1);
+  s.position.assign(f.size(), 0);
+  ints open, children{0};  // children[k]: children seen so far of open[k-1] (k=0: roots)
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (is_closer(f[i])) {
+      if (!open.empty()) {
+        open.pop_back();
+        children.pop_back();
+      }
+      continue;
+    }
+    s.parent[i] = open.empty() ? -1 : open.back();
+    s.position[i] = children.back()++;
+    open.push_back(static_cast<std::int32_t>(i));
+    children.push_back(0);
+  }
+  return s;
+}
+
 std::int64_t malformed_at(const forest& f) {
   std::int64_t open = 0;
   for (std::size_t i = 0; i < f.size(); ++i) {

@@ -38,6 +38,16 @@ void fraction_rule(const std::string& t, std::int32_t r, std::int32_t l, ints& d
 /// tree (the last two for "<msubsup>") of g to l; all of g when there are not enough.
 void script_rule(const std::string& t, const forest& g, std::int32_t l, ints& depths);
 
+/// Where each node of a forest stands: per label token, the token index of its parent
+/// label (-1 for a root) and its position among its parent's children (or among the
+/// roots), both from 0; closers get -1 and 0.
+struct tree_shape {
+  ints parent, position;
+};
+
+/// The shape of a well-formed forest, in one pass without recursion.
+tree_shape shape_of(const forest& f);
+
 /// Position of the first token that breaks well-formedness (a closer with nothing
 /// open), f.size() when trees are left open, or no_pos when f is a sequence of trees.
 std::int64_t malformed_at(const forest& f);

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "mathdiff/mathdiff.h"
+#include "view/json_value.h"
+#include "view/record.h"
 
 namespace py = pybind11;
 
@@ -49,23 +51,6 @@ std::string failure(const std::exception_ptr& e) {
   }
 }
 
-// s as a JSON string literal.
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\u%04x", c);
-      out += hex;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + '"';
-}
 
 // Runs fn(i, workers) for every i below n on up to jobs threads (0: one per core),
 // workers being the number of threads that run; when fn throws, failed(i, what) is
@@ -414,15 +399,14 @@ PYBIND11_MODULE(_mathdiff, m) {
         {
           py::gil_scoped_release unlocked;
           auto failed = [&](std::size_t i, const std::string& what) {
-            out[i] = "{\"id\": null, \"error\": " +
-                     quoted("line " + std::to_string(i + 1) + ": " + what) + "}";
+            out[i] = error_line("null", "line " + std::to_string(i + 1) + ": " + what);
           };
           auto one = [&](std::size_t i, unsigned workers) {
             out[i] = mathdiff::batch_line(lines[i], i + 1, with_budget(o, memory_given, workers));
           };
           parallel(lines.size(), jobs, one, failed);
           // As for compare_many: a record that ran out of memory runs again alone.
-          const std::string ran_out = ", \"error\": " + quoted(out_of_memory) + "}";
+          const std::string ran_out = ", \"error\": " + json_string(out_of_memory) + "}";
           for (std::size_t i = 0; i < out.size(); ++i)
             if (out[i].empty() || (out[i].size() >= ran_out.size() &&
                                    out[i].compare(out[i].size() - ran_out.size(),

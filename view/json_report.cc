@@ -1,39 +1,11 @@
 // The result as one JSON object (schema 1, described in doc/mathdiff-schema.json).
 #include "view/json_report.h"
 
-
 namespace {
-
-// Per label token: the token index of its parent label (-1 for a root) and its
-// position among its parent's children (or among the roots).
-struct shape {
-  ints parent, position;
-};
-
-shape shape_of(const forest& f) {
-  shape s;
-  s.parent.assign(f.size(), -1);
-  s.position.assign(f.size(), 0);
-  ints open, children{0};  // children[k]: children seen so far of open[k-1] (k=0: roots)
-  for (std::size_t i = 0; i < f.size(); ++i) {
-    if (is_closer(f[i])) {
-      if (!open.empty()) {
-        open.pop_back();
-        children.pop_back();
-      }
-      continue;
-    }
-    s.parent[i] = open.empty() ? -1 : open.back();
-    s.position[i] = children.back()++;
-    open.push_back(static_cast<std::int32_t>(i));
-    children.push_back(0);
-  }
-  return s;
-}
 
 struct side_view {
   const json_side& side;
-  shape s;
+  tree_shape s;
 };
 
 // Paths are given up to this depth; every node has its parent and position, so a
