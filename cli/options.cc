@@ -204,14 +204,15 @@ std::string check(const settings& s) {
   unsigned m = s.batch ? batch_mode : s.all ? all_mode : s.files.empty() ? token_mode : pair_mode;
   for (const std::string& name : s.given) {
     const option_row& r = *find_row(name);
+    // A named conflict says more than the mode it makes ("-e" with "--all").
+    std::istringstream other(r.conflicts);
+    for (std::string o; other >> o;)
+      if (given(s, o.c_str())) return name + " and " + o + " cannot be combined";
     if (!(r.modes & m)) {
       if (m == token_mode || r.modes == pair_mode || r.modes == (pair_mode | all_mode))
         return name + " needs SOURCE and TARGET";
       return name + " does not apply to " + mode_name(m);
     }
-    std::istringstream other(r.conflicts);
-    for (std::string o; other >> o;)
-      if (given(s, o.c_str())) return name + " and " + o + " cannot be combined";
   }
   if (s.batch && s.files.size() > 1) return "--batch takes one FILE (or none)";
   if (s.batch) return "";
