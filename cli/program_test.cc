@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "view/json_report.h"
+#include "view/text_report.h"
 #include "mathml/convert.h"
 #include "tests/test_util.h"
 
@@ -70,6 +71,26 @@ TEST(Json, Strings) {
       {"truncated sequence", "\xe2\x81", "\"\\u00e2\\u0081\""},
   };
   for (const Case& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.name;
+}
+
+TEST(TextReport, FormulaLineOfTeXIsOneLineWithoutControlBytes) {
+  struct Case {
+    const char* name;
+    std::string tex, line;
+  };
+  const Case cases[] = {
+      {"plain", "x^2+1", "x^2+1"},
+      {"escape, bell and backspace as notes write them", "x\x1b[31m\a\b y",
+       "x\\x1b[31m\\x07\\x08 y"},
+      {"delete and a form feed", "a\x7f\fb", "a\\x7f\\x0cb"},
+      {"line ends of either kind", "a\r\nb\nc\rd", "a  b c d"},
+      {"a tab and UTF-8 kept", "\\alpha\t\xce\xb1", "\\alpha\t\xce\xb1"},
+  };
+  for (const Case& c : cases) {
+    compare::formula f;
+    f.tex = c.tex;
+    EXPECT_EQ(formula_line(f), c.line) << c.name;
+  }
 }
 
 TEST(Json, Report) {

@@ -53,8 +53,21 @@ std::string formula_place(const char* what, const compare::formula& f) {
 
 std::string formula_line(const compare::formula& f) {
   if (!f.tex.empty()) {
+    // One line, and no control byte reaches the terminal: written as notes write it.
+    static const char hex[] = "0123456789abcdef";
     std::string one;
-    for (char c : f.tex) one += c == '\n' || c == '\r' ? ' ' : c;
+    for (char c : f.tex) {
+      unsigned char b = static_cast<unsigned char>(c);
+      if (c == '\n' || c == '\r') {
+        one += ' ';
+      } else if ((b < 0x20 && c != '\t') || b == 0x7f) {
+        one += "\\x";
+        one += hex[b >> 4];
+        one += hex[b & 15];
+      } else {
+        one += c;
+      }
+    }
     return one;
   }
   // Nodes as "label(children)", leaves as their label; a character a reader cannot
