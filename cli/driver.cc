@@ -1,6 +1,7 @@
 // How the command line answers.
 #include "cli/driver.h"
 
+#include <cerrno>
 #include <new>
 #include <ostream>
 #include <stdexcept>
@@ -11,6 +12,8 @@
 void write_error(std::ostream& err, const std::string& what) {
   err << "mathdiff: error: " << what << "\n";
 }
+
+bool reader_gone() { return errno == EPIPE; }
 
 int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostream& out,
             std::ostream& err) {
@@ -31,6 +34,7 @@ int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostr
   out << o.text;
   out.flush();
   if (!out) {
+    if (reader_gone()) return exit_error;  // as quietly as a pipeline expects
     write_error(err, "cannot write the report");
     return exit_error;
   }

@@ -5,6 +5,7 @@
 // a note in that file's section, never a failed status.
 #include "cli/git.h"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -191,6 +192,7 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
     std::vector<char*> v;
     for (std::string& a : argv) v.push_back(a.data());
     v.push_back(nullptr);
+    signal(SIGPIPE, SIG_DFL);  // as git runs it
     execvp(v[0], v.data());
     return answer("", std::string("cannot run git difftool--helper: ") + std::strerror(errno),
                   out, err);
@@ -209,7 +211,11 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
   } catch (const std::bad_alloc&) {
     error = "out of memory";
   }
-  return answer(text, error, out, err);
+  int status = answer(text, error, out, err);
+  // Whoever reads git's output has stopped ("git diff | head"): git stops too, but
+  // a failed driver would make it say "external diff died".
+  if (status == exit_error && error.empty() && reader_gone()) return exit_ok;
+  return status;
 }
 
 namespace {

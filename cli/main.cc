@@ -1,4 +1,5 @@
 // Program entry point.
+#include <signal.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -7,6 +8,9 @@
 #include "cli/program.h"
 
 int main(int argc, char** argv) {
+  // A reader that closes the pipe early makes a write fail, and the program exit 2
+  // quietly (through git, 0), instead of being killed by the signal.
+  signal(SIGPIPE, SIG_IGN);
   std::ios::sync_with_stdio(false);
   environment env{fd_reader(STDIN_FILENO), isatty(STDIN_FILENO) == 1, memory_limit(),
                   isatty(STDOUT_FILENO) == 1};

@@ -233,6 +233,7 @@ int batch(const settings& s, const environment& env, std::ostream& out, std::ost
   }
   to->flush();
   if (!*to) {
+    if (reader_gone()) return exit_error;
     write_error(err, "cannot write the results");
     return exit_error;
   }

@@ -13,6 +13,7 @@
 #include "compare/memory_limit.h"
 #include "compare/read.h"
 #include "compare/serve.h"
+#include "mathml/entities.h"
 #include "model/char_names.h"
 #include "model/utf8.h"
 
@@ -98,9 +99,44 @@ bool is_block_end(std::string_view tag) {
   return false;
 }
 
+// The character a reference at text[at] ("&amp;", "&#233;", "&eacute;") stands for,
+// moving at past it; nothing (at unmoved) when it is no reference.
+std::optional<std::string> reference(const std::string& text, std::size_t& at,
+                                     std::size_t end) {
+  constexpr std::size_t longest = 40;  // past the longest name of the table
+  std::size_t semi = text.find(';', at + 1);
+  if (semi == std::string::npos || semi >= end || semi - at > longest) return std::nullopt;
+  std::string_view name(text.data() + at + 1, semi - at - 1);
+  std::string out;
+  if (!name.empty() && name[0] == '#') {
+    bool hex = name.size() > 1 && (name[1] == 'x' || name[1] == 'X');
+    std::string_view digits = name.substr(hex ? 2 : 1);
+    char32_t c = 0;
+    for (char d : digits) {
+      int v = d >= '0' && d <= '9' ? d - '0'
+              : hex && d >= 'a' && d <= 'f' ? d - 'a' + 10
+              : hex && d >= 'A' && d <= 'F' ? d - 'A' + 10 : -1;
+      if (v < 0 || c > 0x10ffff) return std::nullopt;
+      c = c * (hex ? 16 : 10) + static_cast<char32_t>(v);
+    }
+    // What a parser makes of a reference to no character: U+FFFD.
+    if (digits.empty()) return std::nullopt;
+    if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) c = 0xfffd;
+    utf8::append(out, c);
+  } else {
+    const char* value = mathml::entity_value(std::string(name) + ";");
+    if (!value) return std::nullopt;
+    out = value;
+  }
+  at = semi;
+  return out;
+}
+
 // The prose of text[begin, end) as lines: one per paragraph (blank lines and the ends
-// of block elements part them), markup dropped and white space made single spaces.
-std::string prose(const std::string& text, std::size_t begin, std::size_t end) {
+// of block elements part them), markup dropped, character references written as the
+// characters they stand for, and white space made single spaces. Without markup
+// (LaTeX) only blank lines part paragraphs and every character is kept.
+std::string prose(const std::string& text, std::size_t begin, std::size_t end, bool markup) {
   std::string out, line;
   auto flush = [&] {
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -110,7 +146,16 @@ std::string prose(const std::string& text, std::size_t begin, std::size_t end) {
   bool newline = false;
   for (std::size_t i = begin; i < end; ++i) {
     char c = text[i];
-    if (c == '<') {
+    if (markup && c == '&') {
+      if (std::optional<std::string> ch = reference(text, i, end)) {
+        newline = false;
+        bool space = ch->size() == 1 && static_cast<unsigned char>((*ch)[0]) <= ' ';
+        if (!space) line += *ch;  // a line end written "&#10;" keeps the line one line
+        else if (!line.empty() && line.back() != ' ') line += ' ';
+        continue;
+      }
+    }
+    if (markup && c == '<') {
       std::size_t close = text.find('>', i);
       if (close == std::string::npos || close >= end) close = end - 1;
       std::string_view tag(text.data() + i + 1, close - i - 1);
@@ -142,6 +187,36 @@ std::string prose(const std::string& text, std::size_t begin, std::size_t end) {
   }
   flush();
   return out;
+}
+
+// Past the closing delimiter of the LaTeX formula whose content, as written, begins at
+// content: "$", "$$", "\\)", "\\]" or "\\end{NAME}".
+std::size_t tex_end(const std::string& text, std::size_t content, const std::string& written) {
+  std::size_t at = content + written.size();
+  if (text.compare(at, 5, "\\end{") == 0) {
+    std::size_t close = text.find('}', at);
+    return close == std::string::npos ? text.size() : close + 1;
+  }
+  for (std::string_view d : {"$$", "\\)", "\\]", "$"})
+    if (text.compare(at, d.size(), d) == 0) return at + d.size();
+  return at;
+}
+
+// Where formula f is in text: its start and its end, or nothing when it is not in
+// this text (a formula of an \input file, a formula the reader cannot place).
+std::optional<std::pair<std::size_t, std::size_t>> span_of(
+    const compare::formula& f, const std::string& text, const std::vector<std::size_t>& starts) {
+  if (f.source.nodes.empty()) return std::nullopt;
+  const mathml::node& math = f.source.nodes[0];
+  std::size_t begin = offset_of(text, starts, math.line, math.column);
+  if (begin == std::string::npos) return std::nullopt;
+  if (f.tex.empty()) return std::make_pair(begin, element_end(text, starts, begin, math.end_line));
+  // LaTeX: the content as written follows the opening delimiter ("\\begin{align*}" at
+  // most a few dozen bytes).
+  constexpr std::size_t longest_opening = 40;
+  std::size_t content = text.find(f.tex, begin);
+  if (content == std::string::npos || content - begin > longest_opening) return std::nullopt;
+  return std::make_pair(begin, tex_end(text, content, f.tex));
 }
 
 }  // namespace
@@ -179,20 +254,17 @@ int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
         // Each formula as its nodes, the text before, between and after them as
         // paragraphs, so that an edit to either shows as a changed line.
         std::vector<std::size_t> starts = line_starts(text);
+        const bool markup = (*formulas)[0]->tex.empty();
         std::size_t at = 0;
         for (std::size_t i = 0; i < formulas->size(); ++i) {
           const compare::formula& f = *(*formulas)[i];
-          if (!f.source.nodes.empty()) {
-            const mathml::node& math = f.source.nodes[0];
-            std::size_t begin = offset_of(text, starts, math.line, math.column);
-            if (begin != std::string::npos && begin >= at) {
-              r.text += prose(text, at, begin);
-              at = element_end(text, starts, begin, math.end_line);
-            }
+          if (auto span = span_of(f, text, starts); span && span->first >= at) {
+            r.text += prose(text, at, span->first, markup);
+            at = span->second;
           }
           r.text += nodes(f.expr, i + 1);
         }
-        r.text += prose(text, at, text.size());
+        r.text += prose(text, at, text.size(), markup);
       },
       false, out, err);
 }

@@ -99,7 +99,11 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
   std::optional<mathml::latex_formulas> doc =
       mathml::convert_latex_document(text, path, error, r.convert, s.dir);
   if (!doc) return std::nullopt;
-  if (doc->formulas.empty()) return load_latex(s, text, r, error);
+  if (doc->formulas.empty()) {
+    if (r.none_is_empty && r.scope.kind == scope::what::all)
+      return loaded{{name_of(s), 0}, {}, std::move(doc->notes)};
+    return load_latex(s, text, r, error);
+  }
   loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
@@ -110,11 +114,19 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
   return l;
 }
 
+// LaTeX when the request says so, or, when it leaves the reading to the input, for a
+// side named *.tex (a file, or a text named as one).
+bool latex_side(const side& s, const request& r) {
+  if (r.read != reading::detect) return r.read == reading::latex;
+  const std::string& name = s.kind == side::from::text ? s.name : s.value;
+  return name.size() > 4 && name.compare(name.size() - 4, 4, ".tex") == 0;
+}
+
 std::optional<loaded> load(const side& s, const request& r, std::string& error) {
   if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
-  if (r.read == reading::latex) {
+  if (latex_side(s, r)) {
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)
       return load_latex(s, *text, r, error);
@@ -319,6 +331,7 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
   try {
     request whole = r;
     whole.scope.kind = scope::what::all;
+    whole.none_is_empty = true;
     std::string why;
     std::optional<loaded> l = load(s, whole, why);
     if (l) return l->formulas;

@@ -334,8 +334,23 @@ class Textconv(unittest.TestCase):
              "and more.</p>\n",
              0, "text: Let x be real.\ntext: Then\nformula 1, line 3\nx\ntext: holds,\n"
                 "text: and more.\n"),
-            ("no formulas: written as it is", "p.html", "<p>Just text</p>\n",
+            ("character references as the characters they stand for", "r.html",
+             "<p>a &amp; b &eacute;t&#233; &#x3B1;&#10;x &lt;&bogus; &amp c</p>" +
+             math("<mi>x</mi>") + "\n",
+             0, "text: a & b \u00e9t\u00e9 \u03b1 x <&bogus; &amp c\nformula 1, line 1\nx\n"),
+            ("no formulas: written as it is, quietly", "p.html", "<p>Just text</p>\n",
              0, "<p>Just text</p>\n"),
+            ("an XHTML page without formulas, quietly", "p.xhtml",
+             '<html xmlns="http://www.w3.org/1999/xhtml"><body><p>x &amp; y</p></body></html>\n',
+             0, '<html xmlns="http://www.w3.org/1999/xhtml"><body><p>x &amp; y</p></body></html>\n'),
+            ("a .tex file: its formulas as LaTeX and the text between", "a.tex",
+             "Let $x^2$ be\nreal.\n\nThen \\[ y \\] and\n\\begin{equation}z\\end{equation} end.\n",
+             0, "text: Let\nformula 1, line 1\n<mrow>\n  <msup>\n    x\n    2\n"
+                "text: be real.\ntext: Then\nformula 2, line 4\n<mrow>\n  y\ntext: and\n"
+                "formula 3, line 5\n<mrow>\n  z\ntext: end.\n"),
+            ("a .tex file without formulas: written as it is, quietly", "d.tex",
+             "\\documentclass{article}\n\\begin{document}\nHi.\n\\end{document}\n",
+             0, "\\documentclass{article}\n\\begin{document}\nHi.\n\\end{document}\n"),
             ("not MathML: written as it is", "b.mml", "<math><mi>q</mo></math>\n",
              0, "<math><mi>q</mo></math>\n"),
             ("binary: one line", "p.mml", b"\x00\x01\x02",
@@ -355,6 +370,12 @@ class Textconv(unittest.TestCase):
                                    timeout=60)
                 self.assertEqual(r.returncode, status)
                 self.assertTrue(r.stdout.decode().startswith(out), r.stdout.decode())
+                # Only what cannot be read as it should be is worth a warning.
+                warned = r.stderr.decode()
+                if file_name == "b.mml":
+                    self.assertTrue(warned.startswith("mathdiff: warning: "), warned)
+                else:
+                    self.assertEqual(warned, "")
 
     def test_output_grows_linearly_with_the_depth(self):
         sizes = []
