@@ -56,4 +56,15 @@ check "standard input as SOURCE" "$root/examples/fraction.out" bash -c '"$1" - "
 "$bin" "$old" "$new" > /dev/null || { echo "FAIL: status without --exit-code"; fail=1; }
 "$bin" --version | grep -q '^mathdiff [0-9]' || { echo "FAIL: --version"; fail=1; }
 "$bin" --help | grep -q '^usage: mathdiff' || { echo "FAIL: --help"; fail=1; }
+# The README's first example: its report as the program writes it, and the lines it
+# explains as the example file has them.
+readme=$root/README.md sup=$root/examples/superscript-old.mml
+want=$(sed -n '/^    \$ mathdiff examples\/superscript-old.mml/,/^$/p' "$readme" | sed -n '2,$s/^    //p')
+got=$("$bin" "$sup" "$root/examples/superscript-new.mml" | grep -v '^$')
+[ "$got" = "$want" ] || { printf 'FAIL: README example\n%s\n---\n%s\n' "$got" "$want"; fail=1; }
+explained=$(tr '\n' ' ' < "$readme" | grep -o 'before line 6, the line of `[^`]*`' | sed 's/.*`\(.*\)`/\1/')
+[ -n "$explained" ] && [ "$(sed -n 6p "$sup" | tr -d ' ')" = "$explained" ] ||
+  { echo "FAIL: README names line 6 of $sup as '$explained'"; fail=1; }
+grep -q "source's $(wc -l < "$sup" | sed 's/^7$/seven/') lines" "$readme" ||
+  { echo "FAIL: README miscounts the lines of $sup"; fail=1; }
 exit $fail
