@@ -48,5 +48,6 @@ std::string write_readable(const json_value& v);
 std::string write_one_line(const json_value& v);
 
 /// s as a JSON string literal, quotes included: UTF-8 where it is valid, any other
-/// byte b as the character U+00b.
+/// byte b (0x80 to 0xff) as the lone surrogate U+DC00 + b ("\udcff" for 0xff, as
+/// Python's surrogateescape decodes it), never as a character a text could hold.
 std::string json_string(const std::string& s);
