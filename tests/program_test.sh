@@ -56,6 +56,32 @@ check "standard input as SOURCE" "$root/examples/fraction.out" bash -c '"$1" - "
 "$bin" "$old" "$new" > /dev/null || { echo "FAIL: status without --exit-code"; fail=1; }
 "$bin" --version | grep -q '^mathdiff [0-9]' || { echo "FAIL: --version"; fail=1; }
 "$bin" --help | grep -q '^usage: mathdiff' || { echo "FAIL: --help"; fail=1; }
+# A reader that has gone (the pipe closed before anything is written): exit 2 without
+# a word in every mode, 0 through git, never death by SIGPIPE.
+closed_pipe() {  # name, expected status, command...
+  local name=$1 want=$2 got
+  shift 2
+  got=$(python3 -c '
+import os, subprocess, sys
+r, w = os.pipe()
+os.close(r)
+p = subprocess.run(sys.argv[1:], stdin=subprocess.DEVNULL, stdout=w, stderr=subprocess.PIPE)
+print(p.returncode, p.stderr.decode(errors="replace"))' "$@")
+  [ "$got" = "$want " ] || { echo "FAIL: closed pipe, $name: '$got'"; fail=1; }
+}
+if command -v python3 > /dev/null; then
+  h=0000000000000000000000000000000000000000
+  closed_pipe "a pair" 2 "$bin" "$old" "$new"
+  closed_pipe "--all --json" 2 "$bin" --all --json "$old" "$new"
+  closed_pipe "--html" 2 "$bin" --html "$old" "$new"
+  closed_pipe "--help" 2 "$bin" --help
+  closed_pipe "--textconv" 2 "$bin" --textconv "$old"
+  closed_pipe "token input" 2 bash -c '"$1" < "$2"' _ "$bin" "$root/examples/tokens.in"
+  closed_pipe "--batch" 2 bash -c 'printf "%s\n" "{\"id\": 1, \"source\": \"$2\", \"target\": \"$3\"}" | "$1" --batch' \
+    _ "$bin" "$old" "$new"
+  closed_pipe "the git driver" 0 "$bin" --git f.mml "$old" $h 100644 "$new" $h 100644
+fi
+
 # The README's first example: its report as the program writes it, and the lines it
 # explains as the example file has them.
 readme=$root/README.md sup=$root/examples/superscript-old.mml
