@@ -230,8 +230,20 @@ std::string shell_quoted(const std::string& s) {
 
 const char attributes[] =
     "*.mml diff=mathdiff\n"
-    "# HTML pages as well (only their formulas are compared): remove the \"# \"\n"
-    "# *.html diff=mathdiff\n";
+    "*.xhtml diff=mathdiff\n"
+    "*.html diff=mathdiff\n"
+    "*.tex diff=mathdiff\n";
+
+// s as one word of a git alias, which git splits as a shell would: in double quotes,
+// with '"' and '\\' escaped.
+std::string alias_word(const std::string& s) {
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"' || c == '\\') q += '\\';
+    q += c;
+  }
+  return q + "\"";
+}
 
 // Runs git with args; on failure sets error to git's own message.
 bool git(const std::vector<std::string>& args, child_result& r, std::string& error) {
@@ -271,6 +283,21 @@ bool set_once(const std::string& scope, const std::string& key, const std::strin
   return true;
 }
 
+// Removes key from the scope when it is there.
+bool unset(const std::string& scope, const std::string& key, const std::string& where,
+           const std::string& why, std::ostream& err, std::string& error) {
+  child_result r;
+  std::string none;
+  if (!git({"config", scope, "--get-all", key}, r, none)) {
+    if (r.end != child_end::not_started) return true;  // not set
+    error = none;
+    return false;
+  }
+  if (!git({"config", scope, "--unset-all", key}, r, error)) return false;
+  err << "mathdiff: removed " << key << " from " << where << " (" << why << ")\n";
+  return true;
+}
+
 }  // namespace
 
 int git_setup(const git_setup_options& o, std::ostream& out, std::ostream& err) {
@@ -283,12 +310,25 @@ int git_setup(const git_setup_options& o, std::ostream& out, std::ostream& err) 
       error = "not inside a git repository (--global sets mathdiff up for all of them)";
     return answer("", error, out, err);
   }
+  // The driver and the line view only where git is asked for them, through the
+  // aliases: a plain git diff stays a patch that git apply, patch and latexdiff-vc
+  // read.
   std::string self = shell_quoted(o.self);
+  const std::string with_driver =
+      "-c " + alias_word("diff.mathdiff.command=" + self + " --git") + " -c " +
+      alias_word("diff.mathdiff.textconv=" + self + " --textconv");
   std::vector<std::pair<std::string, std::string>> settings = {
-      {"diff.mathdiff.command", self + " --git"},
-      {"diff.mathdiff.textconv", self + " --textconv"}};
-  if (o.difftool)
+      {"alias.mathdiff", with_driver + " diff"},
+      {"alias.mathlog", with_driver + " log -p --ext-diff"}};
+  if (o.difftool) {
     settings.push_back({"difftool.mathdiff.cmd", self + " --browse \"$LOCAL\" \"$REMOTE\""});
+    // So that git difftool fails when the page cannot be shown (git has no such
+    // setting per tool).
+    settings.push_back({"difftool.trustExitCode", "true"});
+  }
+  for (const char* key : {"diff.mathdiff.command", "diff.mathdiff.textconv"})
+    if (!unset(scope, key, where, "it would make every git diff of these files a report, not a patch; git mathdiff runs it", err, error))
+      return answer("", error, out, err);
   for (const auto& [key, value] : settings)
     if (!set_once(scope, key, value, where, err, error)) return answer("", error, out, err);
   err << "mathdiff: add these lines to "

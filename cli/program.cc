@@ -250,7 +250,13 @@ void diff_page(const std::vector<std::string>& files, const environment& env, ou
   s.files = files;
   s.html = true;
   s.all = true;
-  compare::result got = compare::serve(request_of(s, env, env.memory));
+  compare::request r = request_of(s, env, env.memory);
+  // git difftool names a side that does not exist (an added or deleted file) /dev/null,
+  // as git's driver is told; a version without formulas holds none, as there.
+  r.source.absent = files[0] == "/dev/null";
+  r.target.absent = files[1] == "/dev/null";
+  r.none_is_empty = true;
+  compare::result got = compare::serve(r);
   if (!got) {
     o.error = got.error;
     return;

@@ -158,11 +158,11 @@ class Prose(unittest.TestCase):
                        "plain.html": "<p>No formula there.</p>\n"}, "second")
 
     def test_log_shows_a_prose_change(self):
-        _, out, _ = self.s.run("git", "log", "-p", "-1")
+        _, out, _ = self.s.run("git", "mathlog", "--no-ext-diff", "-1")
         self.assertIn("-text: Old words.\n+text: New words.\n", out)
 
     def test_driver_on_prose(self):
-        _, out, err = self.s.run("git", "diff", "--ext-diff", "HEAD~1", "HEAD")
+        _, out, err = self.s.run("git", "mathdiff", "HEAD~1", "HEAD")
         # A page with formulas: what changed is outside them.
         self.assertIn("diff --git a/p.html b/p.html\n1 formula unchanged\n"
                       "the text outside the formulas changed\n\n",
@@ -207,10 +207,10 @@ class Driver(unittest.TestCase):
 
     def test_commands_show_formula_reports(self):
         commands = {
-            "diff": ["git", "diff", "HEAD~1", "HEAD"],
-            "diff --textconv": ["git", "diff", "--textconv", "HEAD~1", "HEAD"],
-            "show --ext-diff": ["git", "show", "--ext-diff", "HEAD"],
-            "log -p --ext-diff": ["git", "log", "-p", "--ext-diff", "-1"],
+            "mathdiff": ["git", "mathdiff", "HEAD~1", "HEAD"],
+            "mathdiff --textconv": ["git", "mathdiff", "--textconv", "HEAD~1", "HEAD"],
+            "mathlog -1 HEAD": ["git", "mathlog", "-1", "HEAD"],
+            "mathlog -1": ["git", "mathlog", "-1"],
         }
         for name, argv in commands.items():
             with self.subTest(name):
@@ -219,7 +219,7 @@ class Driver(unittest.TestCase):
                 self.assertNotIn("external diff died", err)
 
     def test_log_shows_every_commit(self):
-        _, out, _ = self.s.run("git", "log", "-p", "--ext-diff")
+        _, out, _ = self.s.run("git", "mathlog")
         second, first = out.split("\ncommit ")
         # The first commit adds each file with its formulas.
         self.assertIn("diff --git a/notes.mml b/notes.mml\nnew file mode 100644\n"
@@ -227,7 +227,7 @@ class Driver(unittest.TestCase):
         self.check_second(second)
 
     def test_broken_file_hides_nothing(self):
-        _, out, _ = self.s.run("git", "diff", "HEAD~1", "HEAD", "--", "broken.mml",
+        _, out, _ = self.s.run("git", "mathdiff", "HEAD~1", "HEAD", "--", "broken.mml",
                                "notes.mml")
         self.assertIn("formulas not compared: b/broken.mml:1:", out)
         self.assertIn("Mod- y to 2 on 1.", out)
@@ -237,23 +237,24 @@ class Driver(unittest.TestCase):
                       "with space.mml": NOTES_1})
         self.s.run("git", "add", "with space.mml")
         self.s.write({"with space.mml": NOTES_2})
-        _, out, _ = self.s.run("git", "diff")
+        _, out, _ = self.s.run("git", "mathdiff")
         found = sections(out)
         self.assertIn("Mod- v3 to w3", found["diff --git a/new name.mml b/new name.mml"])
         self.assertIn("Mod- y to 2 on 1.", found["diff --git a/with space.mml b/with space.mml"])
 
     def test_textconv_line_diff(self):
-        for argv in (["git", "diff", "--no-ext-diff", "HEAD~1", "HEAD", "--", "notes.mml"],
-                     ["git", "log", "-p", "--no-ext-diff", "-1", "--", "notes.mml"]):
+        for argv in (["git", "mathdiff", "--no-ext-diff", "HEAD~1", "HEAD", "--", "notes.mml"],
+                     ["git", "mathlog", "--no-ext-diff", "-1", "--", "notes.mml"]):
             with self.subTest(" ".join(argv[:3])):
                 _, out, _ = self.s.run(*argv)
                 self.assertIn(" U+2062 INVISIBLE TIMES\n-y\n+2\n", out)
-        _, out, _ = self.s.run("git", "blame", "HEAD", "--", "notes.mml")
+        textconv = "diff.mathdiff.textconv=%s --textconv" % MATHDIFF
+        _, out, _ = self.s.run("git", "-c", textconv, "blame", "HEAD", "--", "notes.mml")
         self.assertRegex(out, r"\) U\+2062 INVISIBLE TIMES\n")
 
     def test_unchanged_formulas_changed_text(self):
         self.s.write({"page.html": SECOND["page.html"].replace("Formula:", "Formel:")})
-        _, out, _ = self.s.run("git", "diff")
+        _, out, _ = self.s.run("git", "mathdiff")
         self.assertIn("3 formulas unchanged", out)
         self.assertIn("text outside the formulas changed", out)
 
@@ -419,28 +420,40 @@ class Setup(unittest.TestCase):
     def test_local_writes_only_the_repository(self):
         self.s.run(MATHDIFF, "--git-setup", "--difftool")
         self.assertIsNone(self.s.config("home"))
-        _, out, _ = self.s.run("git", "config", "--local", "--get-regexp", "mathdiff")
+        _, out, _ = self.s.run("git", "config", "--local", "--get-regexp",
+                               "^(alias|diff|difftool)\\.")
         q = "'%s'" % os.path.realpath(MATHDIFF)
-        self.assertEqual(out, "diff.mathdiff.command %s --git\n"
-                              "diff.mathdiff.textconv %s --textconv\n"
+        driver = ('-c "diff.mathdiff.command=%s --git" -c "diff.mathdiff.textconv=%s --textconv"'
+                  % (q, q))
+        self.assertEqual(out, "alias.mathdiff %s diff\n"
+                              "alias.mathlog %s log -p --ext-diff\n"
                               "difftool.mathdiff.cmd %s --browse \"$LOCAL\" \"$REMOTE\"\n"
-                         % (q, q, q))
+                              "difftool.trustexitcode true\n"
+                         % (driver, driver, q))
 
     def test_global_writes_only_the_user_config(self):
         before = self.s.config()
         self.s.run(MATHDIFF, "--git-setup", "--global")
         self.assertEqual(self.s.config(), before)
-        _, out, _ = self.s.run("git", "config", "--global", "--get", "diff.mathdiff.command")
-        self.assertEqual(out, "'%s' --git\n" % os.path.realpath(MATHDIFF))
+        _, out, _ = self.s.run("git", "config", "--global", "--get", "alias.mathdiff")
+        self.assertIn("\"diff.mathdiff.command='%s' --git\"" % os.path.realpath(MATHDIFF), out)
         # Outside any repository as well.
         self.s.run(MATHDIFF, "--git-setup", "--global", cwd=self.s.home)
 
     def test_old_value_replaced(self):
+        self.s.run("git", "config", "alias.mathdiff", "old-mathdiff")
+        self.s.run("git", "config", "--add", "alias.mathdiff", "older")
+        # An earlier set-up's driver for every git diff is taken out.
         self.s.run("git", "config", "diff.mathdiff.command", "old-mathdiff --git")
         self.s.run("git", "config", "--add", "diff.mathdiff.command", "older --git")
-        self.s.run(MATHDIFF, "--git-setup")
-        _, out, _ = self.s.run("git", "config", "--get-all", "diff.mathdiff.command")
-        self.assertEqual(out, "'%s' --git\n" % os.path.realpath(MATHDIFF))
+        self.s.run("git", "config", "diff.mathdiff.textconv", "old-mathdiff --textconv")
+        _, _, err = self.s.run(MATHDIFF, "--git-setup")
+        _, out, _ = self.s.run("git", "config", "--get-all", "alias.mathdiff")
+        self.assertEqual(out.count("\n"), 1, out)
+        self.assertIn("'%s' --git" % os.path.realpath(MATHDIFF), out)
+        status, out, _ = self.s.run("git", "config", "--get-regexp", "^diff\\.", ok=False)
+        self.assertEqual((status, out), (1, ""))
+        self.assertIn("removed diff.mathdiff.command from this repository's config", err)
 
     def test_outside_a_repository(self):
         status, out, err = self.s.run(MATHDIFF, "--git-setup", ok=False, cwd=self.s.home)
@@ -455,8 +468,9 @@ class Setup(unittest.TestCase):
         self.s.run(copy, "--git-setup")
         self.s.commit({"notes.mml": NOTES_1, ".gitattributes": "*.mml diff=mathdiff\n"}, "1")
         self.s.commit({"notes.mml": NOTES_2}, "2")
-        _, out, _ = self.s.run("git", "show", "--ext-diff")
-        self.assertIn("Mod- y to 2 on 1.", out)
+        for argv in (["git", "mathlog", "-1"], ["git", "mathdiff", "HEAD~1"]):
+            _, out, _ = self.s.run(*argv)
+            self.assertIn("Mod- y to 2 on 1.", out)
 
 
 class Difftool(unittest.TestCase):
@@ -519,8 +533,93 @@ class Difftool(unittest.TestCase):
     def test_failing_browser_is_reported(self):
         env = dict(self.s.env, BROWSER=self.s.browser(status=3))
         status, out, err = self.s.run("git", "difftool", "-y", "--tool=mathdiff",
-                                      "HEAD~1", "HEAD", "--", "notes.mml", env=env)
+                                      "HEAD~1", "HEAD", "--", "notes.mml", env=env, ok=False)
         self.assertIn("mathdiff: error: the browser ", err)
+        self.assertNotEqual(status, 0)
+
+    def test_added_and_deleted_files(self):
+        env = dict(self.s.env, BROWSER=self.s.browser())
+        _, _, err = self.s.run("git", "difftool", "-y", "--tool=mathdiff", "HEAD~1", "HEAD",
+                               "--", "added.mml", "gone.mml", env=env)
+        self.assertEqual(err, "")
+        pages = []
+        for name in sorted(os.listdir(self.s.pages)):
+            with open(os.path.join(self.s.pages, name)) as f:
+                pages.append(f.read())
+        self.assertEqual(len(pages), 2)
+        # Each page shows the one version there is: z added, g removed.
+        self.assertIn("<mi>z</mi>", pages[0])
+        self.assertIn("<mi>g</mi>", pages[1])
+
+
+PAPER_1 = ("\\documentclass{article}\n\\begin{document}\nLet $x^2$ be real.\n\n"
+           "Then \\[ a + b \\] holds.\n\\end{document}\n")
+PAPER_2 = PAPER_1.replace("x^2", "x^3").replace("holds", "always holds")
+
+
+class Patches(unittest.TestCase):
+    """With the set-up in place, plain git diff stays a patch for the tools that read
+    one; the formulas are a git mathdiff away."""
+
+    def setUp(self):
+        self.s = Sandbox(self)
+        _, attributes, _ = self.s.run(MATHDIFF, "--git-setup")
+        self.assertEqual(attributes, "*.mml diff=mathdiff\n*.xhtml diff=mathdiff\n"
+                                     "*.html diff=mathdiff\n*.tex diff=mathdiff\n")
+        xhtml = ('<html xmlns="http://www.w3.org/1999/xhtml"><body>%s</body></html>\n')
+        self.s.commit(dict(FIRST, **{".gitattributes": attributes, "paper.tex": PAPER_1,
+                                     "p.xhtml": xhtml % math("<mi>x</mi>")}), "first")
+        self.s.commit(dict(SECOND, **{".gitattributes": attributes, "paper.tex": PAPER_2,
+                                      "p.xhtml": xhtml % math("<mi>y</mi>")}), "second")
+
+    def test_git_diff_is_a_patch_git_apply_reads(self):
+        _, patch, _ = self.s.run("git", "diff", "--binary", "HEAD~1", "HEAD")
+        self.assertNotIn("Edit Cost", patch)
+        self.assertIn("-Let $x^2$ be real.\n+Let $x^3$ be real.\n", patch)
+        with open(os.path.join(self.s.dir, "p.patch"), "w") as f:
+            f.write(patch)
+        self.s.run("git", "apply", "-R", "--index", os.path.join(self.s.dir, "p.patch"))
+        _, out, _ = self.s.run("git", "diff", "--cached", "--stat", "HEAD~1")
+        self.assertEqual(out, "")
+
+    def test_add_patch_stages_the_hunk(self):
+        self.s.write({"notes.mml": NOTES_1})
+        r = subprocess.run(["git", "add", "-p", "notes.mml"], cwd=self.s.repo, env=self.s.env,
+                           input=b"y\n", capture_output=True, timeout=60)
+        self.assertEqual(r.returncode, 0, r.stderr)
+        _, out, _ = self.s.run("git", "diff", "--cached", "--no-ext-diff")
+        self.assertIn("-<math><mi>x</mi><mo>&#x2062;</mo><mn>2</mn></math>\n", out)
+
+    def test_latexdiff_vc(self):
+        self.assertIsNotNone(shutil.which("latexdiff-vc"),
+                             "latexdiff-vc is missing: scripts/install-deps installs latexdiff")
+        r = subprocess.run(["latexdiff-vc", "--git", "-r", "HEAD~1", "paper.tex"], cwd=self.s.repo,
+                           env=self.s.env, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=120)
+        self.assertEqual(r.returncode, 0, r.stdout.decode() + r.stderr.decode())
+        with open(os.path.join(self.s.repo, "paper-diffHEAD~1.tex")) as f:
+            marked = f.read()
+        self.assertIn("\\DIFadd", marked)
+        self.assertIn("\\DIFdel", marked)
+
+    def test_mathdiff_alias_reports_every_format(self):
+        _, out, err = self.s.run("git", "mathdiff", "HEAD~1", "HEAD")
+        found = sections(out)
+        for header, text in {"diff --git a/paper.tex b/paper.tex": "Mod- 2 to 3",
+                             "diff --git a/p.xhtml b/p.xhtml": "Mod- x to y",
+                             "diff --git a/notes.mml b/notes.mml": "Mod- y to 2 on 1."}.items():
+            self.assertIn(header, found, out)
+            self.assertIn(text, found[header])
+        self.assertEqual(err, "")
+
+    def test_closed_pipe_stops_quietly(self):
+        self.s.commit({"f%02d.mml" % i: LONG_1 for i in range(40)}, "many")
+        self.s.commit({"f%02d.mml" % i: LONG_2 for i in range(40)}, "changed")
+        r = subprocess.run(["sh", "-c", "git mathdiff HEAD~1 HEAD | head -n 1"], cwd=self.s.repo,
+                           env=self.s.env, stdin=subprocess.DEVNULL, capture_output=True,
+                           timeout=60)
+        self.assertEqual(r.stdout, b"diff --git a/f00.mml b/f00.mml\n")
+        self.assertEqual(r.stderr, b"")
 
 
 class Readme(unittest.TestCase):
@@ -535,19 +634,22 @@ class Readme(unittest.TestCase):
 
     def test_readme_words(self):
         s = Sandbox(self)
-        s.commit({k: v for k, v in FIRST.items() if k != ".gitattributes"}, "first")
-        s.commit({k: v for k, v in SECOND.items() if k != ".gitattributes"}, "second")
+        # Only files a page can show: git difftool stops at one that cannot be shown.
+        shown = lambda files: {k: v for k, v in files.items()
+                               if k not in (".gitattributes", "broken.mml", "picture.mml")}
+        s.commit(shown(FIRST), "first")
+        s.commit(shown(SECOND), "second")
         env = dict(s.env, BROWSER=s.browser())
         commands = self.commands()
         self.assertTrue(any(c.startswith("mathdiff --git-setup") for c in commands))
         for c in commands:
             with self.subTest(c):
                 s.run("sh", "-c", c, env=env)
-        _, out, _ = s.run("git", "diff", "HEAD~1", "--", "notes.mml", "page.html")
+        _, out, _ = s.run("git", "mathdiff", "HEAD~1", "--", "notes.mml", "page.html")
         self.assertIn("diff --git a/notes.mml b/notes.mml", out)
         self.assertIn("diff --git a/page.html b/page.html", out)
         self.assertIn("Mod- y to 2 on 1.", out)
-        _, out, _ = s.run("git", "show", "HEAD", "--", "notes.mml")
+        _, out, _ = s.run("git", "mathlog", "--no-ext-diff", "-1", "HEAD", "--", "notes.mml")
         self.assertIn(" U+2062 INVISIBLE TIMES\n-y\n+2\n", out)
         self.assertTrue(os.listdir(s.pages), "the README's difftool opened no page")
 
