@@ -14,6 +14,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "cli/atomic_output.h"
 #include "cli/batch.h"
 #include "cli/browse.h"
 #include "cli/driver.h"
@@ -149,17 +150,22 @@ void written(const settings& s, const environment& env, const compare::result& g
     o.text = report(p.script.script, color);
 }
 
-// Writes the result to FILE for -o, replacing it only once the result is whole.
-int to_file(const std::string& path, const std::function<void(outcome&)>& make, bool exit_code,
-            std::ostream& err) {
+// Writes the result to FILE for -o, replacing it only once the result is whole and
+// written; never when FILE is one of the inputs.
+int to_file(const std::string& path, const std::vector<std::string>& inputs,
+            const std::function<void(outcome&)>& make, bool exit_code, std::ostream& err) {
+  std::string input;
+  if (is_an_input(path, inputs, input)) {
+    write_error(err, "-o " + file_name(path) + " is the input " + file_name(input) +
+                         ": the report would replace what it compares");
+    return exit_error;
+  }
   std::ostringstream buffer;
   int status = respond(make, exit_code, buffer, err);
   if (status == exit_error) return status;
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << buffer.str();
-  f.close();
-  if (!f) {
-    write_error(err, file_name(path) + ": " + std::strerror(errno));
+  std::string error;
+  if (!write_whole(path, buffer.str(), error)) {
+    write_error(err, error);
     return exit_error;
   }
   return status;
@@ -188,7 +194,7 @@ int comparison(const settings& s, const environment& env, std::ostream& out, std
     written(s, env, got, o);
   };
   int status = s.output.empty() ? respond(make, s.exit_code, out, err)
-                                : to_file(s.output, make, s.exit_code, err);
+                                : to_file(s.output, s.files, make, s.exit_code, err);
   if (status != exit_error)
     for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
   return status;

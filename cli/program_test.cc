@@ -471,6 +471,67 @@ TEST_F(Program, InputLimit) {
   }
 }
 
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST_F(Program, OutputNamingAnInputIsRefused) {
+  const std::string x = "<math><mi>x</mi></math>\n", y = "<math><mi>y</mi></math>\n";
+  std::string a = file("a.mml", x), b = file("b.mml", y);
+  std::string link = (dir_ / "link.mml").string(), hard = (dir_ / "hard.mml").string();
+  std::filesystem::create_symlink(a, link);
+  std::filesystem::create_hard_link(b, hard);
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string output, input;
+  };
+  const Case cases[] = {
+      {"the source", {"-o", a, a, b}, a, a},
+      {"the target of --all", {"--all", "-o", b, a, b}, b, b},
+      {"another spelling", {"-o", (dir_ / "." / "a.mml").string(), a, b},
+       (dir_ / "." / "a.mml").string(), a},
+      {"a link to the source", {"--json", "-o", link, a, b}, link, a},
+      {"a hard link to the target", {"--html", "-o", hard, a, b}, hard, b},
+  };
+  for (const Case& c : cases) {
+    run_result got = call(c.args);
+    EXPECT_EQ(got.status, 2) << c.name;
+    EXPECT_EQ(got.err, "mathdiff: error: -o " + c.output + " is the input " + c.input +
+                           ": the report would replace what it compares\n")
+        << c.name;
+    EXPECT_EQ(slurp(a), x) << c.name;
+    EXPECT_EQ(slurp(b), y) << c.name;
+  }
+}
+
+TEST_F(Program, OutputReplacesTheFileWhole) {
+  std::string a = file("a.mml", "<math><mi>x</mi></math>"), b = file("b.mml", "<math><mi>y</mi></math>");
+  std::string out = file("out.txt", "kept\n"), target = file("target.txt", "old\n");
+  std::filesystem::permissions(out, std::filesystem::perms(0640));
+  std::string link = (dir_ / "link.txt").string();
+  std::filesystem::create_symlink(target, link);
+  // Kept on an error.
+  EXPECT_EQ(call({"-o", out, a, (dir_ / "none.mml").string()}).status, 2);
+  EXPECT_EQ(slurp(out), "kept\n");
+  // Replaced whole, with its mode, and nothing beside it.
+  run_result got = call({"--all", "-o", out, a, b});
+  EXPECT_EQ(got.status, 0) << got.err;
+  EXPECT_EQ(slurp(out), call({"--all", a, b}).out);
+  EXPECT_EQ(std::filesystem::status(out).permissions(), std::filesystem::perms(0640));
+  // Through a link: the file it names is written, the link stays.
+  EXPECT_EQ(call({"-o", link, a, b}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(slurp(target), call({a, b}).out);
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir_)) files += !e.is_directory();
+  EXPECT_EQ(files, 5u);  // a, b, out, target, link: no temporary file left
+  // A device is written, not replaced.
+  EXPECT_EQ(call({"-o", "/dev/null", a, b}).status, 0);
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+}
+
 TEST_F(Program, ExitCode) {
   std::string a = file("a.mml", "<math><mi>x</mi></math>");
   std::string b = file("b.mml", "<math><mi>y</mi></math>");

@@ -82,6 +82,16 @@ if command -v python3 > /dev/null; then
   closed_pipe "the git driver" 0 "$bin" --git f.mml "$old" $h 100644 "$new" $h 100644
 fi
 
+# -o FILE keeps what FILE held when the report cannot be written whole (here: past a
+# file size limit of 1 KB, the page is larger).
+printf 'kept\n' > "$work/kept"
+bash -c 'ulimit -f 1; trap "" XFSZ; exec "$@"' _ "$bin" --html -o "$work/kept" "$old" "$new" 2> "$work/err"
+status=$?
+[ $status -eq 2 ] && [ "$(cat "$work/kept")" = kept ] && grep -q "File too large" "$work/err" ||
+  { echo "FAIL: -o on a failed write: status $status, file '$(head -c 80 "$work/kept")'"; fail=1; }
+[ -z "$(ls -A "$work" | grep -v '^kept$\|^err$')" ] ||
+  { echo "FAIL: -o left a file behind: $(ls -A "$work")"; fail=1; }
+
 # The README's first example: its report as the program writes it, and the lines it
 # explains as the example file has them.
 readme=$root/README.md sup=$root/examples/superscript-old.mml
