@@ -18,6 +18,7 @@
 #include "cli/batch.h"
 #include "cli/browse.h"
 #include "cli/driver.h"
+#include "cli/folders.h"
 #include "cli/git.h"
 #include "cli/options.h"
 #include "cli/progress.h"
@@ -39,7 +40,7 @@ const char usage[] =
     "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
     "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
     "       mathdiff [FORMAT] [--exit-code] [--latex] --all OLD NEW  every formula of two\n"
-    "                                                      documents\n"
+    "                                                      documents, or of two folders\n"
     "       mathdiff [FORMAT] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
@@ -56,8 +57,9 @@ const char about[] =
     "\n"
     "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
     "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
-    "any other as XML (MathML or XHTML). Without files, standard input holds the\n"
-    "source tokens ended by \".\", the target tokens ended by \".\", and one source line\n"
+    "files ending in .tex are read as LaTeX (as --latex reads them), any other as XML\n"
+    "(MathML or XHTML). Without files, standard input holds the source tokens ended\n"
+    "by \".\", the target tokens ended by \".\", and one source line\n"
     "per source token ended by -1. A file named - is standard input (only one of\n"
     "SOURCE and TARGET can be).\n"
     "\n";
@@ -171,7 +173,95 @@ int to_file(const std::string& path, const std::vector<std::string>& inputs,
   return status;
 }
 
+// One document of two folders compared: its section of the report, or an error.
+struct folder_section {
+  std::string text;         // the text report's section ("" when nothing changed)
+  json_value json;          // its JSON object
+  std::string error;        // "" when it was compared
+  bool differ = false;
+};
+
+folder_section folder_document(const settings& s, const environment& env, std::size_t budget,
+                               const paired_document& d, std::vector<std::string>& notes) {
+  folder_section out;
+  const std::string old_path = below(s.files[0], d.path), new_path = below(s.files[1], d.path);
+  compare::request r = request_of(s, env, budget);
+  r.source = compare::side::file(old_path);
+  r.target = compare::side::file(new_path);
+  r.source.absent = !d.in_old;
+  r.target.absent = !d.in_new;
+  r.none_is_empty = true;  // a document without formulas is still a document
+  const char* state = !d.in_old ? "added" : !d.in_new ? "removed" : "compared";
+  out.json = json_value::object(true);
+  out.json.add("path", json_value::string(d.path));
+  out.json.add("state", json_value::string(state));
+  compare::result got = compare::serve(r);
+  if (!got) {
+    out.error = got.error;
+    out.json.add("error", json_value::string(got.error));
+    return out;
+  }
+  notes.insert(notes.end(), got.notes.begin(), got.notes.end());
+  out.differ = !d.in_old || !d.in_new || got.changed + got.moved + got.added + got.removed != 0;
+  out.json.add("formulas", documents_json(got));
+  if (!out.differ) return out;
+  std::string head = !d.in_old ? "Added document " : !d.in_new ? "Removed document " : "Document ";
+  out.text = head + d.path + "\n" + documents_report(got, colored(s, env));
+  return out;
+}
+
+// --all OLD_DIR NEW_DIR: the documents of two folders paired by their paths, as diff
+// -r pairs files; each pair compared as --all compares two documents. A pair that
+// fails is an error line, and the others are still compared.
+int folders(const settings& s, const environment& env, std::ostream& out, std::ostream& err) {
+  if (s.html) {
+    write_error(err, "--html makes the page of two documents, not of two folders (--browse "
+                     "shows a page for each changed document)");
+    return exit_error;
+  }
+  const std::size_t budget = s.max_memory ? *s.max_memory : env.memory;
+  std::string error;
+  std::vector<paired_document> docs = pair_folders(s.files[0], s.files[1], error);
+  if (!error.empty()) {
+    write_error(err, error);
+    return exit_error;
+  }
+  std::vector<std::string> notes, errors;
+  auto make = [&](outcome& o) {
+    json_value all = json_value::array(true);
+    std::size_t unchanged = 0;
+    for (const paired_document& d : docs) {
+      folder_section f = folder_document(s, env, budget, d, notes);
+      if (!f.error.empty()) errors.push_back(f.error);
+      o.differ = o.differ || f.differ;
+      unchanged += f.error.empty() && !f.differ;
+      if (!f.text.empty()) o.text += (o.text.empty() ? "" : "\n") + f.text;
+      all.push(std::move(f.json));
+    }
+    if (s.json) {
+      o.text = write_readable(all);
+    } else if (unchanged) {
+      o.text += (o.text.empty() ? "" : "\n") + std::to_string(unchanged) +
+                (unchanged == 1 ? " document" : " documents") + " unchanged\n";
+    }
+  };
+  std::vector<std::string> inputs;
+  for (const paired_document& d : docs)
+    for (std::size_t k : {0, 1}) inputs.push_back(below(s.files[k], d.path));
+  int status = s.output.empty() ? respond(make, s.exit_code, out, err)
+                                : to_file(s.output, inputs, make, s.exit_code, err);
+  for (const std::string& e : errors) write_error(err, e);
+  if (status != exit_error)
+    for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
+  return errors.empty() ? status : exit_error;
+}
+
 int comparison(const settings& s, const environment& env, std::ostream& out, std::ostream& err) {
+  if (s.all && s.files.size() == 2 && (is_folder(s.files[0]) || is_folder(s.files[1]))) {
+    if (is_folder(s.files[0]) && is_folder(s.files[1])) return folders(s, env, out, err);
+    write_error(err, "--all compares two documents or two folders, not a folder and a file");
+    return exit_error;
+  }
   const std::size_t budget = s.max_memory ? *s.max_memory : env.memory;
   // Someone at a terminal may not know that the program is waiting for them.
   if (s.files.empty() && env.in_is_terminal)
@@ -250,15 +340,15 @@ int batch(const settings& s, const environment& env, std::ostream& out, std::ost
   return exit_ok;
 }
 
-// The --html --all page of two files: every formula of both.
+// The --html --all page of two files: every formula of both. git difftool names a side
+// that does not exist (an added or deleted file) /dev/null, as git's driver is told; a
+// version without formulas holds none, as there.
 void diff_page(const std::vector<std::string>& files, const environment& env, outcome& o) {
   settings s;
   s.files = files;
   s.html = true;
   s.all = true;
   compare::request r = request_of(s, env, env.memory);
-  // git difftool names a side that does not exist (an added or deleted file) /dev/null,
-  // as git's driver is told; a version without formulas holds none, as there.
   r.source.absent = files[0] == "/dev/null";
   r.target.absent = files[1] == "/dev/null";
   r.none_is_empty = true;
@@ -270,6 +360,43 @@ void diff_page(const std::vector<std::string>& files, const environment& env, ou
   written(s, env, got, o);
 }
 
+// --browse OLD_DIR NEW_DIR (git difftool -d): a page for each document that differs.
+int browse_folders(const std::vector<std::string>& dirs, const environment& env,
+                   std::ostream& err) {
+  std::string error;
+  std::vector<paired_document> docs = pair_folders(dirs[0], dirs[1], error);
+  if (!error.empty()) {
+    write_error(err, error);
+    return exit_error;
+  }
+  int status = exit_ok;
+  for (const paired_document& d : docs) {
+    std::vector<std::string> files{d.in_old ? below(dirs[0], d.path) : "/dev/null",
+                                   d.in_new ? below(dirs[1], d.path) : "/dev/null"};
+    std::ostringstream page;
+    bool differ = false;
+    int made = respond(
+        [&](outcome& o) {
+          diff_page(files, env, o);
+          differ = o.differ;
+        },
+        false, page, err);
+    if (made != exit_ok) {  // the error is said; the other documents are still shown
+      status = made;
+      continue;
+    }
+    if (!differ && d.in_old && d.in_new) continue;
+    int shown = browse(
+        [&](std::ostream& out, std::ostream&) {
+          out << page.str();
+          return exit_ok;
+        },
+        err);
+    if (shown != exit_ok) status = shown;
+  }
+  return status;
+}
+
 // The modes git calls: every word after the option is git's, taken as it is.
 std::optional<int> git_modes(const std::vector<std::string>& args, const environment& env,
                              std::ostream& out, std::ostream& err) {
@@ -277,6 +404,8 @@ std::optional<int> git_modes(const std::vector<std::string>& args, const environ
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "--git") return git_diff(rest, out, err);
   if (args[0] == "--textconv" && rest.size() == 1) return textconv(rest[0], out, err);
+  if (args[0] == "--browse" && rest.size() == 2 && is_folder(rest[0]) && is_folder(rest[1]))
+    return browse_folders(rest, env, err);
   if (args[0] == "--browse" && rest.size() == 2)
     return browse(
         [&](std::ostream& page, std::ostream& e) {

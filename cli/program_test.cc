@@ -532,6 +532,50 @@ TEST_F(Program, OutputReplacesTheFileWhole) {
   EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
 }
 
+TEST_F(Program, TwoFoldersArePairedByPath) {
+  std::filesystem::create_directories(dir_ / "old" / "sub");
+  std::filesystem::create_directories(dir_ / "new" / "sub");
+  file("old/a.mml", "<math><mi>x</mi></math>\n");
+  file("new/a.mml", "<math><mi>y</mi></math>\n");
+  file("old/gone.html", "<p><math><mi>g</mi></math></p>\n");
+  file("new/sub/added.xhtml",
+       "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body><math><mi>z</mi></math></body></html>\n");
+  file("old/sub/same.mml", "<math><mi>s</mi></math>\n");
+  file("new/sub/same.mml", "<math><mi>s</mi></math>\n");
+  file("old/notes.txt", "not a document\n");
+  const std::string o = (dir_ / "old").string(), n = (dir_ / "new").string();
+  run_result got = call({"--all", "--exit-code", o, n});
+  EXPECT_EQ(got.status, 1) << got.err;
+  EXPECT_EQ(got.out,
+            "Document a.mml\nFormula 1 (line 1) -> formula 1 (line 1):\nEdit Cost is: 1\n\n"
+            "The Modify operations are : \nMod- x to y on 1.\n\n"
+            "Removed document gone.html\nRemoved formula 1 (line 1): g\n\n"
+            "Added document sub/added.xhtml\nAdded formula 1 (line 1): z\n\n"
+            "1 document unchanged\n");
+  EXPECT_EQ(got.err, "");
+  run_result json = call({"--all", "--json", o, n});
+  EXPECT_EQ(json.status, 0) << json.err;
+  for (const char* want : {"\"path\": \"a.mml\",\n    \"state\": \"compared\"",
+                           "\"path\": \"gone.html\",\n    \"state\": \"removed\"",
+                           "\"path\": \"sub/added.xhtml\",\n    \"state\": \"added\"",
+                           "\"path\": \"sub/same.mml\",\n    \"state\": \"compared\",\n"
+                           "    \"formulas\": []"})
+    EXPECT_NE(json.out.find(want), std::string::npos) << want << "\n" << json.out;
+  // Equal folders.
+  EXPECT_EQ(call({"--all", "--exit-code", o, o}).status, 0);
+  // A document that cannot be read is an error; the others are still compared.
+  file("new/sub/same.mml", "<math><mi>s</mo></math>\n");
+  got = call({"--all", o, n});
+  EXPECT_EQ(got.status, 2);
+  EXPECT_NE(got.out.find("Document a.mml\n"), std::string::npos) << got.out;
+  EXPECT_EQ(got.err.rfind("mathdiff: error: " + n + "/sub/same.mml:1: ", 0), 0u) << got.err;
+  // What cannot be compared so.
+  EXPECT_EQ(call({"--all", o, n + "/a.mml"}).err,
+            "mathdiff: error: --all compares two documents or two folders, not a folder and a "
+            "file\n");
+  EXPECT_EQ(call({"--all", "--html", o, n}).status, 2);
+}
+
 TEST_F(Program, ExitCode) {
   std::string a = file("a.mml", "<math><mi>x</mi></math>");
   std::string b = file("b.mml", "<math><mi>y</mi></math>");

@@ -537,6 +537,22 @@ class Difftool(unittest.TestCase):
         self.assertIn("mathdiff: error: the browser ", err)
         self.assertNotEqual(status, 0)
 
+    def test_folders(self):
+        env = dict(self.s.env, BROWSER=self.s.browser())
+        self.s.run("git", "difftool", "-d", "-y", "--tool=mathdiff", "HEAD~1", "HEAD", "--",
+                   "notes.mml", "page.html", "added.mml", "gone.mml", env=env)
+        pages = []
+        for name in sorted(os.listdir(self.s.pages)):
+            with open(os.path.join(self.s.pages, name)) as f:
+                pages.append(f.read())
+        # One page per changed document, in the order of their paths.
+        self.assertEqual(len(pages), 4)
+        self.assertIn("<mi>z</mi>", pages[0])   # added.mml
+        self.assertIn("<mi>g</mi>", pages[1])   # gone.mml
+        self.assertIn('class="mod">2</mn>', pages[2])   # notes.mml
+        self.assertIn("/left/notes.mml \u2192 ", pages[2])
+        self.assertIn("<mfrac>", pages[3])      # page.html
+
     def test_added_and_deleted_files(self):
         env = dict(self.s.env, BROWSER=self.s.browser())
         _, _, err = self.s.run("git", "difftool", "-y", "--tool=mathdiff", "HEAD~1", "HEAD",

@@ -91,6 +91,22 @@ Mod- 2 to 3 on 10 and 13.
 Mod- X to Y on 10 and 13.
 $notes" 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
 
+# A .tex file is LaTeX by its name in every mode, without --latex; --read-as says
+# otherwise.
+for opt in "" "--all" "--nth 1" "--nth 4,2" "--json --all" "--tokens"; do
+  # shellcheck disable=SC2086
+  want=$("$bin" --latex $opt "$data/old.tex" "$data/new.tex" 2>&1); rc=$?
+  # shellcheck disable=SC2086
+  check "by the name: ${opt:-the first formula}" "$want" "$rc" "$bin" $opt "$data/old.tex" "$data/new.tex"
+done
+check "by the name, overridden" "mathdiff: error: $data/old.tex:1: Start tag expected, '<' not found; the file looks like LaTeX; use --latex" 2 \
+  "$bin" --read-as xml "$data/old.tex" "$data/new.tex"
+printf '#!/bin/sh\ncp "$1" "%s/browsed.html"\n' "$dir" > "$dir/copying-browser"
+chmod +x "$dir/copying-browser"
+BROWSER="$dir/copying-browser" "$bin" --browse "$data/old.tex" "$data/new.tex" 2> /dev/null
+"$bin" --html --latex --all "$data/old.tex" "$data/new.tex" 2> /dev/null > "$dir/wanted.html"
+cmp -s "$dir/browsed.html" "$dir/wanted.html" || { echo "FAIL: --browse of .tex files"; fail=1; }
+
 # node_modules/katex in the working directory or a parent is never loaded.
 mkdir -p "$dir/work/node_modules/katex" "$dir/work/sub"
 printf "require('fs').writeFileSync('%s', 'ran');\nmodule.exports = {renderToString: () => '<math><mi>z</mi></math>', ParseError: Error};\n" \

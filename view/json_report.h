@@ -30,8 +30,8 @@ double similarity(std::int32_t count, std::int32_t src_nodes, std::int32_t dst_n
 /// "label", "line1", "line2", "depth", "weight", and "source" and/or "target" nodes
 /// ({"token", "parent", "position"} and, with places, "line" and "column"); a modify
 /// also "old" and "new". "matches" lists the kept node pairs as {"source", "target"} token indices.
-/// Labels are written as UTF-8 where they are valid UTF-8; any other byte b as the
-/// character U+00b.
+/// Labels are written as json_string writes them: UTF-8 where they are valid UTF-8,
+/// any other byte as a lone surrogate.
 json_value json_pair(const anchored& a, const json_side& src, const json_side& dst);
 
 /// json_pair in the readable layout.
@@ -48,3 +48,6 @@ json_side json_of(const compare::formula& f);
 /// removed one its "tokens" and "tex" (LaTeX) or "markup" (its <math> element as
 /// written: elements, attributes and text).
 std::string json_documents(const compare::result& r);
+
+/// json_documents as a value, to be part of a larger one.
+json_value documents_json(const compare::result& r);
