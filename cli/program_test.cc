@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "compare/memory_limit.h"
 #include "view/json_report.h"
 #include "view/text_report.h"
 #include "mathml/convert.h"
@@ -363,6 +364,61 @@ TEST(Options, MaxMemory) {
   stdin_setup tight{input};
   tight.memory = 300 << 10;
   EXPECT_EQ(call({}, tight).err.rfind(head, 0), 0u);
+}
+
+// Token input of two unrelated forests of n leaves each, labels of the given length.
+std::string unrelated(int n, std::size_t label = 1, bool nested = false) {
+  std::string input;
+  for (char side : {'a', 'b'}) {
+    for (int i = 0; i < n; ++i)
+      input.append(label, side).append(std::to_string(i)).append(nested ? " " : " @ ");
+    if (nested)
+      for (int i = 0; i < n; ++i) input += "@ ";
+    input += ". ";
+  }
+  for (int i = 0; i < 2 * n; ++i) input += "1 ";
+  return input + "-1\n";
+}
+
+// The figure a refusal names, as --max-memory takes it ("431 KB" -> "431K").
+std::string named_figure(const std::string& err) {
+  const std::string head = "comparing these needs about ";
+  std::size_t at = err.find(head);
+  if (at == std::string::npos) return "";
+  std::size_t end = err.find(" of memory", at);
+  std::string figure = err.substr(at + head.size(), end - at - head.size());
+  std::size_t space = figure.find(' ');
+  if (space == std::string::npos || space + 1 >= figure.size()) return "";
+  std::string out = figure.substr(0, space);
+  out += figure[space + 1];
+  return out;
+}
+
+TEST(Options, TheFigureARefusalNamesSuffices) {
+  struct Case {
+    const char* name;
+    std::string input;
+  };
+  const Case cases[] = {
+      {"wide", unrelated(500)},
+      {"long labels", unrelated(500, 20)},
+      {"deep", unrelated(1000, 1, true)},
+  };
+  for (const Case& c : cases) {
+    run_result refused = call({"--max-memory", "1M"}, c.input);
+    ASSERT_EQ(refused.status, 2) << c.name;
+    std::string figure = named_figure(refused.err);
+    ASSERT_FALSE(figure.empty()) << c.name << ": " << refused.err;
+    run_result enough = call({"--max-memory", figure}, c.input);
+    EXPECT_EQ(enough.status, 0) << c.name << " at " << figure << ": " << enough.err;
+  }
+  // What the formulas hold counts: the same shape with longer labels does not fit
+  // where the short ones just do.
+  std::string fits = named_figure(call({"--max-memory", "1M"}, unrelated(500)).err);
+  EXPECT_EQ(call({"--max-memory", fits}, unrelated(500)).status, 0);
+  run_result longer = call({"--max-memory", fits}, unrelated(500, 20));
+  EXPECT_EQ(longer.status, 2) << fits;
+  EXPECT_NE(longer.err.find("comparing these needs about"), std::string::npos) << longer.err;
 }
 
 TEST(Options, TerminalHint) {

@@ -92,16 +92,19 @@ std::optional<std::size_t> cgroup_limit(std::string_view cgroup_file,
   return best;
 }
 
+std::size_t default_budget(std::size_t physical, std::optional<std::size_t> group) {
+  std::size_t limit = physical;
+  if (group && *group && (!limit || *group < limit)) limit = *group;
+  return limit / 10 * 8;
+}
+
 std::size_t memory_limit() {
   // Worked out once: a library caller comparing many pairs would otherwise read the
   // control group's files for every one.
   static const std::size_t budget = [] {
     long pages = sysconf(_SC_PHYS_PAGES), page = sysconf(_SC_PAGE_SIZE);
-    std::size_t limit = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * page : 0;
-    std::optional<std::size_t> group =
-        cgroup_limit(slurp("/proc/self/cgroup"), "/sys/fs/cgroup");
-    if (group && *group && (!limit || *group < limit)) limit = *group;
-    return limit / 10 * 8;
+    std::size_t physical = pages > 0 && page > 0 ? static_cast<std::size_t>(pages) * page : 0;
+    return default_budget(physical, cgroup_limit(slurp("/proc/self/cgroup"), "/sys/fs/cgroup"));
   }();
   return budget;
 }

@@ -15,6 +15,10 @@
 /// first call: it is worked out once per process. 0 if unknown.
 std::size_t memory_limit();
 
+/// The budget memory_limit gives for physical memory (0: unknown) and a control
+/// group's limit (nothing or 0: none): 80% of the smaller one that is known.
+std::size_t default_budget(std::size_t physical, std::optional<std::size_t> group);
+
 /// The smallest memory limit of the control group that cgroup_file (the text of
 /// /proc/self/cgroup) names and of its parents, read under root (normally
 /// /sys/fs/cgroup); nothing when none is set.

@@ -3,6 +3,7 @@
 #include "compare/memory_limit.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -39,6 +40,32 @@ TEST(MemoryLimit, ParseSize) {
       {"20000000000T", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_size(c.text), c.want) << '"' << c.text << '"';
+}
+
+TEST(MemoryLimit, DefaultIsEightyPercentOfTheSmallerKnownLimit) {
+  constexpr std::size_t G = std::size_t{1} << 30;
+  struct Case {
+    const char* name;
+    std::size_t physical;
+    std::optional<std::size_t> group;
+    std::size_t want;
+  };
+  const Case cases[] = {
+      {"memory alone", 10 * G, std::nullopt, 8 * G},
+      {"a smaller control group", 10 * G, 5 * G, 4 * G},
+      {"a larger control group", 10 * G, 20 * G, 8 * G},
+      {"a control group of 0 sets none", 10 * G, 0, 8 * G},
+      {"memory unknown", 0, 5 * G, 4 * G},
+      {"nothing known", 0, std::nullopt, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(default_budget(c.physical, c.group), c.want) << c.name;
+  // This machine's, from its own memory and control group.
+  const std::size_t physical =
+      static_cast<std::size_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::size_t>(sysconf(_SC_PAGE_SIZE));
+  std::ifstream f("/proc/self/cgroup");
+  std::string cgroup((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(memory_limit(), default_budget(physical, cgroup_limit(cgroup, "/sys/fs/cgroup")));
+  EXPECT_GT(memory_limit(), 0u);
 }
 
 class Cgroup : public ::testing::Test {
