@@ -632,6 +632,63 @@ TEST_F(Program, TwoFoldersArePairedByPath) {
   EXPECT_EQ(call({"--all", "--html", o, n}).status, 2);
 }
 
+TEST_F(Program, DocumentWritersSecondaryFields) {
+  std::string o = file("o.html",
+                       "<p><math><mi>k</mi></math></p>\n"
+                       "<p><math><mi>a</mi><mo>+</mo><mi>b</mi><mo>+</mo><mi>c</mi></math></p>\n");
+  std::string n = file("n.html",
+                       "<p><math><mi>a</mi><mo>+</mo><mi>b</mi><mo>+</mo><mi>d</mi></math></p>\n"
+                       "<p><math><mi>k</mi></math></p>\n"
+                       "<p><math title='say \"hi\"'>\n  <mrow> <msup><mi>x</mi> <mn>2</mn></msup> </mrow>\n"
+                       "</math></p>\n");
+  run_result text = call({"--all", o, n});
+  EXPECT_EQ(text.out,
+            "Formula 2 (line 2) -> formula 1 (line 1), moved:\nEdit Cost is: 1\n\n"
+            "The Modify operations are : \nMod- c to d on 2.\n\n"
+            "Added formula 3 (line 3): <mrow>(<msup>(x 2))\n\n1 formula unchanged\n");
+  run_result json = call({"--all", "--json", o, n});
+  for (const char* want : {
+           "\"kind\": \"changed\",", "\"moved\": true,",
+           // The quote of the attribute escaped, the white space between elements gone,
+           // the nesting kept.
+           "\"markup\": \"<math title=\\\"say &quot;hi&quot;\\\"><mrow><msup><mi>x</mi><mn>2</mn>"
+           "</msup></mrow></math>\"",
+           "\"tokens\": [\"<mrow>\", \"<msup>\", \"x\", \"@\", \"2\", \"@\", \"@\", \"@\"]"})
+    EXPECT_NE(json.out.find(want), std::string::npos) << want << "\n" << json.out;
+  run_result page = call({"--all", "--html", o, n});
+  for (const char* want :
+       {"<p id=\"summary\">3 formulas: <span id=\"n-changed\">1</span> changed, <span "
+        "id=\"n-moved\">1</span> moved (1 of them also changed),",
+        "<span class=\"kind\">Moved and changed</span>: formula 2 (line 2) \u2192 formula 1 (line 1)",
+        "<span class=\"kind\">Added</span>: formula 3 (line 3) of the new version"})
+    EXPECT_NE(page.out.find(want), std::string::npos) << want;
+  // One formula, one word; more, the plural.
+  EXPECT_EQ(call({"--all", o, o}).out, "2 formulas unchanged\n");
+  EXPECT_NE(call({"--all", "--html", n, n}).out.find("<p id=\"summary\">3 formulas:"),
+            std::string::npos);
+  std::string one = file("one.mml", "<math><mi>k</mi></math>");
+  EXPECT_EQ(call({"--all", one, one}).out, "1 formula unchanged\n");
+  EXPECT_NE(call({"--all", "--html", one, one}).out.find("<p id=\"summary\">1 formula:"),
+            std::string::npos);
+}
+
+TEST_F(Program, FailedPairOfDocumentsNamesBoth) {
+  std::string a = "<math>", b = "<math>";
+  for (int i = 0; i < 500; ++i) {
+    a += "<mi>a" + std::to_string(i) + "</mi>";
+    b += "<mi>b" + std::to_string(i) + "</mi>";
+  }
+  std::string o = file("o.mml", a + "</math>\n"), n = file("n.mml", b + "</math>\n");
+  run_result got = call({"--all", "--max-memory", "1M", o, n});
+  EXPECT_EQ(got.status, 2);
+  EXPECT_EQ(got.out, "");
+  const std::string head =
+      "mathdiff: error: formula 1 (line 1) -> formula 1 (line 1): comparing these needs about ";
+  EXPECT_EQ(got.err.rfind(head, 0), 0u) << got.err;
+  EXPECT_NE(got.err.find(" of memory, more than --max-memory 1M allows\n"), std::string::npos)
+      << got.err;
+}
+
 TEST_F(Program, ExitCode) {
   std::string a = file("a.mml", "<math><mi>x</mi></math>");
   std::string b = file("b.mml", "<math><mi>y</mi></math>");
