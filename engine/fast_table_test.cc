@@ -80,6 +80,49 @@ TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
   }
 }
 
+// Byte cells keep counts aside up to a budget of a fifth of a byte per cell; the fill
+// goes by tiles of 8 rows and 256 columns, so the cell that passes the budget is
+// often not in the last row of its tile. Wherever it is, the fill reports that the
+// byte table does not do, and only then.
+TEST(FastTable, ByteCellsPastTheirBudgetInAnyRowOfATileAreReported) {
+  constexpr std::size_t tile_rows = 8, tile_cols = 256;
+  bool found_inner_row = false;
+  for (int n = 260; n <= 420; n += 8)
+    for (int m = 256; m <= 400; m += 24) {
+      forest src = leaves("a", n), dst = leaves("b", m);
+      ints lines(src.size(), 1);
+      fast::forests f;
+      fast::id s = f.source(src, lines), d = f.target(dst);
+      fast::reach r = fast::reachable(f, s, d, {0, 1}, 0);
+      fast::table t = fast::make_table(f, r, fast::width::byte);
+      const bool complete = fast::fill(r, t, 1, limits{});
+      const std::uint8_t* cells = t.cells<std::uint8_t>();
+      auto aside_in = [&](std::size_t p, std::size_t q0, std::size_t q1) {
+        std::size_t k = 0;
+        for (std::size_t q = q0; q < q1; ++q) k += cells[p * t.cols() + q] == fast::table::aside_mark;
+        return k;
+      };
+      // The counts kept aside in fill order, and where they pass the budget.
+      const std::size_t most = t.rows() * t.cols() / 200;
+      std::size_t aside = 0;
+      bool past = false;
+      for (std::size_t p0 = 0; p0 < t.rows(); p0 += tile_rows) {
+        const std::size_t p1 = std::min(t.rows(), p0 + tile_rows);
+        for (std::size_t q0 = 0; q0 < t.cols(); q0 += tile_cols) {
+          const std::size_t q1 = std::min(t.cols(), q0 + tile_cols);
+          for (std::size_t p = p0; p < p1; ++p) {
+            aside += aside_in(p, q0, q1);
+            if (past || aside <= most) continue;
+            past = true;
+            found_inner_row = found_inner_row || p + 1 < p1;
+          }
+        }
+      }
+      EXPECT_EQ(complete, aside <= most) << n << " against " << m;
+    }
+  EXPECT_TRUE(found_inner_row) << "no case passes the budget inside a tile";
+}
+
 TEST(FastTable, FullCellsFromTheFirstCountThatHalfOnesCannotHold) {
   EXPECT_EQ(fast::table::full_width(0xfffe), fast::width::half);
   EXPECT_EQ(fast::table::full_width(0xffff), fast::width::word);
