@@ -628,6 +628,17 @@ class Patches(unittest.TestCase):
             self.assertIn(text, found[header])
         self.assertEqual(err, "")
 
+    def test_difftool_reads_latex(self):
+        self.s.run(MATHDIFF, "--git-setup", "--difftool")
+        env = dict(self.s.env, BROWSER=self.s.browser())
+        self.s.run("git", "difftool", "-y", "--tool=mathdiff", "HEAD~1", "HEAD", "--",
+                   "paper.tex", env=env)
+        with open(os.path.join(self.s.pages, "page0.html")) as f:
+            page = f.read()
+        # The formulas of the two versions, as KaTeX makes them.
+        self.assertIn("<msup>", page)
+        self.assertIn('class="mod">3</mn>', page)
+
     def test_closed_pipe_stops_quietly(self):
         self.s.commit({"f%02d.mml" % i: LONG_1 for i in range(40)}, "many")
         self.s.commit({"f%02d.mml" % i: LONG_2 for i in range(40)}, "changed")
