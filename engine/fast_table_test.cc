@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 #include "engine/engine.h"
 #include "engine/fast_fill.h"
@@ -80,47 +81,63 @@ TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
   }
 }
 
+// A row r over n leaves named prefix from.
+forest row_of_leaves(const char* prefix, int n) {
+  forest f{"r"};
+  forest l = leaves(prefix, n);
+  f.insert(f.end(), l.begin(), l.end());
+  f.push_back("@");
+  return f;
+}
+
 // Byte cells keep counts aside up to a budget of a fifth of a byte per cell; the fill
 // goes by tiles of 8 rows and 256 columns, so the cell that passes the budget is
-// often not in the last row of its tile. Wherever it is, the fill reports that the
-// byte table does not do, and only then.
+// often not in the last row of its tile, and in some tables no last row of a tile
+// writes a count aside after it: a source of an unrelated row and a row like the
+// target's interleaves rows with counts aside and rows without. Wherever it is, the
+// fill reports that the byte table does not do, and only then.
 TEST(FastTable, ByteCellsPastTheirBudgetInAnyRowOfATileAreReported) {
   constexpr std::size_t tile_rows = 8, tile_cols = 256;
-  bool found_inner_row = false;
-  for (int n = 260; n <= 420; n += 8)
-    for (int m = 256; m <= 400; m += 24) {
-      forest src = leaves("a", n), dst = leaves("b", m);
-      ints lines(src.size(), 1);
-      fast::forests f;
-      fast::id s = f.source(src, lines), d = f.target(dst);
-      fast::reach r = fast::reachable(f, s, d, {0, 1}, 0);
-      fast::table t = fast::make_table(f, r, fast::width::byte);
-      const bool complete = fast::fill(r, t, 1, limits{});
-      const std::uint8_t* cells = t.cells<std::uint8_t>();
-      auto aside_in = [&](std::size_t p, std::size_t q0, std::size_t q1) {
-        std::size_t k = 0;
-        for (std::size_t q = q0; q < q1; ++q) k += cells[p * t.cols() + q] == fast::table::aside_mark;
-        return k;
-      };
-      // The counts kept aside in fill order, and where they pass the budget.
-      const std::size_t most = t.rows() * t.cols() / 200;
-      std::size_t aside = 0;
-      bool past = false;
-      for (std::size_t p0 = 0; p0 < t.rows(); p0 += tile_rows) {
-        const std::size_t p1 = std::min(t.rows(), p0 + tile_rows);
-        for (std::size_t q0 = 0; q0 < t.cols(); q0 += tile_cols) {
-          const std::size_t q1 = std::min(t.cols(), q0 + tile_cols);
-          for (std::size_t p = p0; p < p1; ++p) {
-            aside += aside_in(p, q0, q1);
-            if (past || aside <= most) continue;
-            past = true;
-            found_inner_row = found_inner_row || p + 1 < p1;
-          }
-        }
+  struct Case {
+    forest src, dst;
+  };
+  std::vector<Case> cases;
+  for (int n = 260; n <= 420; n += 16)
+    for (int m = 256; m <= 400; m += 48) cases.push_back({leaves("a", n), leaves("b", m)});
+  for (auto [a, b, m] : {std::tuple{250, 200, 260}, {253, 200, 260}, {310, 200, 258},
+                         {305, 262, 259}, {300, 200, 255}}) {
+    forest src = row_of_leaves("a", a), like = row_of_leaves("b", b);
+    src.insert(src.end(), like.begin(), like.end());
+    cases.push_back({src, row_of_leaves("b", m)});
+  }
+  bool only_inner_rows = false;
+  for (const Case& c : cases) {
+    ints lines(c.src.size(), 1);
+    fast::forests f;
+    fast::id s = f.source(c.src, lines), d = f.target(c.dst);
+    fast::reach r = fast::reachable(f, s, d, {0, 1}, 0);
+    fast::table t = fast::make_table(f, r, fast::width::byte);
+    const bool complete = fast::fill(r, t, 1, limits{});
+    // The counts kept aside, read from the cells in fill order: how many, and whether
+    // a last row of a tile keeps one aside once they are past the budget.
+    const std::uint8_t* cells = t.cells<std::uint8_t>();
+    const std::size_t most = t.rows() * t.cols() / 200;
+    std::size_t aside = 0;
+    bool in_a_last_row = false;
+    for (std::size_t p0 = 0; p0 < t.rows(); p0 += tile_rows) {
+      const std::size_t p1 = std::min(t.rows(), p0 + tile_rows);
+      for (std::size_t q0 = 0; q0 < t.cols(); q0 += tile_cols) {
+        const std::size_t q1 = std::min(t.cols(), q0 + tile_cols);
+        for (std::size_t p = p0; p < p1; ++p)
+          for (std::size_t q = q0; q < q1; ++q)
+            if (cells[p * t.cols() + q] == fast::table::aside_mark && ++aside > most)
+              in_a_last_row = in_a_last_row || p + 1 == p1;
       }
-      EXPECT_EQ(complete, aside <= most) << n << " against " << m;
     }
-  EXPECT_TRUE(found_inner_row) << "no case passes the budget inside a tile";
+    EXPECT_EQ(complete, aside <= most) << c.src.size() << " against " << c.dst.size();
+    only_inner_rows = only_inner_rows || (aside > most && !in_a_last_row);
+  }
+  EXPECT_TRUE(only_inner_rows) << "no case passes the budget in inner rows of tiles alone";
 }
 
 TEST(FastTable, FullCellsFromTheFirstCountThatHalfOnesCannotHold) {
