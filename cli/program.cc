@@ -45,7 +45,8 @@ const char usage[] =
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
     "       mathdiff --git PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE\n"
-    "       mathdiff --textconv FILE | --browse SOURCE TARGET\n"
+    "       mathdiff --textconv [--read-as KIND] FILE\n"
+    "       mathdiff --browse [--read-as KIND] SOURCE TARGET\n"
     "       mathdiff --help | --version\n"
     "FORMAT is --json or --html.\n";
 
@@ -343,12 +344,14 @@ int batch(const settings& s, const environment& env, std::ostream& out, std::ost
 // The --html --all page of two files: every formula of both. git difftool names a side
 // that does not exist (an added or deleted file) /dev/null, as git's driver is told; a
 // version without formulas holds none, as there.
-void diff_page(const std::vector<std::string>& files, const environment& env, outcome& o) {
+void diff_page(const std::vector<std::string>& files, const environment& env,
+               compare::reading read, outcome& o) {
   settings s;
   s.files = files;
   s.html = true;
   s.all = true;
   compare::request r = request_of(s, env, env.memory);
+  r.read = read;
   r.source.absent = files[0] == "/dev/null";
   r.target.absent = files[1] == "/dev/null";
   r.none_is_empty = true;
@@ -362,7 +365,7 @@ void diff_page(const std::vector<std::string>& files, const environment& env, ou
 
 // --browse OLD_DIR NEW_DIR (git difftool -d): a page for each document that differs.
 int browse_folders(const std::vector<std::string>& dirs, const environment& env,
-                   std::ostream& err) {
+                   compare::reading read, std::ostream& err) {
   std::string error;
   std::vector<paired_document> docs = pair_folders(dirs[0], dirs[1], error);
   if (!error.empty()) {
@@ -377,7 +380,7 @@ int browse_folders(const std::vector<std::string>& dirs, const environment& env,
     bool differ = false;
     int made = respond(
         [&](outcome& o) {
-          diff_page(files, env, o);
+          diff_page(files, env, read, o);
           differ = o.differ;
         },
         false, page, err);
@@ -397,19 +400,50 @@ int browse_folders(const std::vector<std::string>& dirs, const environment& env,
   return status;
 }
 
+// The options of reading (--read-as KIND, --latex, --html-input, --xml-input) at the
+// front of words, taken out of them, as the command line's own table reads them.
+bool reading_options(std::vector<std::string>& words, compare::reading& read,
+                     std::string& problem) {
+  for (;;) {
+    if (words.empty()) return true;
+    const std::string& w = words[0];
+    std::size_t taken = w == "--read-as" ? 2
+                        : w.rfind("--read-as=", 0) == 0 || w == "--latex" || w == "--html-input" ||
+                                  w == "--xml-input"
+                            ? 1
+                            : 0;
+    if (taken == 0) return true;
+    if (taken > words.size()) return static_cast<bool>(parse_options(words, problem));
+    std::vector<std::string> option(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(taken));
+    option.insert(option.end(), {"a", "b"});  // a comparison's two files, for the parser
+    std::optional<settings> s = parse_options(option, problem);
+    if (!s) return false;
+    read = s->req.read;
+    words.erase(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(taken));
+  }
+}
+
 // The modes git calls: every word after the option is git's, taken as it is.
 std::optional<int> git_modes(const std::vector<std::string>& args, const environment& env,
                              std::ostream& out, std::ostream& err) {
   if (args.empty()) return std::nullopt;
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "--git") return git_diff(rest, out, err);
-  if (args[0] == "--textconv" && rest.size() == 1) return textconv(rest[0], out, err);
+  compare::reading read = compare::reading::detect;
+  if (args[0] == "--textconv" || args[0] == "--browse") {
+    std::string problem;
+    if (!reading_options(rest, read, problem)) {
+      write_error(err, problem);
+      return exit_error;
+    }
+  }
+  if (args[0] == "--textconv" && rest.size() == 1) return textconv(rest[0], read, out, err);
   if (args[0] == "--browse" && rest.size() == 2 && is_folder(rest[0]) && is_folder(rest[1]))
-    return browse_folders(rest, env, err);
+    return browse_folders(rest, env, read, err);
   if (args[0] == "--browse" && rest.size() == 2)
     return browse(
         [&](std::ostream& page, std::ostream& e) {
-          return respond([&](outcome& r) { diff_page(rest, env, r); }, false, page, e);
+          return respond([&](outcome& r) { diff_page(rest, env, read, r); }, false, page, e);
         },
         err);
   if (args[0] == "--textconv" || args[0] == "--browse") {

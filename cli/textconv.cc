@@ -221,7 +221,8 @@ std::optional<std::pair<std::size_t, std::size_t>> span_of(
 
 }  // namespace
 
-int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
+int textconv(const std::string& path, compare::reading read, std::ostream& out,
+             std::ostream& err) {
   return respond(
       [&](outcome& r) {
         std::string text;
@@ -242,6 +243,7 @@ int textconv(const std::string& path, std::ostream& out, std::ostream& err) {
         }
         compare::request how;
         how.memory = memory_limit();
+        how.read = read;
         std::string error;
         auto formulas = compare::read_formulas(compare::side::text(text, path), how, error);
         if (!formulas)

@@ -5,6 +5,8 @@
 #include <iosfwd>
 #include <string>
 
+#include "compare/request.h"
+
 /// Writes each formula of the file at path ("-": standard input): a line "formula N,
 /// line L" (N from 1, as --all counts), then one line per node, its label indented
 /// two spaces per depth up to depth 32 and, deeper, "(depth D) " before it, with
@@ -15,4 +17,7 @@
 /// one as one line with its size and checksum, so that a line diff of the output
 /// always shows a change. Returns 0, or 2 with an error line when the file cannot
 /// be read.
-int textconv(const std::string& path, std::ostream& out, std::ostream& err);
+/// read says how the file is read (detect: by its name and content, as a comparison
+/// reads it).
+int textconv(const std::string& path, compare::reading read, std::ostream& out,
+             std::ostream& err);

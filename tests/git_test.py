@@ -378,6 +378,31 @@ class Textconv(unittest.TestCase):
                 else:
                     self.assertEqual(warned, "")
 
+    def test_reading_options(self):
+        tex = "Let $x$ be.\n"
+        for name in ("a.txt", "a.tex"):
+            with open(os.path.join(self.dir, name), "w") as f:
+                f.write(tex)
+        cases = [
+            ("--latex on any name", ["--latex", "a.txt"], 0,
+             "text: Let\nformula 1, line 1\n<mrow>\n  x\ntext: be.\n", ""),
+            ("--read-as=latex", ["--read-as=latex", "a.txt"], 0, "text: Let\nformula 1", ""),
+            ("--read-as xml over the name", ["--read-as", "xml", "a.tex"], 0, tex,
+             "mathdiff: warning: "),
+            ("a kind that is none", ["--read-as", "pdf", "a.tex"], 2, "",
+             "mathdiff: error: --read-as is detect, xml, html or latex, not \"pdf\"\n"),
+            ("no kind", ["--read-as"], 2, "", "mathdiff: error: --read-as needs a KIND\n"),
+        ]
+        for name, args, status, out, err in cases:
+            with self.subTest(name):
+                r = subprocess.run([MATHDIFF, "--textconv"] + args, cwd=self.dir,
+                                   capture_output=True, timeout=60)
+                self.assertEqual(r.returncode, status, r.stderr)
+                self.assertTrue(r.stdout.decode().startswith(out), r.stdout.decode())
+                self.assertTrue(r.stderr.decode().startswith(err), r.stderr.decode())
+                if not err:
+                    self.assertEqual(r.stderr, b"")
+
     def test_output_grows_linearly_with_the_depth(self):
         sizes = []
         for depth in (1000, 4000):
@@ -552,6 +577,18 @@ class Difftool(unittest.TestCase):
         self.assertIn('class="mod">2</mn>', pages[2])   # notes.mml
         self.assertIn("/left/notes.mml \u2192 ", pages[2])
         self.assertIn("<mfrac>", pages[3])      # page.html
+
+    def test_browse_reads_as_told(self):
+        d = os.path.join(self.s.dir, "docs")
+        os.makedirs(d)
+        for name, text in (("a.txt", "$x^2$\n"), ("b.txt", "$x^3$\n")):
+            with open(os.path.join(d, name), "w") as f:
+                f.write(text)
+        env = dict(self.s.env, BROWSER=self.s.browser())
+        self.s.run(MATHDIFF, "--browse", "--latex", os.path.join(d, "a.txt"),
+                   os.path.join(d, "b.txt"), env=env)
+        with open(os.path.join(self.s.pages, "page0.html")) as f:
+            self.assertIn('class="mod">3</mn>', f.read())
 
     def test_added_and_deleted_files(self):
         env = dict(self.s.env, BROWSER=self.s.browser())
