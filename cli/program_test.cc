@@ -672,6 +672,38 @@ TEST_F(Program, DocumentWritersSecondaryFields) {
             std::string::npos);
 }
 
+TEST_F(Program, EveryFormulaReadCountsAgainstTheBudget) {
+  // The first formulas of two pages, one of which holds 300 more formulas: they are
+  // read, and held, while the first ones are compared.
+  std::string a = "<math>", b = "<math>", more;
+  for (int i = 0; i < 500; ++i) {
+    a += "<mi>a" + std::to_string(i) + "</mi>";
+    b += "<mi>b" + std::to_string(i) + "</mi>";
+  }
+  for (int i = 0; i < 300; ++i) more += "<p><math><mi>q</mi><mo>+</mo><mn>1</mn></math></p>";
+  std::string one = file("one.html", "<html><body>" + a + "</math></body></html>\n");
+  std::string many = file("many.html", "<html><body>" + a + "</math>" + more + "</body></html>\n");
+  std::string other = file("other.html", "<html><body>" + b + "</math></body></html>\n");
+  // For --all: the same 300 unchanged, the first formulas changed before them.
+  std::string others = file("others.html", "<html><body>" + b + "</math>" + more + "</body></html>\n");
+  std::string fits = named_figure(call({"--max-memory", "1M", one, other}).err);
+  ASSERT_FALSE(fits.empty());
+  EXPECT_EQ(call({"--max-memory", fits, one, other}).status, 0) << fits;
+  run_result got = call({"--max-memory", fits, many, other});
+  EXPECT_EQ(got.status, 2) << fits;
+  EXPECT_NE(got.err.find("comparing these needs about"), std::string::npos) << got.err;
+  // And the figure it names suffices.
+  std::string enough = named_figure(got.err);
+  EXPECT_EQ(call({"--max-memory", enough, many, other}).status, 0) << enough;
+  // With --all, once the alignment fits, the pair's comparison counts them too.
+  got = call({"--max-memory", "1.5M", "--all", many, others});
+  EXPECT_EQ(got.status, 2);
+  EXPECT_NE(got.err.find("formula 1 (line 1) -> formula 1 (line 1): comparing these needs about"),
+            std::string::npos)
+      << got.err;
+  EXPECT_EQ(call({"--max-memory", named_figure(got.err), "--all", many, others}).status, 0);
+}
+
 TEST_F(Program, FailedPairOfDocumentsNamesBoth) {
   std::string a = "<math>", b = "<math>";
   for (int i = 0; i < 500; ++i) {

@@ -212,12 +212,22 @@ std::size_t held_bytes(const formula& f) {
   return bytes;
 }
 
+// What every formula read from the two sides holds: all of them stay while any pair
+// of them is compared.
+std::size_t held_bytes(const loaded& x, const loaded& y) {
+  std::size_t bytes = 0;
+  for (const loaded* l : {&x, &y})
+    for (const auto& f : l->formulas) bytes += held_bytes(*f);
+  return bytes;
+}
+
 std::optional<anchored> run_engine(const formula& s, const formula& d, const request& r,
-                                   std::string& error, bool& out_of_memory) {
-  // The budget is the whole request's: what the two formulas hold comes off it, and
-  // room for the script (at most one operation per node) and its report.
+                                   std::size_t resident, std::string& error,
+                                   bool& out_of_memory) {
+  // The budget is the whole request's: what the formulas read hold (resident) comes
+  // off it, and room for the script (at most one operation per node) and its report.
   const std::size_t nodes = (s.expr.tokens.size() + d.expr.tokens.size()) / 2;
-  const std::size_t held = held_bytes(s) + held_bytes(d) + nodes * script_bytes_per_node;
+  const std::size_t held = resident + nodes * script_bytes_per_node;
   limits lim;
   lim.memory = r.memory == 0 ? 0 : r.memory > held ? r.memory - held : 1;
   lim.progress = r.progress;
@@ -267,7 +277,8 @@ void serve_pair(const request& r, const loaded& x, const loaded& y, result& out)
   }
   compare::pair p{s, d, {}};
   if (r.action == action::compare) {
-    std::optional<anchored> a = run_engine(*s, *d, r, out.error, out.out_of_memory);
+    std::optional<anchored> a =
+        run_engine(*s, *d, r, held_bytes(x, y), out.error, out.out_of_memory);
     if (!a) return;
     p.script = std::move(*a);
   }
@@ -282,6 +293,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
     return;
   }
   out.alignment = align(x.formulas, y.formulas);
+  const std::size_t resident = held_bytes(x, y);
   for (aligned& e : out.alignment) {
     switch (e.kind) {
       case aligned::state::unchanged: ++out.unchanged; break;
@@ -292,7 +304,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
         ++out.changed;
         if (r.action != action::compare) break;
         std::string why;
-        e.script = run_engine(*e.src, *e.dst, r, why, out.out_of_memory);
+        e.script = run_engine(*e.src, *e.dst, r, resident, why, out.out_of_memory);
         if (!e.script) {
           out.error = where(*e.src) + " -> " + where(*e.dst) + ": " + why;
           return;
