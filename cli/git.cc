@@ -331,6 +331,8 @@ int git_setup(const git_setup_options& o, std::ostream& out, std::ostream& err) 
       return answer("", error, out, err);
   for (const auto& [key, value] : settings)
     if (!set_once(scope, key, value, where, err, error)) return answer("", error, out, err);
+  err << "mathdiff: git mathdiff is git diff with the formulas compared, git mathlog git "
+         "log -p; git diff itself stays a patch\n";
   err << "mathdiff: add these lines to "
       << (o.global ? "~/.config/git/attributes" : ".gitattributes (or .git/info/attributes)")
       << ":\n";
