@@ -6,8 +6,10 @@
 
 #include "view/page_side.h"
 
-/// The mark of each token of a side ("del", "ins", "mod" or nullptr for none) and
-/// the prefix of the ids of marked nodes: a marked token i gets id prefix + i.
+/// The mark of each token of a side ("del", "ins", "mod" or nullptr for none, with
+/// " str" after it for a change of structure alone, kept on nodes with children
+/// only) and the prefix of the ids of marked nodes: a marked token i gets id
+/// prefix + i.
 struct side_marks {
   std::vector<const char*> cls;
   std::string prefix;
@@ -17,6 +19,14 @@ struct side_marks {
 /// their presentation attributes when s has a formula, else elements rebuilt from
 /// the tokens. A marked token's node gets its id and class mark; a marked node with
 /// children also gets class "grp", so that a changed container is drawn as itself
-/// only. An mfenced is drawn as the row of fences and separators it stands for.
-/// Every text and attribute is escaped; no recursion, so any depth is safe.
+/// only. An mfenced is drawn as the row of fences and separators it stands for; a
+/// styled letter as its Mathematical Alphanumeric character (as it is compared); a
+/// marked token no one could see (an invisible operator, a space) as an mtext of
+/// class "inv" naming it. The authors' colours are not drawn. Every text and
+/// attribute is escaped; no recursion, so any depth is safe.
 std::string formula_markup(const page_side& s, const side_marks& m);
+
+/// The MathML source of s as text (not HTML): its own elements and all their
+/// attributes, one element a line, indented by depth, a token element with its
+/// text on its line; empty when s has no elements (token input, LaTeX).
+std::string mathml_source(const page_side& s);
