@@ -304,7 +304,8 @@ def common_problems(page, out, axe, b, session):
     if re.search(r"\d\.\d{7,}", out["summary"] + page):
         problems.append("a number with more digits than the text report shows")
     b.evaluate(session, axe)
-    b.evaluate(session, "document.querySelectorAll('details').forEach(d => d.open = true)")
+    b.evaluate(session, "(document.querySelector('[data-unfold]') || {click() {}}).click();"
+                        "document.querySelectorAll('details').forEach(d => d.open = true)")
     problems += b.evaluate(session, AXE_RUN)
     return problems
 
@@ -351,7 +352,10 @@ def check_document(b, axe, sample, work, argv=None):
     s = b.open(path)
     found = b.evaluate(s, r"""(() => {
       const links = [...document.querySelectorAll('nav.changes a')].map(a => a.getAttribute('href'));
-      const entries = [...document.querySelectorAll('.entry')];
+      // Folded runs hold their entries in templates, made live when opened.
+      const templates = [...document.querySelectorAll('details.run > template')];
+      const entries = [...document.querySelectorAll('.entry')].concat(
+          templates.flatMap(t => [...t.content.querySelectorAll('.entry')]));
       const changes = entries.filter(e => !e.classList.contains('unchanged'));
       const kinds = {};
       for (const e of entries) for (const k of e.classList) if (k !== 'entry') kinds[k] = (kinds[k] || 0) + 1;
@@ -371,8 +375,9 @@ def check_document(b, axe, sample, work, argv=None):
         if (!drawn) problems.push(e.id + ' draws no formula');
         if (e.classList.contains('changed') && (drawn !== 2 || !marked)) problems.push(e.id + ' is not drawn as a change');
         if (!e.classList.contains('changed') && marked) problems.push(e.id + ' is marked but did not change');
-        const run = e.closest('details.run');
-        if (e.classList.contains('unchanged') && (!run || run.open)) problems.push(e.id + ' is not folded');
+        const run = e.closest('details.run') || templates.find(t => t.content.contains(e));
+        if (e.classList.contains('unchanged') && (!run || (run.open && run.localName === 'details')))
+          problems.push(e.id + ' is not folded');
         if (e.classList.contains('moved')) {
           if ((e.querySelector('h2').textContent.match(/formula \d+ \(line \d+\)/g) || []).length !== 2)
             problems.push(e.id + ' does not name both places');
@@ -383,8 +388,9 @@ def check_document(b, axe, sample, work, argv=None):
             problems.push(e.id + ' is not marked at its old place');
         }
       }
-      const folded = document.querySelector('details.run:not([open]) .entry');
-      const closed = folded ? folded.closest('details') : null;
+      const t = templates.find(t => t.content.querySelector('.entry'));
+      const folded = t ? t.content.querySelector('.entry') : null;
+      const closed = t ? t.parentElement : null;
       if (closed) { closed.id = closed.id || 'run-tested'; location.hash = '#' + folded.id; }
       return {problems, closed: closed ? closed.id : ''};
     })()""")
@@ -392,7 +398,7 @@ def check_document(b, axe, sample, work, argv=None):
     problems = found["problems"]
     if found["closed"] and not b.evaluate(s, f"document.getElementById('{found['closed']}').open"):
         problems.append("a link to a collapsed entry does not open it")
-    b.evaluate(s, "document.querySelectorAll('details').forEach(d => d.open = true)")
+    b.evaluate(s, "document.querySelector('[data-unfold]').click()")
     out = b.evaluate(s, CHECK)
     if "\u03bb(L(B))\u2264d" not in out["text"]:
         problems.append("the fences of an mfenced are not drawn: " + out["text"][:200])

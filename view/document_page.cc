@@ -128,17 +128,19 @@ std::string stub(const document_entry& e, const std::string& id) {
          "</a>.</p>\n";
 }
 
-// Unchanged entries [from, to) folded into one run.
+// Unchanged entries [from, to) folded into one run, made live when it is opened.
 std::string run(const document_diff& d, std::size_t from, std::size_t to, const std::string& id,
                 const std::string& prefix) {
   std::size_t n = to - from;
   std::int32_t first = d.entries[from].target_line, last = d.entries[to - 1].target_line;
   std::string what = std::to_string(n) + (n == 1 ? " unchanged formula, line " : " unchanged formulas, lines ") +
                      std::to_string(first) + (n == 1 ? "" : dash + std::to_string(last));
-  std::string out = "<details class=\"run\" id=\"" + id + "\"><summary>" + what + "</summary>\n";
+  // In a template: neither styled nor laid out (nor printed) until the run is opened.
+  std::string out = "<details class=\"run\" id=\"" + id + "\"><summary>" + what +
+                    "</summary>\n<template>\n";
   for (std::size_t i = from; i < to; ++i)
     out += entry(d.entries[i], prefix + "e" + std::to_string(i + 1));
-  return out + "</details>\n";
+  return out + "</template>\n</details>\n";
 }
 
 std::string count(std::size_t n, const char* what, const std::string& id) {

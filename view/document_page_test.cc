@@ -72,7 +72,7 @@ TEST(DocumentPage, EveryEntryAsItsKindSays) {
   // is folded into a run.
   EXPECT_NE(page.find("<a class=\"skip\" href=\"#e1\">"), std::string::npos);
   EXPECT_NE(page.find("<details class=\"run\" id=\"r1\"><summary>1 unchanged formula, line "
-                      "20</summary>\n<section class=\"entry unchanged\" id=\"e2\""),
+                      "20</summary>\n<template>\n<section class=\"entry unchanged\" id=\"e2\""),
             std::string::npos)
       << page;
   // A moved formula at both places: a stub where it was in the old version (before

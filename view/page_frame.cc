@@ -176,9 +176,29 @@ const char script[] = R"(
   const byId = id => (id ? document.getElementById(id) : null);
   const shown = e => e.getClientRects().length > 0;
   const opOf = e => (e && e.closest ? e.closest('.ops li') : null);
+  // A folded run holds its entries in a template, made live when it opens.
+  const live = d => {
+    const t = d.querySelector(':scope > template');
+    if (t) t.replaceWith(t.content);
+  };
+  root.addEventListener('toggle', ev => {
+    if (ev.target.matches && ev.target.matches('details.run') && ev.target.open) live(ev.target);
+  }, true);
+  // The element of id, made live first when a folded run holds it.
+  const find = id => {
+    if (!id) return null;
+    const e = document.getElementById(id);
+    if (e) return e;
+    for (const t of root.querySelectorAll('details.run > template'))
+      if (t.content.getElementById(id)) { live(t.parentElement); return document.getElementById(id); }
+    return null;
+  };
   // Opens the folded runs and entries that hold e.
   const unfold = e => {
-    for (let d = e && e.closest('details'); d; d = d.parentElement.closest('details')) d.open = true;
+    for (let d = e && e.closest('details'); d; d = d.parentElement.closest('details')) {
+      live(d);
+      d.open = true;
+    }
   };
   const lit = new Set();
   let hovered = null, focused = null;
@@ -279,12 +299,12 @@ const char script[] = R"(
     if (b.dataset.copy) { const e = byId(b.dataset.copy); if (e) copy(e.textContent); }
     if (b.hasAttribute('data-unfold')) {
       const open = b.getAttribute('aria-pressed') !== 'true';
-      for (const d of root.querySelectorAll('details.run')) d.open = open;
+      for (const d of root.querySelectorAll('details.run')) { if (open) live(d); d.open = open; }
       b.setAttribute('aria-pressed', String(open));
     }
     // A link into a folded run opens it, every time it is followed.
     if (b.localName === 'a') {
-      const t = byId(decodeURIComponent(b.getAttribute('href').slice(1)));
+      const t = find(decodeURIComponent(b.getAttribute('href').slice(1)));
       if (!t) return;
       ev.preventDefault();
       unfold(t);
@@ -298,7 +318,7 @@ const char script[] = R"(
     if (k) root.classList.toggle('hide-' + k, !ev.target.checked);
   });
   const reveal = () => {
-    const t = location.hash && byId(decodeURIComponent(location.hash.slice(1)));
+    const t = location.hash && find(decodeURIComponent(location.hash.slice(1)));
     if (t && root.contains(t)) { unfold(t); t.scrollIntoView({block: 'start'}); }
   };
   if (page) { window.addEventListener('hashchange', reveal); reveal(); }
