@@ -692,6 +692,36 @@ def check_cues(b, bin_, work):
     return problems
 
 
+def check_latex(b, bin_, work):
+    """A LaTeX document pair through the real converter: styled letters drawn as
+    compared, a formula KaTeX cannot convert marked with its reason and its change
+    shown as a TeX text diff, not as marks."""
+    docs = []
+    for name, power, last in (("old", 2, 1), ("new", 3, 2)):
+        docs.append(os.path.join(work, f"paper-{name}.tex"))
+        with open(docs[-1], "w", encoding="utf-8") as f:
+            f.write("\\documentclass{article}\n\\begin{document}\n"
+                    f"First $\\mathbf{{x}}^{power} \\in \\mathbb{{R}}$ and\n"
+                    f"\\[ \\frac{{a}}{{b}} \\nosuchmacro{{z}} + {last} \\]\nthen $y$.\n\\end{{document}}\n")
+    s = b.open(write(work, "latex", mathdiff(bin_, ["--latex", "--html", "--all"], docs, None).decode()))
+    got = b.evaluate(s, r"""(() => {
+      const [first, second] = [...document.querySelectorAll('.entry.changed')];
+      const raw = second ? second.querySelector('details.source') : null;
+      return [first ? first.querySelector('[id$=source] math').textContent : '',
+              second ? [...second.querySelectorAll('.note')].map(n => n.textContent).join(' ') : '',
+              !!raw && raw.open && raw.querySelector('pre .del').textContent + raw.querySelector('pre .ins').textContent,
+              second ? [...second.querySelectorAll('.side .mod, .side .del, .side .ins')]
+                         .every(e => getComputedStyle(e).outlineStyle === 'none') : false]; })()""")
+    problems = []
+    if "\U0001d431" not in got[0] or "\u211d" not in got[0]:
+        problems.append(f"\\mathbf{{x}} and \\mathbb{{R}} are drawn as {got[0]!r}")
+    if "could not be converted" not in got[1] or "nosuchmacro" not in got[1]:
+        problems.append(f"the unconverted formula's note: {got[1]!r}")
+    if got[2] != "12" or not got[3]:
+        problems.append(f"the unconverted change as a TeX diff (1 to 2), unmarked: {got[2:]}")
+    return problems
+
+
 def check_notebook(b, sample, work):
     """Two fragments in one notebook-like page: the host's own h1 keeps its size, and
     an operation of the second lights only the second's nodes."""
@@ -798,6 +828,7 @@ def main():
         checks.append(("changes first, from change to change",
                        lambda: check_changes_first(b, a.mathdiff, axe, work, timings)))
         checks.append(("every cue true", lambda: check_cues(b, a.mathdiff, work)))
+        checks.append(("LaTeX document", lambda: check_latex(b, a.mathdiff, work)))
         checks.append(("document page of --html --all",
                        lambda: check_document(b, axe, None, work,
                                               all_documents(a.mathdiff, work))))

@@ -147,7 +147,8 @@ std::string pair_markup(const anchored& a, const page_side& src, const page_side
            ", below " + number(replaced_below) +
            "), so they are shown side by side, unmarked; an operation below lights its "
            "nodes.</p>\n";
-  out += std::string("<div class=\"sides") + (replaced ? " replaced" : "") + "\">\n" +
+  // Unconverted, the change is shown by the TeX text diff below, not by marks.
+  out += std::string("<div class=\"sides") + (replaced || raw ? " replaced" : "") + "\">\n" +
          box(at.prefix + "source", at.src_heading, at.level, formula_markup(src, ms),
              marked(ms)) +
          box(at.prefix + "target", at.dst_heading, at.level, formula_markup(dst, md),

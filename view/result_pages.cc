@@ -11,13 +11,19 @@ namespace {
 std::string unconverted(const compare::formula& f, const std::vector<std::string>& notes) {
   const std::vector<mathml::node>& g = f.source.nodes;
   if (f.tex.empty() || g.size() != 2 || g[1].name != "mtext" || g[1].text != f.tex) return {};
+  // The note names the formula by its place and the start of its TeX (white space
+  // as spaces, 60 bytes and "..."), as the LaTeX reader writes it.
+  std::string excerpt = f.tex;
+  for (char& c : excerpt)
+    if (c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') c = ' ';
+  std::size_t cut = 60;
+  while (cut < excerpt.size() && (static_cast<unsigned char>(excerpt[cut]) & 0xc0) == 0x80) ++cut;
+  if (cut < excerpt.size()) excerpt = excerpt.substr(0, cut) + "...";
   std::string at(1, ':');  // (built so: GCC 12 warns wrongly on ":" + string)
-  at += std::to_string(g[0].line) + ":" + std::to_string(g[0].column) + ": KaTeX cannot convert";
-  const std::string because = "it is compared as TeX text: ";
+  at += std::to_string(g[0].line) + ":" + std::to_string(g[0].column) +
+        ": KaTeX cannot convert \"" + excerpt + "\"; it is compared as TeX text: ";
   for (const std::string& n : notes)
-    if (std::size_t k = n.find(at); k != std::string::npos)
-      if (std::size_t why = n.find(because, k); why != std::string::npos)
-        return n.substr(why + because.size());
+    if (std::size_t k = n.find(at); k != std::string::npos) return n.substr(k + at.size());
   return "the converter did not convert it";
 }
 
