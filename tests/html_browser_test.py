@@ -146,7 +146,7 @@ CHECK = r"""
     return {decoration: s.textDecorationLine, outline: s.outlineStyle, bottom: s.borderBottomStyle,
             background: s.backgroundColor, color: s.color};
   };
-  const kinds = ['del', 'ins', 'mod', 'del.grp', 'ins.grp', 'mod.grp'];
+  const kinds = ['del', 'ins', 'mod', 'del.grp', 'ins.grp', 'mod.grp', 'caret.ins-at', 'caret.del-at'];
   const legend = {};
   for (const k of kinds) {
     const e = document.querySelector('#legend .' + k);
@@ -157,7 +157,8 @@ CHECK = r"""
                ins: c => c.outline === 'solid' && c.decoration === 'none' && c.bottom === 'none',
                mod: c => c.outline === 'double',
                'del.grp': c => c.outline === 'dashed', 'ins.grp': c => c.outline === 'solid',
-               'mod.grp': c => c.outline === 'dotted'};
+               'mod.grp': c => c.outline === 'dotted',
+               'caret.ins-at': c => c.outline === 'solid', 'caret.del-at': c => c.outline === 'dashed'};
   const plain = getComputedStyle(document.querySelector('.mathdiff')).color;
   document.querySelectorAll('details').forEach(d => d.open = true);
   const boxes = [...document.querySelectorAll('.side')];
@@ -178,10 +179,15 @@ CHECK = r"""
         const kind = cls.split(' ').filter(k => k !== 'str' && k !== 'inv').join('.');
         count[kind] = (count[kind] || 0) + 1;
         const r = e.getBoundingClientRect();
-        if (!(r.width > 0 && r.height > 0)) problems.push(name + ' has no size');
+        if (!(r.width > 0 && r.height > 0) && !(kind.startsWith('caret') && e.closest('.replaced')))
+          problems.push(name + ' has no size');
         if (getComputedStyle(e).visibility !== 'visible') problems.push(name + ' is hidden');
         const c = cues(e), l = legend[kind];
         if (!l) { problems.push(name + ' has a mark the legend does not name'); continue; }
+        if (e.closest('.replaced') && kind.startsWith('caret')) {
+          if (r.width) problems.push(name + ' marks a place in a replaced formula');
+          continue;
+        }
         if (e.closest('.replaced')) {
           // Shown side by side, unmarked: no cage of outlines.
           if (c.outline !== 'none') problems.push(name + ' is outlined in a replaced formula');
@@ -328,7 +334,7 @@ def check_pair(b, axe, bin_, name, files, stdin_path, work):
             got = have.get(cls, 0) + have.get(cls + ".grp", 0)
             if got != n:
                 problems.append(f"{side} has {got} {cls} marks, not {n}")
-        extra = {k.split(".")[0] for k in have} - set(counts)
+        extra = {k.split(".")[0] for k in have} - set(counts) - {"caret"}
         if extra:
             problems.append(f"{side} has marks {sorted(extra)}")
     cost = re.search(r"Edit Cost is: (\S+)", report).group(1)

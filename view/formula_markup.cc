@@ -169,7 +169,33 @@ struct frame {
   std::string close;
   std::int32_t fenced = -1;  // index into the fences list, -1 for no mfenced
   std::size_t children = 0;
+  bool row = false;  // its children are laid out in a row (any number of them)
 };
+
+}  // namespace
+
+bool row_like(const std::string& name) {
+  return name == "math" || name == "mrow" || name == "mstyle" || name == "msqrt" ||
+         name == "mtd" || name == "mpadded" || name == "mphantom" || name == "menclose" ||
+         name == "merror";
+}
+
+namespace {
+
+const std::string& caret(const std::vector<std::string>& at, std::int32_t token) {
+  static const std::string none;
+  return token >= 0 && static_cast<std::size_t>(token) < at.size() ? at[token] : none;
+}
+
+// Pushes the frame of token's element named name: its closer, then the mark of
+// what goes after it when the element around it is a row.
+void push(std::vector<frame>& open, std::size_t end, std::string close, const std::string& name,
+          const side_marks& m, std::int32_t token) {
+  if (open.empty() || open.back().row) close += caret(m.after, token);
+  frame f{end, std::move(close)};
+  f.row = row_like(name);
+  open.push_back(std::move(f));
+}
 
 // Before a child of the innermost open element: a separator when that is an
 // mfenced and the child is not its first.
@@ -232,7 +258,8 @@ std::string rebuilt(const forest& f, const side_marks& m) {
       open_fenced(out, open, fs, fences{}, attrs, 0);
     } else if (!name.empty() && name != "math") {
       out += "<" + name + attrs + ">";
-      open.push_back({0, "</" + name + ">"});
+      if (row_like(name)) out += caret(m.first, static_cast<std::int32_t>(i));
+      push(open, 0, "</" + name + ">", name, m, static_cast<std::int32_t>(i));
     } else if (leaf) {
       std::string text = shown_text(t);
       const char* el = is_tag(t) ? "mtext" : token_element(text);
@@ -241,14 +268,14 @@ std::string rebuilt(const forest& f, const side_marks& m) {
         out += named_mark(names, attrs);
       else
         out += std::string("<") + el + attrs + ">" + html_escape(text) + "</" + el + ">";
-      open.push_back({0, ""});
+      push(open, 0, "", el, m, static_cast<std::int32_t>(i));
     } else {
       // A label with children that is no element: a row headed by the label.
       out += "<mrow" + attrs + "><mtext>" + html_escape(shown_text(t)) + "</mtext>";
-      open.push_back({0, "</mrow>"});
+      push(open, 0, "</mrow>", "mrow", m, static_cast<std::int32_t>(i));
     }
   }
-  return "<math display=\"block\">" + out + "</math>";
+  return "<math display=\"block\">" + m.start + out + "</math>";
 }
 
 // The formula's own elements with their presentation attributes, its token
@@ -261,10 +288,13 @@ std::string original(const mathml::formula& written, const ints& origin, const s
   std::optional<mathml::formula> shown;
   if (styled) mathml::show_tokens(shown.emplace(written));
   const mathml::formula& g = shown ? *shown : written;
-  ints token_of(g.nodes.size(), -1);
+  ints token_of(g.nodes.size(), -1), label_of(g.nodes.size(), -1);
   for (std::size_t i = 0; i < origin.size() && i < m.cls.size(); ++i)
-    if (origin[i] >= 0 && static_cast<std::size_t>(origin[i]) < g.nodes.size() && m.cls[i])
-      token_of[origin[i]] = static_cast<std::int32_t>(i);
+    if (origin[i] >= 0 && static_cast<std::size_t>(origin[i]) < g.nodes.size()) {
+      if (m.cls[i]) token_of[origin[i]] = static_cast<std::int32_t>(i);
+      // A label comes before its closer, which points at the same element.
+      if (label_of[origin[i]] < 0) label_of[origin[i]] = static_cast<std::int32_t>(i);
+    }
   std::string out;
   std::vector<frame> open;
   std::vector<fences> fs;
@@ -296,13 +326,15 @@ std::string original(const mathml::formula& written, const ints& origin, const s
       std::string names = invisible_name(n.text);
       if (!names.empty()) {
         out += named_mark(names, marked);
-        open.push_back({end, ""});
+        push(open, end, "", name, m, label_of[i]);
         continue;
       }
     }
     out += "<" + name + attrs + ">";
     if (token_elements.count(name)) out += html_escape(n.text);
-    open.push_back({end, "</" + name + ">"});
+    if (i == 0) out += m.start;
+    if (i > 0 && row_like(name)) out += caret(m.first, label_of[i]);
+    push(open, end, "</" + name + ">", name, m, label_of[i]);
   }
   while (!open.empty()) {
     out += open.back().close;

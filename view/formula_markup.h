@@ -13,7 +13,17 @@
 struct side_marks {
   std::vector<const char*> cls;
   std::string prefix;
+  /// Where a node of the other side goes (an insert, shown on the source) or was (a
+  /// delete, shown on the target): markup written after token i's node (after[i]),
+  /// as its first child (first[i]) or before everything (start). Written only where
+  /// the element around it is a row, so that no element gets a child too many.
+  std::vector<std::string> after = {}, first = {};
+  std::string start = {};
 };
+
+/// Whether the element named name lays its children out in a row, however many
+/// there are (math, mrow, mstyle, msqrt, ...): a mark of a place fits in there.
+bool row_like(const std::string& name);
 
 /// The formula of s as a <math display="block"> element: the original elements and
 /// their presentation attributes when s has a formula, else elements rebuilt from

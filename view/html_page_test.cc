@@ -122,7 +122,9 @@ TEST(HtmlPage, MarksAndEntries) {
                       "times\xe2\x80\xba</mtext>"),
             std::string::npos)
       << page;
-  EXPECT_NE(page.find("<li tabindex=\"0\" class=\"op-insert\" data-t=\"t4\">Insert "
+  // The insert goes after the fraction, at the top: marked there in the source.
+  EXPECT_NE(page.find("</mfrac><mtext id=\"s-a0\" class=\"caret ins-at\">"), std::string::npos);
+  EXPECT_NE(page.find("<li tabindex=\"0\" class=\"op-insert\" data-t=\"t4\" data-at=\"s-a0\">Insert "
                       "<code>U+2062 INVISIBLE TIMES</code>, weight 1, between source lines 0 "
                       "and 6</li>"),
             std::string::npos);
@@ -130,6 +132,44 @@ TEST(HtmlPage, MarksAndEntries) {
             std::string::npos);
   EXPECT_EQ(occurrences(page, "<li "), 2u);
   EXPECT_EQ(page.find("nothing to change"), std::string::npos);
+}
+
+TEST(HtmlPage, InsertsAndDeletesShowTheirPlaceOnTheOtherSide) {
+  const std::string caret = "class=\"caret ins-at\">\xe2\x80\xb8</mtext>";
+  const std::string gap = "class=\"caret del-at\">\xe2\x90\xa3</mtext>";
+  struct Case {
+    const char* name;
+    forest src, dst;
+    bool insert;  // else a delete
+    std::int32_t token;
+    std::vector<anchor> matches;
+    std::string drawn, at;  // the side drawn with the mark, and the entry's data-at
+  };
+  const Case cases[] = {
+      {"insert after a kept sibling", {"x", "@", "y", "@"}, {"x", "@", "z", "@", "y", "@"}, true,
+       2, {{0, 0, 0}, {2, 4, 0}}, "<mi>x</mi><mtext id=\"s-a0\" " + caret + "<mi>y</mi>", "s-a0"},
+      {"insert first in a kept row", {"<msqrt>", "a", "@", "@"},
+       {"<msqrt>", "n", "@", "a", "@", "@"}, true, 1, {{0, 0, 0}, {1, 3, 1}},
+       "<msqrt><mtext id=\"s-f0\" " + caret + "<mi>a</mi></msqrt>", "s-f0"},
+      {"delete shown after its kept sibling", {"<mrow>", "a", "@", "b", "@", "@"},
+       {"<mrow>", "a", "@", "@"}, false, 3, {{0, 0, 0}, {1, 1, 1}},
+       "<mrow><mi>a</mi><mtext id=\"t-a1\" " + gap + "</mrow>", "t-a1"},
+      {"no place in a fraction: it takes two children only", {"<mfrac>", "a", "@", "b", "@", "@"},
+       {"<mfrac>", "a", "@", "c", "@", "z", "@", "@"}, true, 5, {{0, 0, 0}, {1, 1, 1}, {3, 3, 1}},
+       "<mfrac><mi>a</mi><mi>b</mi></mfrac>", ""},
+  };
+  for (const Case& c : cases) {
+    anchored a;
+    a.script.count = 1;
+    ty op{1, 1, c.insert ? c.dst[c.token] : c.src[c.token]};
+    (c.insert ? a.script.ins : a.script.del).push_back(op);
+    (c.insert ? a.ins : a.del).push_back({c.insert ? -1 : c.token, c.insert ? c.token : -1, 1});
+    a.matches = c.matches;
+    std::string page = html_page(a, {"s", c.src}, {"t", c.dst});
+    EXPECT_NE(page.find(c.drawn), std::string::npos) << c.name << "\n" << page;
+    EXPECT_EQ(page.find(" data-at=\"" + c.at + "\"") != std::string::npos, !c.at.empty())
+        << c.name;
+  }
 }
 
 TEST(HtmlPage, UnchangedSaysSo) {

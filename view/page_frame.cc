@@ -76,6 +76,11 @@ const char style[] = R"(
   outline: 2px solid var(--ins-line); padding: 2px; }
 .mathdiff .mod { background: var(--mod-bg); color: var(--mod-fg);
   outline: 3px double var(--mod-line); padding: 2px; }
+/* Where an insert goes (in the source) and where a delete was (in the target). */
+.mathdiff .caret { font-family: sans-serif; font-weight: bold; padding: 0 1px; }
+.mathdiff .ins-at { color: var(--ins-line); outline: 1px solid var(--ins-line); }
+.mathdiff .del-at { color: var(--del-line); outline: 1px dashed var(--del-line); }
+.mathdiff .replaced .caret { display: none; }
 /* A mark of a character no one can see: its name, small. */
 .mathdiff .inv { font-size: 0.5em; font-family: sans-serif; }
 /* A changed node with children: a thin outline of its own, no room taken, and
@@ -202,7 +207,7 @@ const char script[] = R"(
   };
   const lit = new Set();
   let hovered = null, focused = null;
-  const nodes = li => [li.dataset.s, li.dataset.t].map(byId).filter(e => e);
+  const nodes = li => [li.dataset.s, li.dataset.t, li.dataset.at].map(byId).filter(e => e);
   // The nodes of the hovered and of the focused operation are lit, no others.
   const update = () => {
     const want = new Set();
@@ -431,6 +436,10 @@ std::string legend(const std::string& prefix) {
          "<span><math><mrow class=\"ins grp str\"><mi>x</mi></mrow></math> a change of "
          "structure alone (a row or style around what is kept): the same outline, grey"
          "</span>"
+         "<span><math><mi>a</mi><mtext class=\"caret ins-at\">\xe2\x80\xb8</mtext><mi>b</mi>"
+         "</math> where an insert goes, in the source; <math><mi>a</mi><mtext class=\"caret "
+         "del-at\">\xe2\x90\xa3</mtext><mi>b</mi></math> where a delete was, in the "
+         "target</span>"
          "<span><math><mtext class=\"ins inv\">\xe2\x80\xb9invisible times\xe2\x80\xba"
          "</mtext></math> a changed character no one can see, by its name</span>"
          "<span>The formulas' own colours (mathcolor, mathbackground) are not drawn, so "

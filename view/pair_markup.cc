@@ -38,7 +38,7 @@ struct kind_of_op {
 };
 
 void entry(std::string& out, const kind_of_op& k, const ty& op, const anchor& a,
-           const std::string& prefix) {
+           const std::string& prefix, const std::string& place) {
   char c = k.name[0];
   std::string what;
   if (c == 'm') {
@@ -52,16 +52,19 @@ void entry(std::string& out, const kind_of_op& k, const ty& op, const anchor& a,
   out += "<li tabindex=\"0\" class=\"op-" + std::string(k.name) + "\"";
   if (a.src >= 0 && c != 'i') out += " data-s=\"" + prefix + "s" + std::to_string(a.src) + "\"";
   if (a.dst >= 0 && c != 'd') out += " data-t=\"" + prefix + "t" + std::to_string(a.dst) + "\"";
+  if (!place.empty()) out += " data-at=\"" + place + "\"";
   out += ">" + what + ", weight " + number(static_cast<double>(weight(a.depth))) + ", " +
          lines(op, c == 'i') + "</li>\n";
 }
 
 // The entries of one kind that are (or are not) on structure alone.
 void entries(std::string& out, const kind_of_op& k, const std::vector<ty>& ops,
-             const std::vector<anchor>& at, const std::string& prefix, bool structure) {
+             const std::vector<anchor>& at, const std::string& prefix, bool structure,
+             const std::vector<std::string>& places = {}) {
   for (std::size_t i = 0; i < ops.size(); ++i)
     if (structural(ops[i], k.name[0] == 'm') == structure)
-      entry(out, k, ops[i], i < at.size() ? at[i] : anchor{}, prefix);
+      entry(out, k, ops[i], i < at.size() ? at[i] : anchor{}, prefix,
+            i < places.size() ? places[i] : std::string());
 }
 
 void mark(side_marks& m, const std::vector<ty>& ops, const std::vector<anchor>& at, bool source,
@@ -87,6 +90,76 @@ std::string box(const std::string& id, const std::string& heading, int level,
          "-h\"><" + h + " id=\"" + id + "-h\">" + heading +
          (edge ? "<span class=\"edge\"></span>" : "") + "</" + h + ">\n" + formula +
          "\n</section>\n";
+}
+
+// Per label token of a forest, its parent's and its previous sibling's token (-1
+// for none).
+struct links {
+  ints parent, previous;
+};
+
+links links_of(const forest& f) {
+  links l{ints(f.size(), -1), ints(f.size(), -1)};
+  std::vector<std::int32_t> open, last(f.size() + 1, -1);  // last child of each node; [size]: top
+  for (std::size_t i = 0; i < f.size(); ++i) {
+    if (is_closer(f[i])) {
+      if (!open.empty()) open.pop_back();
+      continue;
+    }
+    std::int32_t up = open.empty() ? -1 : open.back();
+    std::size_t slot = up < 0 ? f.size() : static_cast<std::size_t>(up);
+    l.parent[i] = up;
+    l.previous[i] = last[slot];
+    last[slot] = static_cast<std::int32_t>(i);
+    open.push_back(static_cast<std::int32_t>(i));
+  }
+  return l;
+}
+
+// Marks on one side where the nodes only the other side has go: after the node kept
+// before them, else first in their kept parent, else at the start. at are the
+// operations' tokens on the other side, kept the map from there to here.
+void places_of(side_marks& m, const forest& here_tokens, const forest& other,
+               const std::vector<anchor>& ops, bool insert, const ints& kept,
+               const std::string& prefix, const char* cls, const char* glyph,
+               std::vector<std::string>& ids) {
+  links l = links_of(other), h = links_of(here_tokens);
+  // A place in token k's element (-1: at the top) can hold a mark when it is a row.
+  auto row = [&](std::int32_t k) {
+    if (k < 0) return true;
+    const std::string& t = here_tokens[k];
+    return t.size() > 2 && t.front() == '<' && t.back() == '>' &&
+           row_like(t.substr(1, t.size() - 2));
+  };
+  m.after.assign(m.cls.size(), {});
+  m.first.assign(m.cls.size(), {});
+  auto mark = [&](const std::string& id) {
+    return "<mtext id=\"" + id + "\" class=\"caret " + cls + "\">" + glyph + "</mtext>";
+  };
+  for (const anchor& a : ops) {
+    std::int32_t t = insert ? a.dst : a.src;
+    std::string id;
+    if (t >= 0 && static_cast<std::size_t>(t) < other.size()) {
+      std::int32_t p = l.previous[t];
+      while (p >= 0 && kept[p] < 0) p = l.previous[p];
+      std::int32_t up = l.parent[t];
+      std::vector<std::string>* at = nullptr;
+      std::int32_t here = -1;
+      if (p >= 0 && row(h.parent[kept[p]])) {
+        at = &m.after, here = kept[p];
+      } else if (p < 0 && up >= 0 && kept[up] >= 0 && row(kept[up])) {
+        at = &m.first, here = kept[up];
+      }
+      if (at && here >= 0 && static_cast<std::size_t>(here) < m.cls.size()) {
+        id = prefix + (at == &m.after ? "a" : "f") + std::to_string(here);
+        if ((*at)[here].empty()) (*at)[here] = mark(id);
+      } else if (p < 0 && up < 0) {
+        id = prefix + "start";
+        if (m.start.empty()) m.start = mark(id);
+      }
+    }
+    ids.push_back(id);
+  }
 }
 
 std::size_t labels(const forest& f) {
@@ -138,6 +211,19 @@ std::string pair_markup(const anchored& a, const page_side& src, const page_side
   mark(ms, v.mod, a.mod, true, true, "mod", "mod str");
   mark(md, v.ins, a.ins, false, false, "ins", "ins str");
   mark(md, v.mod, a.mod, false, true, "mod", "mod str");
+  // Where each insert goes in the source, and where each delete was in the target.
+  ints src_of(dst.tokens.size(), -1), dst_of(src.tokens.size(), -1);
+  for (const anchor& k : a.matches)
+    if (k.src >= 0 && k.dst >= 0 && static_cast<std::size_t>(k.src) < dst_of.size() &&
+        static_cast<std::size_t>(k.dst) < src_of.size()) {
+      src_of[k.dst] = k.src;
+      dst_of[k.src] = k.dst;
+    }
+  std::vector<std::string> ins_at, del_at;
+  places_of(ms, src.tokens, dst.tokens, a.ins, true, src_of, at.prefix + "s-", "ins-at", "\xe2\x80\xb8",
+            ins_at);
+  places_of(md, dst.tokens, src.tokens, a.del, false, dst_of, at.prefix + "t-", "del-at", "\xe2\x90\xa3",
+            del_at);
   double like = similarity(a, src, dst);
   bool replaced = v.count >= replaced_from && like < replaced_below;
   bool raw = !src.unconverted.empty() || !dst.unconverted.empty();
@@ -159,12 +245,12 @@ std::string pair_markup(const anchored& a, const page_side& src, const page_side
   } else {
     const kind_of_op ins{"insert"}, mod{"modify"}, del{"delete"};
     std::string shown, structure;
-    entries(shown, ins, v.ins, a.ins, at.prefix, false);
+    entries(shown, ins, v.ins, a.ins, at.prefix, false, ins_at);
     entries(shown, mod, v.mod, a.mod, at.prefix, false);
-    entries(shown, del, v.del, a.del, at.prefix, false);
-    entries(structure, ins, v.ins, a.ins, at.prefix, true);
+    entries(shown, del, v.del, a.del, at.prefix, false, del_at);
+    entries(structure, ins, v.ins, a.ins, at.prefix, true, ins_at);
     entries(structure, mod, v.mod, a.mod, at.prefix, true);
-    entries(structure, del, v.del, a.del, at.prefix, true);
+    entries(structure, del, v.del, a.del, at.prefix, true, del_at);
     std::size_t n = 0;
     for (std::size_t k = structure.find("<li "); k != std::string::npos;
          k = structure.find("<li ", k + 1))
