@@ -683,6 +683,14 @@ def check_cues(b, bin_, work):
               !!document.querySelector('mtext.inv')]; })()""")
     if got != [True, True, True, True, True]:
         problems.append(f"replaced pair: side by side, unmarked, noted, sources, invisible named = {got}")
+    # The copy button copies that side's source as it is.
+    b.send("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    b.evaluate(s, "document.querySelector('details.source').open = true")
+    click(b, s, "button[data-copy$='dst-text']")
+    time.sleep(0.2)
+    copied = b.evaluate(s, "navigator.clipboard.readText()")
+    if copied != b.evaluate(s, "document.getElementById('dst-text').textContent") or "<msqrt>" not in copied:
+        problems.append(f"the copy button copied {copied[:80]!r}")
     for features in ([{"name": "prefers-color-scheme", "value": "dark"}],
                      [{"name": "forced-colors", "value": "active"}]):
         s = b.open(paths["wide"])

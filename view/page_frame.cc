@@ -290,12 +290,18 @@ const char script[] = R"(
     const step = {n: 1, j: 1, p: -1, k: -1}[ev.key];
     if (step) { ev.preventDefault(); go(step); }
   });
-  const copy = text => {
-    if (navigator.clipboard && window.isSecureContext)
-      return navigator.clipboard.writeText(text).catch(() => {});
+  // Copies text: by the clipboard interface where the page may use it, else by a
+  // selection copied the older way.
+  const copyBySelection = text => {
     const t = document.createElement('textarea');
     t.value = text; root.append(t); t.select();
     try { document.execCommand('copy'); } finally { t.remove(); }
+  };
+  const copy = text => {
+    if (navigator.clipboard && window.isSecureContext)
+      navigator.clipboard.writeText(text).catch(() => copyBySelection(text));
+    else
+      copyBySelection(text);
   };
   root.addEventListener('click', ev => {
     const b = ev.target.closest && ev.target.closest('button, a[href^="#"]');
