@@ -95,8 +95,9 @@ const char style[] = R"(
 .mathdiff .hl, .mathdiff .grp.hl { outline: 4px solid var(--hl-line); background: var(--hl-bg);
   color: var(--hl-fg); }
 /* A formula that shares too little with the other to mark: old and new side by side. */
+/* (Their room is kept, so that lighting one moves nothing.) */
 .mathdiff .replaced .del, .mathdiff .replaced .ins, .mathdiff .replaced .mod {
-  background: transparent; color: inherit; text-decoration: none; outline: none; padding: 0; }
+  background: transparent; color: inherit; text-decoration: none; outline: none; }
 .mathdiff .replaced .hl { outline: 4px solid var(--hl-line); background: var(--hl-bg);
   color: var(--hl-fg); }
 .mathdiff .legend { display: flex; gap: 0.6em 1.5em; flex-wrap: wrap; margin: 1em 0;

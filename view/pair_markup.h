@@ -17,7 +17,7 @@ struct pair_place {
 /// operations on, a pair is shown as replaced: both formulas side by side, their
 /// marks drawn only while an operation is lit, since marks on most of the nodes of
 /// both say less than the two formulas do.
-constexpr double replaced_below = 0.6;
+constexpr double replaced_below = 0.65;
 constexpr int replaced_from = 8;
 
 /// The two formula boxes of a (deleted nodes marked in the source, inserted ones in
