@@ -736,11 +736,35 @@ def check_latex(b, bin_, work):
     return problems
 
 
-def check_notebook(b, sample, work):
-    """Two fragments in one notebook-like page: the host's own h1 keeps its size, and
-    an operation of the second lights only the second's nodes."""
-    frags = [subprocess.run([sample, "--fragment"], capture_output=True, check=True,
-                            timeout=TIME_LIMIT).stdout.decode("utf-8") for _ in range(2)]
+def python_fragments(bin_, root):
+    """Two results' _repr_html_ from the Python module built beside the program (none
+    when it was not built)."""
+    package = os.path.join(os.path.dirname(os.path.abspath(bin_)), "python")
+    if not os.path.isdir(os.path.join(package, "mathdiff")):
+        return []
+    code = ("import json, pathlib, sys, mathdiff\n"
+            "ex = pathlib.Path(sys.argv[1]) / 'examples'\n"
+            "r = [mathdiff.diff(ex / f'{n}-old.mml', ex / f'{n}-new.mml') for n in ('product', 'fraction')]\n"
+            "print(json.dumps([x._repr_html_() for x in r]))\n")
+    got = subprocess.run([sys.executable, "-c", code, root], capture_output=True, check=True,
+                         timeout=TIME_LIMIT, env=dict(os.environ, PYTHONPATH=package))
+    return json.loads(got.stdout)
+
+
+def check_notebook(b, sample, work, fragments=()):
+    """Two results in one notebook-like page (the sample document twice, and two
+    results' _repr_html_ from the Python module): the host's own h1 keeps its size,
+    and an operation of the second lights only the second's nodes."""
+    problems = []
+    for frags in ([subprocess.run([sample, "--fragment"], capture_output=True, check=True,
+                                  timeout=TIME_LIMIT).stdout.decode("utf-8") for _ in range(2)],
+                  list(fragments)):
+        if frags:
+            problems += notebook_problems(b, frags, work)
+    return problems
+
+
+def notebook_problems(b, frags, work):
     host = ("<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>notebook</title></head>"
             "<body><h1 id=host>Notebook</h1><div class=cell>" + frags[0] +
             "</div><div class=cell>" + frags[1] + "</div></body></html>")
@@ -837,7 +861,8 @@ def main():
                        lambda: check_phone_and_print(b, a.mathdiff, a.root, wide, work)))
         if a.document_sample:
             checks.append(("document page", lambda: check_document(b, axe, a.document_sample, work)))
-            checks.append(("notebook fragments", lambda: check_notebook(b, a.document_sample, work)))
+            checks.append(("notebook fragments", lambda: check_notebook(
+                b, a.document_sample, work, python_fragments(a.mathdiff, a.root))))
         timings = {}
         checks.append(("changes first, from change to change",
                        lambda: check_changes_first(b, a.mathdiff, axe, work, timings)))
