@@ -10,7 +10,12 @@ nodes that exist and bringing them into view, the highlight staying while the en
 has focus; nothing loads from outside and no script runs but the page's own (one
 planted in the page is refused); the page fits a phone's width; printed, every
 formula fits its box; an mfenced is drawn as the row it stands for; axe-core finds
-no serious or critical accessibility violation.
+no serious or critical accessibility violation. On document pages, changes first: on
+a 1,500-formula page at 1280x900 the first change is on the first screen, the keys
+n, p (j, k), the buttons, the skip link and Tab lead from change to change, the
+filter and the print view hold (load and print times are reported, not tested);
+styled letters, edge counts, replaced formulas, carets, sources, dark and forced
+colours, a LaTeX pair through KaTeX, and two results in one notebook-like page.
 
 usage: html_browser_test.py MATHDIFF ROOT [--document-sample EXE] [--corpus DIR]
        html_browser_test.py MATHDIFF ROOT --screenshot PNG [--document-sample EXE
@@ -635,11 +640,11 @@ def check_changes_first(b, bin_, axe, work, timings):
     return problems
 
 
-def check_cues(b, bin_, work):
+def check_cues(b, bin_, work, axe):
     """Every cue true: a styled letter drawn as the letter compared; marks scrolled out
     of a box counted at its edge; a formula that shares little with the other shown
     as replaced; the source of both with what differs; dark and forced colours keep
-    the marks apart."""
+    the marks apart (and in dark mode axe-core finds nothing serious either)."""
     problems = []
     m = '<math xmlns="http://www.w3.org/1998/Math/MathML">'
     pairs = {
@@ -700,6 +705,9 @@ def check_cues(b, bin_, work):
           return [st('del').outlineStyle, st('ins').outlineStyle, st('mod').outlineStyle,
                   st('del').textDecorationLine, bg]; })()""")
         dark = features[0]["value"] == "dark"
+        if dark:
+            b.evaluate(s, axe)
+            problems += b.evaluate(s, AXE_WCAG22)
         lum = sum(int(c) for c in re.findall(r"\d+", got[4])[:3])
         if got[:4] != ["dashed", "solid", "double", "line-through"] or (dark and lum > 150):
             problems.append(f"with {features[0]['name']}: {got}")
@@ -866,7 +874,7 @@ def main():
         timings = {}
         checks.append(("changes first, from change to change",
                        lambda: check_changes_first(b, a.mathdiff, axe, work, timings)))
-        checks.append(("every cue true", lambda: check_cues(b, a.mathdiff, work)))
+        checks.append(("every cue true", lambda: check_cues(b, a.mathdiff, work, axe)))
         checks.append(("LaTeX document", lambda: check_latex(b, a.mathdiff, work)))
         checks.append(("document page of --html --all",
                        lambda: check_document(b, axe, None, work,
