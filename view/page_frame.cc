@@ -340,14 +340,17 @@ const char script[] = R"(
     if (!label) return;
     const b = box.getBoundingClientRect();
     const from = b.left + box.clientLeft, to = from + box.clientWidth;
-    let left = 0, right = 0;
-    if (box.scrollWidth > box.clientWidth + 1)
+    const top = b.top + box.clientTop, bottom = top + box.clientHeight;
+    let left = 0, right = 0, up = 0, down = 0;
+    if (box.scrollWidth > box.clientWidth + 1 || box.scrollHeight > box.clientHeight + 1)
       for (const m of box.querySelectorAll('.del, .ins, .mod')) {
         const r = m.getBoundingClientRect();
         if (r.left >= to - 1) ++right; else if (r.right <= from + 1) ++left;
+        else if (r.top >= bottom - 1) ++down; else if (r.bottom <= top + 1) ++up;
       }
     const n = k => k + (k === 1 ? ' change' : ' changes');
-    label.textContent = [left ? '\u2190 ' + n(left) : '', right ? n(right) + ' \u2192' : '']
+    label.textContent = [left ? '\u2190 ' + n(left) : '', right ? n(right) + ' \u2192' : '',
+                         up ? n(up) + ' \u2191' : '', down ? n(down) + ' \u2193' : '']
         .filter(s => s).join(', ');
   };
   const seen = new Set();
