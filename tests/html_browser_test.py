@@ -780,11 +780,22 @@ def notebook_problems(b, frags, work):
     got = b.evaluate(s, r"""(() => {
       const roots = [...document.querySelectorAll('.mathdiff')];
       const h1 = getComputedStyle(document.getElementById('host')).fontSize;
+      // A host that runs a result's script again (in place, or without telling where)
+      // binds nothing twice.
+      const again = document.createElement('script');
+      again.textContent = roots[1].querySelector('script').textContent;
+      roots[1].append(again);
+      (0, eval)(again.textContent);
       const li = roots[1].querySelector('.ops li');
       li.dispatchEvent(new MouseEvent('mouseenter'));
       const lit = [...document.querySelectorAll('.hl')];
       const where = lit.map(e => roots.indexOf(e.closest('.mathdiff')));
       li.dispatchEvent(new MouseEvent('mouseleave'));
+      const unfold = roots[1].querySelector('[data-unfold]');
+      if (unfold) {
+        unfold.click();  // bound twice, it would open and fold again
+        if (unfold.getAttribute('aria-pressed') !== 'true') return ['bound twice'];
+      }
       roots[1].querySelector('.side').focus();
       return [roots.length, h1, lit.length > 0 && where.every(k => k === 1),
               new Set([...document.querySelectorAll('[id]')].map(e => e.id)).size ===

@@ -177,7 +177,13 @@ const char style[] = R"(
 
 const char script[] = R"(
 (() => {
-  const root = document.currentScript.parentElement;
+  // The result this script belongs to: its parent, or where a host runs scripts
+  // without telling which (a notebook), the last result not yet bound; once only.
+  const here = document.currentScript;
+  const root = here && here.parentElement && here.parentElement.matches('.mathdiff')
+      ? here.parentElement : [...document.querySelectorAll('.mathdiff:not([data-bound])')].pop();
+  if (!root || root.hasAttribute('data-bound')) return;
+  root.setAttribute('data-bound', '');
   const page = root.hasAttribute('data-page');
   const byId = id => (id ? document.getElementById(id) : null);
   const shown = e => e.getClientRects().length > 0;
