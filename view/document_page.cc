@@ -69,9 +69,10 @@ std::string single(const page_side& s, const std::string& id) {
   side_marks none{std::vector<const char*>(s.tokens.size(), nullptr), id + "-"};
   std::string note;
   if (!s.unconverted.empty())
-    note = "<p class=\"note\">This formula could not be converted, so it is compared as its "
-           "TeX text: " +
-           html_escape(s.unconverted) + "</p>\n";
+    note =
+        "<p class=\"note\">This formula could not be converted, so it is compared as its "
+        "TeX text: " +
+        html_escape(s.unconverted) + "</p>\n";
   return note + "<div class=\"side\" id=\"" + id +
          "-formula\" tabindex=\"0\" role=\"group\" "
          "aria-labelledby=\"" +
@@ -101,8 +102,8 @@ std::string entry(const document_entry& e, const std::string& id) {
                     "\" tabindex=\"-1\" aria-labelledby=\"" + id + "-h\">\n<h2 id=\"" + id +
                     "-h\">" + heading + "</h2>\n";
   if (moved(e))
-    out += "<p>Moved from <a href=\"#" + id + "-from\">" +
-           place(e.source_number, e.source_line) + " of the old version</a>.</p>\n";
+    out += "<p>Moved from <a href=\"#" + id + "-from\">" + place(e.source_number, e.source_line) +
+           " of the old version</a>.</p>\n";
   if (!e.context.empty()) out += "<p class=\"context\">" + html_escape(e.context) + "</p>\n";
   if (e.kind == entry_kind::text) {
     out += passages(e);
@@ -133,11 +134,12 @@ std::string run(const document_diff& d, std::size_t from, std::size_t to, const 
                 const std::string& prefix) {
   std::size_t n = to - from;
   std::int32_t first = d.entries[from].target_line, last = d.entries[to - 1].target_line;
-  std::string what = std::to_string(n) + (n == 1 ? " unchanged formula, line " : " unchanged formulas, lines ") +
+  std::string what = std::to_string(n) +
+                     (n == 1 ? " unchanged formula, line " : " unchanged formulas, lines ") +
                      std::to_string(first) + (n == 1 ? "" : dash + std::to_string(last));
   // In a template: neither styled nor laid out (nor printed) until the run is opened.
-  std::string out = "<details class=\"run\" id=\"" + id + "\"><summary>" + what +
-                    "</summary>\n<template>\n";
+  std::string out =
+      "<details class=\"run\" id=\"" + id + "\"><summary>" + what + "</summary>\n<template>\n";
   for (std::size_t i = from; i < to; ++i)
     out += entry(d.entries[i], prefix + "e" + std::to_string(i + 1));
   return out + "</template>\n</details>\n";
@@ -192,18 +194,20 @@ std::string document_page(const document_diff& d, page_form form) {
          count(of(entry_kind::added), "added", p + "n-added") + ", " +
          count(of(entry_kind::removed), "removed", p + "n-removed") + ", " +
          count(of(entry_kind::unchanged), "unchanged", p + "n-unchanged") +
-         (texts ? "; " + count(texts, texts == 1 ? "passage of text changed" : "passages of text changed",
+         (texts ? "; " + count(texts,
+                               texts == 1 ? "passage of text changed" : "passages of text changed",
                                p + "n-text")
                 : std::string()) +
          ".</p>\n";
   if (first_change < entries)
-    out += "<div class=\"tools\" role=\"group\" aria-label=\"Go through the changes\">"
-           "<button type=\"button\" data-go=\"-1\" aria-keyshortcuts=\"p k\">\xe2\x86\x90 "
-           "Previous change</button><button type=\"button\" data-go=\"1\" "
-           "aria-keyshortcuts=\"n j\">Next change \xe2\x86\x92</button>"
-           "<span class=\"keys\">or the keys n and p (j and k)</span>"
-           "<button type=\"button\" data-unfold aria-pressed=\"false\">Open every run of "
-           "unchanged formulas</button></div>\n";
+    out +=
+        "<div class=\"tools\" role=\"group\" aria-label=\"Go through the changes\">"
+        "<button type=\"button\" data-go=\"-1\" aria-keyshortcuts=\"p k\">\xe2\x86\x90 "
+        "Previous change</button><button type=\"button\" data-go=\"1\" "
+        "aria-keyshortcuts=\"n j\">Next change \xe2\x86\x92</button>"
+        "<span class=\"keys\">or the keys n and p (j and k)</span>"
+        "<button type=\"button\" data-unfold aria-pressed=\"false\">Open every run of "
+        "unchanged formulas</button></div>\n";
 
   out += "<div class=\"layout\">\n<div class=\"stream\">\n";
   std::size_t runs = 0;

@@ -16,8 +16,8 @@ std::string html_page(const anchored& a, const page_side& src, const page_side& 
   std::string s = html_escape(side_title(src.title)), d = html_escape(side_title(dst.title));
   std::string title = s + " \xe2\x86\x92 " + d;
   std::string out = "<h1>" + title + "</h1>\n";
-  out += "<p id=\"" + p + "summary\">Edit cost " + number(v.cost) + ", " +
-         std::to_string(v.count) + (v.count == 1 ? " operation" : " operations") + ".</p>\n";
+  out += "<p id=\"" + p + "summary\">Edit cost " + number(v.cost) + ", " + std::to_string(v.count) +
+         (v.count == 1 ? " operation" : " operations") + ".</p>\n";
   out += legend(p);
   out += pair_markup(a, src, dst, {p, "Source: " + s, "Target: " + d, 2});
   return framed(title, out, form);

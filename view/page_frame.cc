@@ -396,9 +396,7 @@ const char script[] = R"(
 })();
 )";
 
-std::string hash_source(const std::string& text) {
-  return "'sha256-" + base64(sha256(text)) + "'";
-}
+std::string hash_source(const std::string& text) { return "'sha256-" + base64(sha256(text)) + "'"; }
 
 std::string hex(std::uint64_t v) {
   char buf[20];
@@ -419,7 +417,8 @@ std::string framed(const std::string& title, const std::string& body, page_form 
          "style-src " +
          hash_source(sheet) + "; script-src " + hash_source(script) +
          "; base-uri 'none'; form-action 'none'\">\n<title>mathdiff: " + title +
-         "</title>\n<style>" + sheet + "</style>\n</head>\n<body>\n<main class=\"mathdiff\" "
+         "</title>\n<style>" + sheet +
+         "</style>\n</head>\n<body>\n<main class=\"mathdiff\" "
          "data-page>\n" +
          body + "<script>" + script + "</script>\n</main>\n</body>\n</html>\n";
 }
@@ -431,8 +430,8 @@ std::string id_prefix(page_form form) {
   static const std::uint64_t run = [] {
     std::random_device r;
     std::uint64_t v = (static_cast<std::uint64_t>(r()) << 32) ^ r();
-    return v ^ static_cast<std::uint64_t>(
-                   std::chrono::steady_clock::now().time_since_epoch().count());
+    return v ^
+           static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
   }();
   static std::atomic<std::uint64_t> count{0};
   return "md" + hex(run) + "-" + std::to_string(++count) + "-";

@@ -220,10 +220,10 @@ std::string pair_markup(const anchored& a, const page_side& src, const page_side
       dst_of[k.src] = k.dst;
     }
   std::vector<std::string> ins_at, del_at;
-  places_of(ms, src.tokens, dst.tokens, a.ins, true, src_of, at.prefix + "s-", "ins-at", "\xe2\x80\xb8",
-            ins_at);
-  places_of(md, dst.tokens, src.tokens, a.del, false, dst_of, at.prefix + "t-", "del-at", "\xe2\x90\xa3",
-            del_at);
+  places_of(ms, src.tokens, dst.tokens, a.ins, true, src_of, at.prefix + "s-", "ins-at",
+            "\xe2\x80\xb8", ins_at);
+  places_of(md, dst.tokens, src.tokens, a.del, false, dst_of, at.prefix + "t-", "del-at",
+            "\xe2\x90\xa3", del_at);
   double like = similarity(a, src, dst);
   bool replaced = v.count >= replaced_from && like < replaced_below;
   bool raw = !src.unconverted.empty() || !dst.unconverted.empty();
@@ -235,10 +235,8 @@ std::string pair_markup(const anchored& a, const page_side& src, const page_side
            "nodes.</p>\n";
   // Unconverted, the change is shown by the TeX text diff below, not by marks.
   out += std::string("<div class=\"sides") + (replaced || raw ? " replaced" : "") + "\">\n" +
-         box(at.prefix + "source", at.src_heading, at.level, formula_markup(src, ms),
-             marked(ms)) +
-         box(at.prefix + "target", at.dst_heading, at.level, formula_markup(dst, md),
-             marked(md)) +
+         box(at.prefix + "source", at.src_heading, at.level, formula_markup(src, ms), marked(ms)) +
+         box(at.prefix + "target", at.dst_heading, at.level, formula_markup(dst, md), marked(md)) +
          "</div>\n";
   if (v.count == 0) {
     out += "<p class=\"same\">The formulas are the same: nothing to change.</p>\n";

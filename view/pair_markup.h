@@ -8,7 +8,7 @@
 
 /// Headings and ids of one pair on a page.
 struct pair_place {
-  std::string prefix;  // of every id the pair's markup holds
+  std::string prefix;                    // of every id the pair's markup holds
   std::string src_heading, dst_heading;  // the formula boxes' headings, as HTML
   int level = 2;                         // of those headings (2: h2)
 };

@@ -70,8 +70,8 @@ text_diff_html text_diff(std::string_view old_text, std::string_view new_text, d
     auto at = [&](std::size_t i, std::size_t j) -> std::uint32_t& { return len[i * (m + 1) + j]; };
     for (std::size_t i = n; i-- > 0;)
       for (std::size_t j = m; j-- > 0;)
-        at(i, j) = a[lo + i] == b[lo + j] ? at(i + 1, j + 1) + 1
-                                          : std::max(at(i + 1, j), at(i, j + 1));
+        at(i, j) =
+            a[lo + i] == b[lo + j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));
     std::size_t i = 0, j = 0;
     while (i < n || j < m) {
       std::size_t si = i, sj = j;
@@ -81,7 +81,10 @@ text_diff_html text_diff(std::string_view old_text, std::string_view new_text, d
       si = i, sj = j;
       while (i < n || j < m) {
         if (i < n && j < m && a[lo + i] == b[lo + j]) break;
-        if (j < m && (i == n || at(i, j + 1) >= at(i + 1, j))) ++j; else ++i;
+        if (j < m && (i == n || at(i, j + 1) >= at(i + 1, j)))
+          ++j;
+        else
+          ++i;
       }
       put(out.old_html, a, lo + si, lo + i, "del");
       put(out.new_html, b, lo + sj, lo + j, "ins");
