@@ -2,7 +2,8 @@
 """Writes two versions of an XHTML document of N real formulas from the corpus.
 
 The new version changes one token in every tenth formula, drops two formulas and
-inserts three others, and gives every formula an id.
+inserts three others, and gives every formula an id. Asked for more formulas than
+the corpus holds, it takes them again from the start, each copy numbered.
 Usage: make_document.py CORPUS_EXPRESSIONS N OLD NEW
 """
 import csv
@@ -26,6 +27,12 @@ for r in rows:
     # One id per formula, given here so that both versions agree on it.
     text = re.sub(r"\s+id=\"[^\"]*\"", "", text, count=1)
     texts.append(re.sub(r"<((?:\w+:)?math)\b", rf'<\1 id="f{r["id"]}"', text, count=1))
+# Fewer formulas than asked for: the corpus again from the start, each copy numbered
+# with an mtext "(k)" so that no two formulas are the same.
+found = len(texts)
+for k in range(found, count + 3):
+    texts.append(re.sub(r"</((?:\w+:)?math)>\s*$", rf"<mtext>({k})</mtext></\1>",
+                        texts[k % found]))
 old = texts[:count]
 new = []
 for i, t in enumerate(old):

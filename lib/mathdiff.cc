@@ -218,12 +218,24 @@ std::string result::html() const {
   return pair_page(p, state->source_title, state->target_title);
 }
 
+std::string result::html_fragment() const {
+  if (!state || !state->got.pair) return "";
+  const compare::pair& p = *state->got.pair;
+  return pair_page(p, state->source_title, state->target_title, page_form::fragment);
+}
+
 std::string documents::text() const { return state ? documents_report(state->got) : ""; }
 
 std::string documents::json() const { return state ? json_documents(state->got) : ""; }
 
 std::string documents::html() const {
   return state ? documents_page(state->got, state->source_title, state->target_title) : "";
+}
+
+std::string documents::html_fragment() const {
+  return state ? documents_page(state->got, state->source_title, state->target_title,
+                                page_form::fragment)
+               : "";
 }
 
 result diff(const std::string& source, const std::string& target, const options& o) {

@@ -164,10 +164,11 @@ py::object as_dict(const T& r) {
   return py::module_::import("json").attr("loads")(text(r.json()));
 }
 
-// Jupyter shows the page; a failed comparison falls back to its repr.
+// Jupyter shows the page as a fragment of its own page (styles scoped, ids unique
+// to each result shown); a failed comparison falls back to its repr.
 template <class T>
 py::object html_or_none(const T& r) {
-  return r ? py::object(text(r.html())) : py::object(py::none());
+  return r ? py::object(text(r.html_fragment())) : py::object(py::none());
 }
 
 }  // namespace

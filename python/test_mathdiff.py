@@ -79,8 +79,25 @@ def test_result_attributes_and_writers_match_the_program(old, new):
     assert r.json == run_program("--json", a, b).stdout
     assert r.text == run_program(a, b).stdout
     page = run_program("--html", a, b).stdout
-    assert r.html() == page and r._repr_html_() == page
+    assert r.html() == page
+    assert_fragment(r._repr_html_(), r._repr_html_())
     assert bool(r) and r.error is None
+
+
+def assert_fragment(first, second):
+    """Two notebook fragments of one result: one element each, no page around it,
+    every rule of its style scoped to it, no id the other has."""
+    import re
+    for f in (first, second):
+        assert f.startswith('<div class="mathdiff"') and f.rstrip().endswith("</div>")
+        assert "<html" not in f and "<head" not in f and "<body" not in f
+        style = f[f.index("<style>") + 7:f.index("</style>")]
+        for rule in re.sub(r"/\*.*?\*/", "", style, flags=re.S).split("}"):
+            selectors = rule.split("{")[0].strip()
+            if selectors and not selectors.startswith("@"):
+                assert all(s.strip().startswith(".mathdiff") for s in selectors.split(",")), rule
+    ids = [set(re.findall(r' id="([^"]+)"', f)) for f in (first, second)]
+    assert ids[0] and not ids[0] & ids[1]
 
 
 def test_tokens_as_text_and_as_lists():
@@ -182,7 +199,8 @@ def test_documents_match_the_program():
     assert d.to_dict() == want
     assert d.json == run_program("--all", "--json", a, b).stdout
     assert d.text == run_program("--all", a, b).stdout
-    assert d._repr_html_() == d.html() == run_program("--all", "--html", a, b).stdout
+    assert d.html() == run_program("--all", "--html", a, b).stdout
+    assert_fragment(d._repr_html_(), d._repr_html_())
     assert mathdiff.diff_documents(read(a), read(b)).to_dict() == want
     kinds = {"unchanged", "moved", "changed", "added", "removed"}
     assert d.entries and all(e.kind in kinds for e in d.entries)

@@ -10,7 +10,12 @@ nodes that exist and bringing them into view, the highlight staying while the en
 has focus; nothing loads from outside and no script runs but the page's own (one
 planted in the page is refused); the page fits a phone's width; printed, every
 formula fits its box; an mfenced is drawn as the row it stands for; axe-core finds
-no serious or critical accessibility violation.
+no serious or critical accessibility violation. On document pages, changes first: on
+a 1,500-formula page at 1280x900 the first change is on the first screen, the keys
+n, p (j, k), the buttons, the skip link and Tab lead from change to change, the
+filter and the print view hold (load and print times are reported, not tested);
+styled letters, edge counts, replaced formulas, carets, sources, dark and forced
+colours, a LaTeX pair through KaTeX, and two results in one notebook-like page.
 
 usage: html_browser_test.py MATHDIFF ROOT [--document-sample EXE] [--corpus DIR]
        html_browser_test.py MATHDIFF ROOT --screenshot PNG [--document-sample EXE
@@ -146,7 +151,7 @@ CHECK = r"""
     return {decoration: s.textDecorationLine, outline: s.outlineStyle, bottom: s.borderBottomStyle,
             background: s.backgroundColor, color: s.color};
   };
-  const kinds = ['del', 'ins', 'mod', 'del.grp', 'ins.grp', 'mod.grp'];
+  const kinds = ['del', 'ins', 'mod', 'del.grp', 'ins.grp', 'mod.grp', 'caret.ins-at', 'caret.del-at'];
   const legend = {};
   for (const k of kinds) {
     const e = document.querySelector('#legend .' + k);
@@ -157,8 +162,10 @@ CHECK = r"""
                ins: c => c.outline === 'solid' && c.decoration === 'none' && c.bottom === 'none',
                mod: c => c.outline === 'double',
                'del.grp': c => c.outline === 'dashed', 'ins.grp': c => c.outline === 'solid',
-               'mod.grp': c => c.outline === 'dotted'};
-  const plain = getComputedStyle(document.body).color;
+               'mod.grp': c => c.outline === 'dotted',
+               'caret.ins-at': c => c.outline === 'solid', 'caret.del-at': c => c.outline === 'dashed'};
+  const plain = getComputedStyle(document.querySelector('.mathdiff')).color;
+  document.querySelectorAll('details').forEach(d => d.open = true);
   const boxes = [...document.querySelectorAll('.side')];
   const marks = {};
   for (const box of boxes) {
@@ -172,13 +179,25 @@ CHECK = r"""
       const cls = e.getAttribute('class');
       const name = box.id + ' ' + e.localName + '#' + e.id + '.' + cls;
       if (cls) {
-        const kind = cls.split(' ').join('.');
+        // A quiet group (structure alone) and a named invisible character are marked as
+        // their kind is.
+        const kind = cls.split(' ').filter(k => k !== 'str' && k !== 'inv').join('.');
         count[kind] = (count[kind] || 0) + 1;
         const r = e.getBoundingClientRect();
-        if (!(r.width > 0 && r.height > 0)) problems.push(name + ' has no size');
+        if (!(r.width > 0 && r.height > 0) && !(kind.startsWith('caret') && e.closest('.replaced')))
+          problems.push(name + ' has no size');
         if (getComputedStyle(e).visibility !== 'visible') problems.push(name + ' is hidden');
         const c = cues(e), l = legend[kind];
         if (!l) { problems.push(name + ' has a mark the legend does not name'); continue; }
+        if (e.closest('.replaced') && kind.startsWith('caret')) {
+          if (r.width) problems.push(name + ' marks a place in a replaced formula');
+          continue;
+        }
+        if (e.closest('.replaced')) {
+          // Shown side by side, unmarked: no cage of outlines.
+          if (c.outline !== 'none') problems.push(name + ' is outlined in a replaced formula');
+          continue;
+        }
         for (const k of Object.keys(l))
           if (c[k] !== l[k]) problems.push(name + ' ' + k + ' ' + c[k] + ' not ' + l[k]);
         if (!cue[kind](c)) problems.push(name + ' lacks the cue of ' + kind);
@@ -222,6 +241,7 @@ CHECK = r"""
       problems.push('focus does not highlight ' + ids);
     if (!nodes.every(n => within(n, n.closest('.side')) && inView(n)))
       problems.push('focus does not bring ' + ids + ' into view');
+    if (!inView(li)) problems.push('focus takes ' + what + ' out of view');
     li.dispatchEvent(new MouseEvent('mouseenter'));
     li.dispatchEvent(new MouseEvent('mouseleave'));
     if (!lit()) problems.push('the mouse leaving ends the highlight of focused ' + ids);
@@ -295,7 +315,8 @@ def common_problems(page, out, axe, b, session):
     if re.search(r"\d\.\d{7,}", out["summary"] + page):
         problems.append("a number with more digits than the text report shows")
     b.evaluate(session, axe)
-    b.evaluate(session, "document.querySelectorAll('details').forEach(d => d.open = true)")
+    b.evaluate(session, "(document.querySelector('[data-unfold]') || {click() {}}).click();"
+                        "document.querySelectorAll('details').forEach(d => d.open = true)")
     problems += b.evaluate(session, AXE_RUN)
     return problems
 
@@ -318,7 +339,7 @@ def check_pair(b, axe, bin_, name, files, stdin_path, work):
             got = have.get(cls, 0) + have.get(cls + ".grp", 0)
             if got != n:
                 problems.append(f"{side} has {got} {cls} marks, not {n}")
-        extra = {k.split(".")[0] for k in have} - set(counts)
+        extra = {k.split(".")[0] for k in have} - set(counts) - {"caret"}
         if extra:
             problems.append(f"{side} has marks {sorted(extra)}")
     cost = re.search(r"Edit Cost is: (\S+)", report).group(1)
@@ -341,34 +362,54 @@ def check_document(b, axe, sample, work, argv=None):
     path = write(work, "document", page.replace("</body>", PLANTED + "</body>"))
     s = b.open(path)
     found = b.evaluate(s, r"""(() => {
-      const links = [...document.querySelectorAll('nav a')].map(a => a.getAttribute('href'));
-      const entries = [...document.querySelectorAll('.entry')];
+      const links = [...document.querySelectorAll('nav.changes a')].map(a => a.getAttribute('href'));
+      // Folded runs hold their entries in templates, made live when opened.
+      const templates = [...document.querySelectorAll('details.run > template')];
+      const entries = [...document.querySelectorAll('.entry')].concat(
+          templates.flatMap(t => [...t.content.querySelectorAll('.entry')]));
+      const changes = entries.filter(e => !e.classList.contains('unchanged'));
       const kinds = {};
       for (const e of entries) for (const k of e.classList) if (k !== 'entry') kinds[k] = (kinds[k] || 0) + 1;
       const n = k => +document.getElementById('n-' + k).textContent;
       const problems = [];
-      if (links.length !== entries.length) problems.push(links.length + ' links, ' + entries.length + ' entries');
+      if (links.join() !== changes.map(e => '#' + e.id).join())
+        problems.push('the index links to ' + links.length + ' entries, not to the ' + changes.length + ' changes');
       for (const h of links) if (!document.getElementById(h.slice(1))) problems.push('link to nothing: ' + h);
       for (const k of ['changed', 'moved', 'added', 'removed', 'unchanged'])
         if ((kinds[k] || 0) !== n(k)) problems.push(k + ': ' + (kinds[k] || 0) + ' entries, summary says ' + n(k));
       for (const e of entries) {
         const drawn = e.querySelectorAll('math').length, marked = e.querySelectorAll('math [class]').length;
+        if (e.classList.contains('text')) {
+          if (drawn || !e.querySelector('.texts .del, .texts .ins')) problems.push(e.id + ' is not drawn as a text change');
+          continue;
+        }
         if (!drawn) problems.push(e.id + ' draws no formula');
         if (e.classList.contains('changed') && (drawn !== 2 || !marked)) problems.push(e.id + ' is not drawn as a change');
         if (!e.classList.contains('changed') && marked) problems.push(e.id + ' is marked but did not change');
-        if (e.classList.contains('unchanged') && (e.localName !== 'details' || e.open)) problems.push(e.id + ' is not collapsed');
-        if (e.classList.contains('moved') && (e.querySelector('h2').textContent.match(/formula \d+ \(line \d+\)/g) || []).length !== 2)
-          problems.push(e.id + ' does not name both places');
+        const run = e.closest('details.run') || templates.find(t => t.content.contains(e));
+        if (e.classList.contains('unchanged') && (!run || (run.open && run.localName === 'details')))
+          problems.push(e.id + ' is not folded');
+        if (e.classList.contains('moved')) {
+          if ((e.querySelector('h2').textContent.match(/formula \d+ \(line \d+\)/g) || []).length !== 2)
+            problems.push(e.id + ' does not name both places');
+          // Marked at its old place too, linked both ways.
+          const stub = document.getElementById(e.id + '-from');
+          if (!stub || !stub.querySelector('a[href="#' + e.id + '"]') || !/moved to formula \d+/.test(stub.textContent)
+              || !e.querySelector('a[href="#' + e.id + '-from"]'))
+            problems.push(e.id + ' is not marked at its old place');
+        }
       }
-      const closed = document.querySelector('details.entry:not([open])');
-      if (closed) { location.hash = '#' + closed.id; }
+      const t = templates.find(t => t.content.querySelector('.entry'));
+      const folded = t ? t.content.querySelector('.entry') : null;
+      const closed = t ? t.parentElement : null;
+      if (closed) { closed.id = closed.id || 'run-tested'; location.hash = '#' + folded.id; }
       return {problems, closed: closed ? closed.id : ''};
     })()""")
     time.sleep(0.2)  # the hashchange event
     problems = found["problems"]
     if found["closed"] and not b.evaluate(s, f"document.getElementById('{found['closed']}').open"):
         problems.append("a link to a collapsed entry does not open it")
-    b.evaluate(s, "document.querySelectorAll('details').forEach(d => d.open = true)")
+    b.evaluate(s, "document.querySelector('[data-unfold]').click()")
     out = b.evaluate(s, CHECK)
     if "\u03bb(L(B))\u2264d" not in out["text"]:
         problems.append("the fences of an mfenced are not drawn: " + out["text"][:200])
@@ -453,6 +494,322 @@ def check_phone_and_print(b, bin_, root, wide, work):
     return problems
 
 
+def press(b, session, key):
+    """A real key press (n, p, Tab, Enter...) sent to the page."""
+    code = {"Tab": 9, "Enter": 13}.get(key) or ord(key.upper())
+    name = key if len(key) > 1 else "Key" + key.upper()
+    text = "\r" if key == "Enter" else (key if len(key) == 1 else "")
+    b.send("Input.dispatchKeyEvent", {"type": "keyDown", "key": key, "code": name, "text": text,
+                                      "windowsVirtualKeyCode": code}, session)
+    b.send("Input.dispatchKeyEvent", {"type": "keyUp", "key": key, "code": name,
+                                      "windowsVirtualKeyCode": code}, session)
+
+
+def click(b, session, selector):
+    """A real click at the middle of the first element selector finds, in view."""
+    x, y = b.evaluate(session, f"""(() => {{ const e = document.querySelector({json.dumps(selector)});
+        e.scrollIntoView({{block: 'center'}}); const r = e.getBoundingClientRect();
+        return [r.left + Math.min(r.width / 2, 20), r.top + r.height / 2]; }})()""")
+    for t in ("mousePressed", "mouseReleased"):
+        b.send("Input.dispatchMouseEvent", {"type": t, "x": x, "y": y, "button": "left",
+                                            "clickCount": 1}, session)
+
+
+FOCUSED = """(() => { const a = document.activeElement, r = a.getBoundingClientRect();
+  const e = a.closest('.entry');
+  return [a.id, e ? e.id : '', r.top >= -1 && r.top < innerHeight && r.bottom > 0]; })()"""
+
+AXE_WCAG22 = r"""
+axe.run(document, {runOnly: {type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa',
+                                                  'wcag22aa']}, resultTypes: ['violations']})
+  .then(r => r.violations.filter(v => v.impact === 'serious' || v.impact === 'critical')
+  .map(v => v.impact + ' ' + v.id + ': ' + v.nodes.slice(0, 3).map(n => n.target.join(' ')).join(', ')))
+"""
+
+
+def long_documents(work, count=1500):
+    """Two versions of an XHTML document of count formulas, one a line: the first
+    change at formula 300, then one every 50, one added, one removed, one moved."""
+    m = '<math xmlns="http://www.w3.org/1998/Math/MathML" display="block">'
+
+    def formula(i, tail=""):
+        return (m + f"<msup><mi>x</mi><mn>{i}</mn></msup><mo>+</mo><mfrac><mi>a</mi><mrow>"
+                f"<mi>b</mi><mo>&#8722;</mo><mn>{i % 97}</mn></mrow></mfrac>{tail}</math>")
+    old = [formula(i) for i in range(count)]
+    new = list(old)
+    for i in range(300, count, 50):
+        new[i] = formula(i, "<mo>+</mo><msqrt><mi>c</mi></msqrt>")
+    new.insert(1000, m + "<mi>&#8477;</mi><mo>=</mo><mi>y</mi></math>")  # added
+    del new[1200]  # removed
+    new.insert(900, new.pop(420))  # moved
+    docs = []
+    for name, formulas in (("long-old", old), ("long-new", new)):
+        path = os.path.join(work, name + ".xhtml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write('<html xmlns="http://www.w3.org/1999/xhtml"><body>\n' +
+                    "\n".join(f"<p>Formula {k}: {x}</p>" for k, x in enumerate(formulas)) +
+                    "\n</body></html>\n")
+        docs.append(path)
+    return docs
+
+
+def check_changes_first(b, bin_, axe, work, timings):
+    """On a 1,500-formula document at 1280x900: the first change on the first screen;
+    n, n, p (and j, k, the buttons, the skip link) go from change to change, each
+    focused and in view; Tab reaches the first change in a few stops; the filter hides
+    a kind; activating an operation keeps its entry in view; axe-core's WCAG 2.2 A/AA
+    rules (target size included) find nothing serious. Load and print times are
+    measured and reported, not tested."""
+    problems = []
+    page = mathdiff(bin_, ["--html", "--all"], long_documents(work), None).decode("utf-8")
+    path = write(work, "long", page)
+    s = b.open(path, width=1280, height=900)
+    timings["load (ms, to the load event)"] = round(b.evaluate(
+        s, "performance.getEntriesByType('navigation')[0].loadEventEnd"))
+    timings["load (ms, to the page laid out)"] = round(b.evaluate(
+        s, "(() => { document.body.getBoundingClientRect(); return performance.now(); })()"))
+    ids = b.evaluate(s, "[...document.querySelectorAll('.entry:not(.unchanged)')].map(e => e.id)")
+    if len(ids) < 20:
+        return [f"only {len(ids)} changes on the long page"]
+    top = b.evaluate(s, f"document.getElementById('{ids[0]}').getBoundingClientRect().top")
+    if not 0 <= top < 900 - 60:
+        problems.append(f"the first change is at y = {top}, not on the first screen")
+    got = []
+    for key in "nnp":
+        press(b, s, key)
+        got.append(b.evaluate(s, FOCUSED))
+    for key in "jk":
+        press(b, s, key)
+        got.append(b.evaluate(s, FOCUSED))
+    want = [ids[0], ids[1], ids[0], ids[1], ids[0]]
+    if [g[0] for g in got] != want or not all(g[2] for g in got):
+        problems.append(f"n n p j k focus {got}, not {want} each in view")
+    b.evaluate(s, "document.querySelector('[data-go=\"1\"]').click()")
+    if b.evaluate(s, FOCUSED)[0] != ids[1]:
+        problems.append("the next-change button does not go to the next change")
+    # Tab from the top: the skip link first, then the first change in a few stops.
+    s = b.open(path, width=1280, height=900)
+    stops = []
+    for _ in range(8):
+        press(b, s, "Tab")
+        stops.append(b.evaluate(s, FOCUSED))
+        if stops[-1][1] == ids[0]:
+            break
+    if stops[-1][1] != ids[0] or len(stops) > 6:
+        problems.append(f"Tab reaches the first change after {len(stops)} stops: {stops}")
+    s = b.open(path, width=1280, height=900)
+    press(b, s, "Tab")
+    press(b, s, "Enter")
+    if b.evaluate(s, FOCUSED)[:1] != [ids[0]]:
+        problems.append("the skip link does not lead to the first change")
+    # The filter: without changed formulas, the others stay.
+    hidden = b.evaluate(s, r"""(() => {
+      document.querySelector('input[data-kind="changed"]').click();
+      const gone = k => [...document.querySelectorAll('.entry.' + k)].every(e => !e.getClientRects().length);
+      const r = [gone('changed'), gone('added'), gone('moved')];
+      document.querySelector('input[data-kind="changed"]').click();
+      return r.concat([gone('changed')]); })()""")
+    if hidden != [True, False, False, False]:
+        problems.append(f"the filter hides changed, added, moved, then changed: {hidden}")
+    # An operation clicked stays in view with its entry; its nodes come into view.
+    with_ops = b.evaluate(s, "[...document.querySelectorAll('.entry')].filter(e => e.querySelector('.ops li')).map(e => e.id)")
+    far = with_ops[len(with_ops) // 2]
+    click(b, s, f"#{far} .ops li")
+    state = b.evaluate(s, r"""(() => {
+      const li = document.activeElement, r = li.getBoundingClientRect();
+      const lit = [...document.querySelectorAll('.hl')];
+      return [li.matches('.ops li'), li.closest('.entry').id, r.top >= 0 && r.bottom <= innerHeight,
+              lit.length > 0 && lit.every(n => { const q = n.getBoundingClientRect();
+                return q.bottom > 0 && q.top < innerHeight; })]; })()""")
+    if state != [True, far, True, True]:
+        problems.append(f"a clicked operation of {far}: focused, entry, in view, nodes in view = {state}")
+    b.evaluate(s, axe)
+    problems += b.evaluate(s, AXE_WCAG22)
+    # Printed: the changes only, timed.
+    s = b.open(path, width=1280, height=900)
+    t = time.monotonic()
+    pdf = b.send("Page.printToPDF", {"printBackground": True}, s)["data"]
+    timings["print (ms, Page.printToPDF)"] = round((time.monotonic() - t) * 1000)
+    timings["printed sheets"] = base64.b64decode(pdf).count(b"/Type /Page") - base64.b64decode(pdf).count(b"/Type /Pages")
+    b.send("Emulation.setEmulatedMedia", {"media": "print"}, s)
+    printed = b.evaluate(s, r"""[[...document.querySelectorAll('.entry.unchanged')].filter(e => e.getClientRects().length).length,
+      [...document.querySelectorAll('.entry:not(.unchanged)')].filter(e => !e.getClientRects().length).length,
+      getComputedStyle(document.querySelector('.entry.changed')).breakInside]""")
+    if printed != [0, 0, "avoid"]:
+        problems.append(f"printed: unchanged shown, changes left out, entry break = {printed}")
+    return problems
+
+
+def check_cues(b, bin_, work, axe):
+    """Every cue true: a styled letter drawn as the letter compared; marks scrolled out
+    of a box counted at its edge; a formula that shares little with the other shown
+    as replaced; the source of both with what differs; dark and forced colours keep
+    the marks apart (and in dark mode axe-core finds nothing serious either)."""
+    problems = []
+    m = '<math xmlns="http://www.w3.org/1998/Math/MathML">'
+    pairs = {
+        "styled": (m + '<mi mathvariant="double-struck">R</mi></math>', m + "<mi>R</mi></math>"),
+        "wide": (m + "<mrow>" + "".join(f"<mi>x</mi><mo>+</mo><mn>{k}</mn><mo>+</mo>" for k in range(60))
+                 + "<mi>y</mi></mrow></math>",
+                 m + "<mrow>" + "".join(f"<mi>x</mi><mo>+</mo><mn>{k}</mn><mo>+</mo>" for k in range(60))
+                 + "<mi>z</mi><mo>-</mo><mi>w</mi></mrow></math>"),
+        "replaced": (m + "<mfrac><mi>a</mi><mi>b</mi></mfrac><mo>+</mo><mi>c</mi></math>",
+                     m + "<msqrt><mn>1</mn><mo>-</mo><msup><mi>t</mi><mn>2</mn></msup></msqrt>"
+                     "<mo>&#8290;</mo><mi>d</mi><mi>u</mi></math>"),
+    }
+    paths = {}
+    for name, (old, new) in pairs.items():
+        files = []
+        for side, text in (("old", old), ("new", new)):
+            files.append(os.path.join(work, f"cue-{name}-{side}.mml"))
+            with open(files[-1], "w", encoding="utf-8") as f:
+                f.write(text)
+        paths[name] = write(work, "cue-" + name, mathdiff(bin_, ["--html"], files, None).decode())
+    s = b.open(paths["styled"])
+    text = b.evaluate(s, "[document.querySelector('#source math').textContent, "
+                         "document.querySelector('#target math').textContent]")
+    if text != ["\u211d", "R"]:
+        problems.append(f"double-struck R against R is drawn as {text}")
+    s = b.open(paths["wide"], width=700)
+    time.sleep(0.3)  # the edge counts follow the boxes coming into view
+    edge = b.evaluate(s, r"""(() => { const box = document.getElementById('target');
+      const b = box.getBoundingClientRect(), to = b.left + box.clientLeft + box.clientWidth;
+      const out = [...box.querySelectorAll('.ins, .del, .mod')].filter(m => m.getBoundingClientRect().left >= to - 1).length;
+      return [out, box.querySelector('.edge').textContent]; })()""")
+    if not edge[0] or edge[1] != f"{edge[0]} change{'s' if edge[0] > 1 else ''} \u2192":
+        problems.append(f"marks out of view and the box's edge: {edge}")
+    s = b.open(paths["replaced"])
+    got = b.evaluate(s, r"""(() => { const r = document.querySelector('.sides.replaced');
+      const marks = r ? [...r.querySelectorAll('.del, .ins, .mod')] : [];
+      const src = document.querySelector('details.source');
+      return [!!r, marks.length > 0 && marks.every(e => getComputedStyle(e).outlineStyle === 'none'),
+              /Replaced: .*similarity/.test(document.body.textContent),
+              !!src && src.querySelectorAll('pre').length === 2 && src.querySelectorAll('button[data-copy]').length === 2,
+              !!document.querySelector('mtext.inv')]; })()""")
+    if got != [True, True, True, True, True]:
+        problems.append(f"replaced pair: side by side, unmarked, noted, sources, invisible named = {got}")
+    # The copy button copies that side's source as it is.
+    b.send("Browser.grantPermissions", {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    b.evaluate(s, "document.querySelector('details.source').open = true")
+    click(b, s, "button[data-copy$='dst-text']")
+    time.sleep(0.2)
+    copied = b.evaluate(s, "navigator.clipboard.readText()")
+    if copied != b.evaluate(s, "document.getElementById('dst-text').textContent") or "<msqrt>" not in copied:
+        problems.append(f"the copy button copied {copied[:80]!r}")
+    for features in ([{"name": "prefers-color-scheme", "value": "dark"}],
+                     [{"name": "forced-colors", "value": "active"}]):
+        s = b.open(paths["wide"])
+        b.send("Emulation.setEmulatedMedia", {"features": features}, s)
+        got = b.evaluate(s, r"""(() => { const st = k => getComputedStyle(document.querySelector('#legend .' + k));
+          const bg = getComputedStyle(document.querySelector('.mathdiff')).backgroundColor;
+          return [st('del').outlineStyle, st('ins').outlineStyle, st('mod').outlineStyle,
+                  st('del').textDecorationLine, bg]; })()""")
+        dark = features[0]["value"] == "dark"
+        if dark:
+            b.evaluate(s, axe)
+            problems += b.evaluate(s, AXE_WCAG22)
+        lum = sum(int(c) for c in re.findall(r"\d+", got[4])[:3])
+        if got[:4] != ["dashed", "solid", "double", "line-through"] or (dark and lum > 150):
+            problems.append(f"with {features[0]['name']}: {got}")
+    return problems
+
+
+def check_latex(b, bin_, work):
+    """A LaTeX document pair through the real converter: styled letters drawn as
+    compared, a formula KaTeX cannot convert marked with its reason and its change
+    shown as a TeX text diff, not as marks."""
+    docs = []
+    for name, power, last in (("old", 2, 1), ("new", 3, 2)):
+        docs.append(os.path.join(work, f"paper-{name}.tex"))
+        with open(docs[-1], "w", encoding="utf-8") as f:
+            f.write("\\documentclass{article}\n\\begin{document}\n"
+                    f"First $\\mathbf{{x}}^{power} \\in \\mathbb{{R}}$ and\n"
+                    f"\\[ \\frac{{a}}{{b}} \\nosuchmacro{{z}} + {last} \\]\nthen $y$.\n\\end{{document}}\n")
+    s = b.open(write(work, "latex", mathdiff(bin_, ["--latex", "--html", "--all"], docs, None).decode()))
+    got = b.evaluate(s, r"""(() => {
+      const [first, second] = [...document.querySelectorAll('.entry.changed')];
+      const raw = second ? second.querySelector('details.source') : null;
+      return [first ? first.querySelector('[id$=source] math').textContent : '',
+              second ? [...second.querySelectorAll('.note')].map(n => n.textContent).join(' ') : '',
+              !!raw && raw.open && raw.querySelector('pre .del').textContent + raw.querySelector('pre .ins').textContent,
+              second ? [...second.querySelectorAll('.side .mod, .side .del, .side .ins')]
+                         .every(e => getComputedStyle(e).outlineStyle === 'none') : false]; })()""")
+    problems = []
+    if "\U0001d431" not in got[0] or "\u211d" not in got[0]:
+        problems.append(f"\\mathbf{{x}} and \\mathbb{{R}} are drawn as {got[0]!r}")
+    if "could not be converted" not in got[1] or "nosuchmacro" not in got[1]:
+        problems.append(f"the unconverted formula's note: {got[1]!r}")
+    if got[2] != "12" or not got[3]:
+        problems.append(f"the unconverted change as a TeX diff (1 to 2), unmarked: {got[2:]}")
+    return problems
+
+
+def python_fragments(bin_, root):
+    """Two results' _repr_html_ from the Python module built beside the program (none
+    when it was not built)."""
+    package = os.path.join(os.path.dirname(os.path.abspath(bin_)), "python")
+    if not os.path.isdir(os.path.join(package, "mathdiff")):
+        return []
+    code = ("import json, pathlib, sys, mathdiff\n"
+            "ex = pathlib.Path(sys.argv[1]) / 'examples'\n"
+            "r = [mathdiff.diff(ex / f'{n}-old.mml', ex / f'{n}-new.mml') for n in ('product', 'fraction')]\n"
+            "print(json.dumps([x._repr_html_() for x in r]))\n")
+    got = subprocess.run([sys.executable, "-c", code, root], capture_output=True, check=True,
+                         timeout=TIME_LIMIT, env=dict(os.environ, PYTHONPATH=package))
+    return json.loads(got.stdout)
+
+
+def check_notebook(b, sample, work, fragments=()):
+    """Two results in one notebook-like page (the sample document twice, and two
+    results' _repr_html_ from the Python module): the host's own h1 keeps its size,
+    and an operation of the second lights only the second's nodes."""
+    problems = []
+    for frags in ([subprocess.run([sample, "--fragment"], capture_output=True, check=True,
+                                  timeout=TIME_LIMIT).stdout.decode("utf-8") for _ in range(2)],
+                  list(fragments)):
+        if frags:
+            problems += notebook_problems(b, frags, work)
+    return problems
+
+
+def notebook_problems(b, frags, work):
+    host = ("<!DOCTYPE html><html lang=en><head><meta charset=utf-8><title>notebook</title></head>"
+            "<body><h1 id=host>Notebook</h1><div class=cell>" + frags[0] +
+            "</div><div class=cell>" + frags[1] + "</div></body></html>")
+    s = b.open(write(work, "notebook", host))
+    got = b.evaluate(s, r"""(() => {
+      const roots = [...document.querySelectorAll('.mathdiff')];
+      const h1 = getComputedStyle(document.getElementById('host')).fontSize;
+      // A host that runs a result's script again (in place, or without telling where)
+      // binds nothing twice.
+      const again = document.createElement('script');
+      again.textContent = roots[1].querySelector('script').textContent;
+      roots[1].append(again);
+      (0, eval)(again.textContent);
+      const li = roots[1].querySelector('.ops li');
+      li.dispatchEvent(new MouseEvent('mouseenter'));
+      const lit = [...document.querySelectorAll('.hl')];
+      const where = lit.map(e => roots.indexOf(e.closest('.mathdiff')));
+      li.dispatchEvent(new MouseEvent('mouseleave'));
+      const unfold = roots[1].querySelector('[data-unfold]');
+      if (unfold) {
+        unfold.click();  // bound twice, it would open and fold again
+        if (unfold.getAttribute('aria-pressed') !== 'true') return ['bound twice'];
+      }
+      roots[1].querySelector('.side').focus();
+      return [roots.length, h1, lit.length > 0 && where.every(k => k === 1),
+              new Set([...document.querySelectorAll('[id]')].map(e => e.id)).size ===
+                document.querySelectorAll('[id]').length]; })()""")
+    problems = []
+    if got != [2, "32px", True, True]:
+        problems.append(f"two fragments, host h1, only the second lit, ids unique = {got}")
+    press(b, s, "n")
+    where = b.evaluate(s, "[...document.querySelectorAll('.mathdiff')].indexOf(document.activeElement.closest('.mathdiff'))")
+    if where != 1:
+        problems.append(f"n in the second fragment moved focus to fragment {where}")
+    return problems
+
+
 def cases(root, corpus):
     ex, pages = os.path.join(root, "examples"), os.path.join(root, "testdata", "pages")
     found = [("tokens.in", [], os.path.join(ex, "tokens.in"))]
@@ -523,6 +880,13 @@ def main():
                        lambda: check_phone_and_print(b, a.mathdiff, a.root, wide, work)))
         if a.document_sample:
             checks.append(("document page", lambda: check_document(b, axe, a.document_sample, work)))
+            checks.append(("notebook fragments", lambda: check_notebook(
+                b, a.document_sample, work, python_fragments(a.mathdiff, a.root))))
+        timings = {}
+        checks.append(("changes first, from change to change",
+                       lambda: check_changes_first(b, a.mathdiff, axe, work, timings)))
+        checks.append(("every cue true", lambda: check_cues(b, a.mathdiff, work, axe)))
+        checks.append(("LaTeX document", lambda: check_latex(b, a.mathdiff, work)))
         checks.append(("document page of --html --all",
                        lambda: check_document(b, axe, None, work,
                                               all_documents(a.mathdiff, work))))
@@ -539,6 +903,8 @@ def main():
                     print(f"ok {name}")
         finally:
             b.close()
+        for what, value in timings.items():
+            print(f"measured on the 1,500-formula page: {what} {value}")
         if not a.document_sample:
             print("FAIL: no document page was checked (--document-sample)")
             failed += 1

@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "model/records.h"
+#include "view/page_frame.h"
 #include "view/page_side.h"
 
 /// What became of one formula between the two versions.
-enum class entry_kind { unchanged, changed, moved, moved_changed, added, removed };
+/// What became of one formula (or, for text, one passage of prose) between the two
+/// versions.
+enum class entry_kind { unchanged, changed, moved, moved_changed, added, removed, text };
 
 /// One formula of the alignment. Numbers count formulas from 1 in document order
 /// (0 where the side has none: the source of an added one, the target of a removed
@@ -25,6 +28,10 @@ struct document_entry {
   /// changed and moved_changed: both; removed: source; added: target; unchanged and
   /// moved: the one to show (target, or else source). Their titles are not shown.
   std::optional<page_side> source, target;
+  /// The sentence around the formula, where the alignment gives it ("" if not).
+  std::string context;
+  /// text: the passage in each version ("" where a side has none).
+  std::string old_text, new_text;
 };
 
 /// Two versions of a document and their formulas, in the order the page lists them.
@@ -33,10 +40,17 @@ struct document_diff {
   std::vector<document_entry> entries;
 };
 
-/// One self-contained page: a summary with the count of each kind, a list that
-/// links to every entry, then every entry in order: a changed one side by side with
-/// its marks and operations as on a one-pair page, an added or removed one drawn
-/// whole, a moved one drawn with both of its places, an unchanged one collapsed
-/// (a <details> element). Loads nothing from outside and runs no script but its
-/// own; every label and attribute is escaped.
-std::string document_page(const document_diff& d);
+/// One self-contained page, changes first: a skip link to the first change, a
+/// summary with the count of each kind, buttons to the previous and next change
+/// (keys n or j, p or k), then the entries in order beside an index that lists
+/// the changes only, with a filter by kind and the legend. A changed entry is drawn
+/// side by side with its marks and operations as on a one-pair page, an added or
+/// removed one whole, a moved one at its new place with a stub at its old one that
+/// links to it (and back), a text one as both passages with their differing words
+/// marked. Unchanged formulas are folded into runs ("40 unchanged formulas, lines
+/// 120-310"), not laid out until opened. Entries keep the classes "entry" and their
+/// kind (changed, moved, added, removed, unchanged, text); entry k (from 1) has id
+/// prefix + "e<k>". Printed, the changes only. Loads nothing from outside and runs
+/// no script but its own; every label and attribute is escaped. As a fragment, a
+/// part of a host page (see framed).
+std::string document_page(const document_diff& d, page_form form = page_form::page);

@@ -32,7 +32,8 @@ TEST(DocumentPage, EveryEntryAsItsKindSays) {
   EXPECT_NE(page.find("7 formulas: <span id=\"n-changed\">3</span> changed, "
                       "<span id=\"n-moved\">2</span> moved (1 of them also changed), "
                       "<span id=\"n-added\">1</span> added, <span id=\"n-removed\">1</span> "
-                      "removed, <span id=\"n-unchanged\">1</span> unchanged."),
+                      "removed, <span id=\"n-unchanged\">1</span> unchanged; <span id=\"n-text\">1</span> "
+                      "passage of text changed."),
             std::string::npos);
   struct Case {
     const char* id;
@@ -42,7 +43,7 @@ TEST(DocumentPage, EveryEntryAsItsKindSays) {
   const std::string arrow = " \xe2\x86\x92 ";
   const Case cases[] = {
       {"e1", "Moved</span>: formula 3 (line 30)" + arrow + "formula 1 (line 10)", "\xce\xbb"},
-      {"e2", "Unchanged</span>: formula 1 (line 10)" + arrow + "formula 2 (line 20)", "</summary>"},
+      {"e2", "Unchanged</span>: formula 1 (line 10)" + arrow + "formula 2 (line 20)", "</h2>"},
       {"e3", "Changed</span>: formula 2 (line 20)" + arrow + "formula 3 (line 30)",
        "<mi id=\"e3-t3\" class=\"mod\">c</mi>"},
       {"e4", "Removed</span>: formula 4 (line 40) of the old version", "<msup><mi>e</mi>"},
@@ -50,19 +51,52 @@ TEST(DocumentPage, EveryEntryAsItsKindSays) {
        "class=\"mod\">3</mn>"},
       {"e6", "Added</span>: formula 5 (line 50) of the new version", "&lt;script&gt;"},
       {"e7", "Changed</span>: formula 6 (line 60)" + arrow + "formula 6 (line 60)",
-       "class=\"ins grp\""},
+       "<p class=\"context\">Then a \xe2\x88\x92 b &lt;is&gt; the difference.</p>"},
+      {"e8", "Text changed</span>: line 65" + arrow + "line 65",
+       "<p>We now <span class=\"ins\">prove that</span> the bound holds<span class=\"ins\"> "
+       "&lt;always&gt;</span>.</p>"},
   };
   for (const Case& c : cases) {
     std::string e = entry_of(page, c.id);
     EXPECT_NE(e.find(c.heading), std::string::npos) << c.id << "\n" << e;
     EXPECT_NE(e.find(c.holds), std::string::npos) << c.id << "\n" << e;
+    // The index links to the changes only.
     std::string link = c.heading.substr(c.heading.find("</span>") + 7);
     std::string kind = c.heading.substr(0, c.heading.find("</span>"));
-    EXPECT_NE(page.find("<a href=\"#" + std::string(c.id) + "\">" + kind + link + "</a>"),
-              std::string::npos)
+    EXPECT_EQ(page.find("<a href=\"#" + std::string(c.id) + "\">" + kind + link + "</a>") !=
+                  std::string::npos,
+              kind != "Unchanged")
         << c.id;
   }
-  EXPECT_EQ(occurrences(page, "class=\"entry "), 7u);
+  // Changes first: the skip link leads to the first change; the unchanged formula
+  // is folded into a run.
+  EXPECT_NE(page.find("<a class=\"skip\" href=\"#e1\">"), std::string::npos);
+  EXPECT_NE(page.find("<details class=\"run\" id=\"r1\"><summary>1 unchanged formula, line "
+                      "20</summary>\n<template>\n<section class=\"entry unchanged\" id=\"e2\""),
+            std::string::npos)
+      << page;
+  // A moved formula at both places: a stub where it was in the old version (before
+  // the first formula that followed it there), linked both ways.
+  struct Stub {
+    const char* id;
+    const char* text;
+    const char* before;  // the entry it stands before
+  };
+  const Stub stubs[] = {
+      {"e1", "Formula 3 (line 30) of the old version moved to formula 1 (line 10)", "e4"},
+      {"e5", "Formula 5 (line 50) of the old version moved to formula 4 (line 40)", "e7"},
+  };
+  for (const Stub& st : stubs) {
+    std::string id = st.id;
+    std::size_t at = page.find("<p class=\"stub\" id=\"" + id + "-from\"><a href=\"#" + id +
+                               "\">" + st.text + "</a>");
+    EXPECT_NE(at, std::string::npos) << id;
+    std::size_t next = page.find("<section class=\"entry", at);
+    EXPECT_EQ(page.find("id=\"" + std::string(st.before) + "\"", next), page.find("id=\"", next))
+        << id;
+    EXPECT_NE(entry_of(page, id).find("<a href=\"#" + id + "-from\">"), std::string::npos) << id;
+  }
+  EXPECT_EQ(occurrences(page, "class=\"entry "), 8u);
   // The moved entry shows its formula once; the changed ones both sides.
   EXPECT_EQ(occurrences(entry_of(page, "e1"), "<math"), 1u);
   EXPECT_EQ(occurrences(entry_of(page, "e3"), "<math"), 2u);
@@ -88,6 +122,8 @@ TEST(DocumentPage, EmptyDocumentsSayNothingChanged) {
   document_diff d{"-", "b.xhtml", {}};
   std::string page = document_page(d);
   EXPECT_NE(page.find("0 formulas: <span id=\"n-changed\">0</span> changed"), std::string::npos);
+  EXPECT_NE(page.find("Nothing changed."), std::string::npos);
+  EXPECT_EQ(page.find("class=\"skip\""), std::string::npos);
   EXPECT_NE(page.find("standard input \xe2\x86\x92 b.xhtml"), std::string::npos);
   EXPECT_EQ(page.find("class=\"entry"), std::string::npos);
 }

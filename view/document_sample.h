@@ -51,11 +51,23 @@ struct document_sample {
     diff.entries.push_back(std::move(e));
     return diff.entries.back();
   }
+
+  // A changed passage of text between two formulas' lines.
+  void add_text(const std::string& old_text, std::int32_t old_line, const std::string& new_text,
+                std::int32_t new_line) {
+    document_entry e;
+    e.kind = entry_kind::text;
+    e.source_line = old_line;
+    e.target_line = new_line;
+    e.old_text = old_text;
+    e.new_text = new_text;
+    diff.entries.push_back(std::move(e));
+  }
 };
 
 /// Old [f(x,y), a/b, λ(L(B)) ≤ d, eˣ, k², a] against new [λ(L(B)) ≤ d, f(x,y), a/c,
-/// k³, n!, a − b in nested rows]: one entry of every kind, fences, and a label that
-/// looks like markup.
+/// k³, n!, a − b in nested rows]: one entry of every kind, fences, a label that
+/// looks like markup, a changed passage of text and a formula's sentence.
 inline document_sample make_document_sample() {
   const std::string m = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
   const std::string fxy = m + "<mi>f</mi><mfenced><mi>x</mi><mi>y</mi></mfenced></math>";
@@ -78,5 +90,7 @@ inline document_sample make_document_sample() {
   s.add(entry_kind::changed, m + "<mi>a</mi></math>", 6,
         m + "<mrow><mrow><mrow><mi>a</mi><mo>&#8722;</mo><mi>b</mi></mrow></mrow></mrow></math>",
         6);
+  s.diff.entries.back().context = "Then a \xe2\x88\x92 b <is> the difference.";
+  s.add_text("We now show the bound holds.", 65, "We now prove that the bound holds <always>.", 65);
   return s;
 }

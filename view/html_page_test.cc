@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <set>
+
 #include "mathml/convert.h"
 #include "mathml/document.h"
 #include "view/formula_markup.h"
 #include "view/html_escape.h"
 #include "view/sha256.h"
+#include "view/text_diff.h"
 
 namespace {
 
@@ -113,8 +117,14 @@ TEST(HtmlPage, MarksAndEntries) {
   std::string page = html_page(a, {"s", src}, {"t", dst});
   EXPECT_NE(page.find("<mfrac><mi>a</mi><mi id=\"s3\" class=\"del\">b</mi></mfrac>"),
             std::string::npos);
-  EXPECT_NE(page.find("<mo id=\"t4\" class=\"ins\">\xe2\x81\xa2</mo>"), std::string::npos);
-  EXPECT_NE(page.find("<li tabindex=\"0\" class=\"op-insert\" data-t=\"t4\">Insert "
+  // The inserted invisible times is drawn as a mark that names it.
+  EXPECT_NE(page.find("<mtext id=\"t4\" class=\"ins inv\">\xe2\x80\xb9invisible "
+                      "times\xe2\x80\xba</mtext>"),
+            std::string::npos)
+      << page;
+  // The insert goes after the fraction, at the top: marked there in the source.
+  EXPECT_NE(page.find("</mfrac><mtext id=\"s-a0\" class=\"caret ins-at\">"), std::string::npos);
+  EXPECT_NE(page.find("<li tabindex=\"0\" class=\"op-insert\" data-t=\"t4\" data-at=\"s-a0\">Insert "
                       "<code>U+2062 INVISIBLE TIMES</code>, weight 1, between source lines 0 "
                       "and 6</li>"),
             std::string::npos);
@@ -122,6 +132,44 @@ TEST(HtmlPage, MarksAndEntries) {
             std::string::npos);
   EXPECT_EQ(occurrences(page, "<li "), 2u);
   EXPECT_EQ(page.find("nothing to change"), std::string::npos);
+}
+
+TEST(HtmlPage, InsertsAndDeletesShowTheirPlaceOnTheOtherSide) {
+  const std::string caret = "class=\"caret ins-at\">\xe2\x80\xb8</mtext>";
+  const std::string gap = "class=\"caret del-at\">\xe2\x90\xa3</mtext>";
+  struct Case {
+    const char* name;
+    forest src, dst;
+    bool insert;  // else a delete
+    std::int32_t token;
+    std::vector<anchor> matches;
+    std::string drawn, at;  // the side drawn with the mark, and the entry's data-at
+  };
+  const Case cases[] = {
+      {"insert after a kept sibling", {"x", "@", "y", "@"}, {"x", "@", "z", "@", "y", "@"}, true,
+       2, {{0, 0, 0}, {2, 4, 0}}, "<mi>x</mi><mtext id=\"s-a0\" " + caret + "<mi>y</mi>", "s-a0"},
+      {"insert first in a kept row", {"<msqrt>", "a", "@", "@"},
+       {"<msqrt>", "n", "@", "a", "@", "@"}, true, 1, {{0, 0, 0}, {1, 3, 1}},
+       "<msqrt><mtext id=\"s-f0\" " + caret + "<mi>a</mi></msqrt>", "s-f0"},
+      {"delete shown after its kept sibling", {"<mrow>", "a", "@", "b", "@", "@"},
+       {"<mrow>", "a", "@", "@"}, false, 3, {{0, 0, 0}, {1, 1, 1}},
+       "<mrow><mi>a</mi><mtext id=\"t-a1\" " + gap + "</mrow>", "t-a1"},
+      {"no place in a fraction: it takes two children only", {"<mfrac>", "a", "@", "b", "@", "@"},
+       {"<mfrac>", "a", "@", "c", "@", "z", "@", "@"}, true, 5, {{0, 0, 0}, {1, 1, 1}, {3, 3, 1}},
+       "<mfrac><mi>a</mi><mi>b</mi></mfrac>", ""},
+  };
+  for (const Case& c : cases) {
+    anchored a;
+    a.script.count = 1;
+    ty op{1, 1, c.insert ? c.dst[c.token] : c.src[c.token]};
+    (c.insert ? a.script.ins : a.script.del).push_back(op);
+    (c.insert ? a.ins : a.del).push_back({c.insert ? -1 : c.token, c.insert ? c.token : -1, 1});
+    a.matches = c.matches;
+    std::string page = html_page(a, {"s", c.src}, {"t", c.dst});
+    EXPECT_NE(page.find(c.drawn), std::string::npos) << c.name << "\n" << page;
+    EXPECT_EQ(page.find(" data-at=\"" + c.at + "\"") != std::string::npos, !c.at.empty())
+        << c.name;
+  }
 }
 
 TEST(HtmlPage, UnchangedSaysSo) {
@@ -176,10 +224,10 @@ TEST(HtmlPage, FencesAreDrawn) {
        "<mrow>" + open + "(</mo><mi>x</mi>" + sep + ",</mo><mi>y</mi>" + close + ")</mo></mrow>"},
       {"one child, no separator", "<mfenced><mi>x</mi></mfenced>",
        "<mrow>" + open + "(</mo><mi>x</mi>" + close + ")</mo></mrow>"},
-      {"own fences, last separator repeated, white space ignored",
+      {"own fences, last separator repeated, white space ignored, no author's colour",
        "<mfenced open=\"[\" close=\"&lt;\" separators=\" ; \xe2\x88\xa3\" mathcolor=\"red\">"
        "<mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi></mfenced>",
-       "<mrow mathcolor=\"red\">" + open + "[</mo><mi>a</mi>" + sep + ";</mo><mi>b</mi>" + sep +
+       "<mrow>" + open + "[</mo><mi>a</mi>" + sep + ";</mo><mi>b</mi>" + sep +
            "\xe2\x88\xa3</mo><mi>c</mi>" + sep + "\xe2\x88\xa3</mo><mi>d</mi>" + close +
            "&lt;</mo></mrow>"},
       {"no separators, no closing fence",
@@ -210,8 +258,81 @@ TEST(HtmlPage, ChangedGroupsAreMarkedAsThemselves) {
   a.ins.push_back({-1, 0, 0});
   a.matches.push_back({0, 1, 1});
   std::string page = html_page(a, {"s", src}, {"t", dst});
-  EXPECT_NE(page.find("<mrow id=\"t0\" class=\"ins grp\"><mi>x</mi></mrow>"), std::string::npos)
+  // A change of structure alone: marked quieter, its operation listed apart.
+  EXPECT_NE(page.find("<mrow id=\"t0\" class=\"ins str grp\"><mi>x</mi></mrow>"),
+            std::string::npos)
       << page;
+  std::size_t structure = page.find("Structure: 1 operation on rows and styles alone");
+  ASSERT_NE(structure, std::string::npos) << page;
+  EXPECT_GT(page.find("data-t=\"t0\""), structure);
+}
+
+TEST(HtmlPage, StyledLettersAreDrawnAsTheyAreCompared) {
+  // Browsers draw mathvariant as "normal" only: the letters are written styled.
+  std::string g = drawn(
+      "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><mi mathvariant=\"double-struck\">R"
+      "</mi><mi mathvariant=\"bold\">x</mi><mstyle mathvariant=\"fraktur\"><mi>g</mi></mstyle>"
+      "<mi mathvariant=\"normal\">x</mi><mi>R</mi></math>");
+  EXPECT_NE(g.find(">\xe2\x84\x9d</mi>"), std::string::npos) << g;      // U+211D
+  EXPECT_NE(g.find(">\xf0\x9d\x90\xb1</mi>"), std::string::npos) << g;  // U+1D431
+  EXPECT_NE(g.find(">\xf0\x9d\x94\xa4</mi>"), std::string::npos) << g;  // U+1D524
+  EXPECT_NE(g.find("<mi mathvariant=\"normal\">x</mi><mi>R</mi>"), std::string::npos) << g;
+}
+
+TEST(HtmlPage, FragmentsForOneHostPage) {
+  forest src{"x", "@"}, dst{"y", "@"};
+  anchored a;
+  a.script.count = 1;
+  a.script.mod.push_back({1, 1, "x to y"});
+  a.mod.push_back({0, 0, 0});
+  std::string one = html_page(a, {"s", src}, {"t", dst}, page_form::fragment);
+  std::string two = html_page(a, {"s", src}, {"t", dst}, page_form::fragment);
+  std::regex id_attr(" (id|data-[st])=\"([^\"]*)\"");
+  std::set<std::string> ids;
+  for (auto it = std::sregex_iterator(one.begin(), one.end(), id_attr);
+       it != std::sregex_iterator(); ++it)
+    ids.insert((*it)[2]);
+  ASSERT_FALSE(ids.empty());
+  for (auto it = std::sregex_iterator(two.begin(), two.end(), id_attr);
+       it != std::sregex_iterator(); ++it)
+    EXPECT_FALSE(ids.count((*it)[2])) << (*it)[2] << " in both";
+  for (const std::string& f : {one, two}) {
+    EXPECT_EQ(f.rfind("<div class=\"mathdiff\"", 0), 0u);
+    EXPECT_EQ(f.find("<html"), std::string::npos);
+    EXPECT_EQ(f.find("<main"), std::string::npos);
+    EXPECT_EQ(f.find(" style=\""), std::string::npos);
+    EXPECT_EQ(occurrences(f, "<script"), 1u);
+  }
+  EXPECT_EQ(between(one, "script"), between(html_page(a, {"s", src}, {"t", dst}), "script"));
+}
+
+TEST(TextDiff, MarksWhatOnlyOneSideHas) {
+  struct Case {
+    const char* name;
+    std::string old_text, new_text;
+    diff_unit unit;
+    std::string old_html, new_html;
+  };
+  const Case cases[] = {
+      {"a TeX command changed", "\\alpha+x^2", "\\beta+x^2", diff_unit::tex,
+       "<span class=\"del\">\\alpha</span>+x^2", "<span class=\"ins\">\\beta</span>+x^2"},
+      {"a word inserted, escaped", "a <b> c", "a <b> new c", diff_unit::words, "a &lt;b&gt; c",
+       "a &lt;b&gt; <span class=\"ins\">new </span>c"},
+      {"lines", "<mi>x</mi>\n<mo>+</mo>\n", "<mi>y</mi>\n<mo>+</mo>\n", diff_unit::lines,
+       "<span class=\"del\">&lt;mi&gt;x&lt;/mi&gt;\n</span>&lt;mo&gt;+&lt;/mo&gt;\n",
+       "<span class=\"ins\">&lt;mi&gt;y&lt;/mi&gt;\n</span>&lt;mo&gt;+&lt;/mo&gt;\n"},
+      {"the same", "x", "x", diff_unit::tex, "x", "x"},
+  };
+  for (const Case& c : cases) {
+    text_diff_html d = text_diff(c.old_text, c.new_text, c.unit);
+    EXPECT_EQ(d.old_html, c.old_html) << c.name;
+    EXPECT_EQ(d.new_html, c.new_html) << c.name;
+    EXPECT_EQ(d.same, c.old_text == c.new_text) << c.name;
+  }
+  // Too long to compare piece by piece: the middle is marked whole, quickly.
+  std::string a(200000, 'a'), b(200000, 'b');
+  text_diff_html d = text_diff("x " + a + " y", "x " + b + " y", diff_unit::words);
+  EXPECT_EQ(d.old_html, "x <span class=\"del\">" + a + "</span> y");
 }
 
 TEST(HtmlPage, NumbersAndNamesAsTheReportWritesThem) {
@@ -243,5 +364,5 @@ TEST(HtmlPage, OnlyItsOwnScriptAndStyleMayRun) {
   EXPECT_NE(policy.find("style-src 'sha256-" + base64(sha256(between(page, "style"))) + "'"),
             std::string::npos);
   EXPECT_NE(page.find("<meta name=\"viewport\""), std::string::npos);
-  EXPECT_NE(page.find("<main>"), std::string::npos);
+  EXPECT_NE(page.find("<main class=\"mathdiff\" data-page>"), std::string::npos);
 }

@@ -119,6 +119,9 @@ struct result {
   MATHDIFF_API std::string json() const;
   /// The page exactly as `mathdiff --html` writes it.
   MATHDIFF_API std::string html() const;
+  /// The same as one element for a host page (a notebook): its style scoped to it,
+  /// its ids unique to it, its script bound to it.
+  MATHDIFF_API std::string html_fragment() const;
 
   std::shared_ptr<const detail> state;  // what the writers need
 };
@@ -165,6 +168,8 @@ struct documents {
   MATHDIFF_API std::string text() const;
   MATHDIFF_API std::string json() const;
   MATHDIFF_API std::string html() const;
+  /// The page as one element for a host page, as result::html_fragment.
+  MATHDIFF_API std::string html_fragment() const;
 
   std::shared_ptr<const detail> state;
 };
