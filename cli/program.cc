@@ -196,51 +196,13 @@ int comparison(const settings& s, const environment& env, std::ostream& out, std
 
 int batch(const settings& s, const environment& env, std::ostream& out, std::ostream& err) {
   batch_options b;
-  b.jobs = threads(s);
+  b.jobs = s.jobs;
   // The pairs compared at once share one budget, each taking what it needs.
   b.memory = s.max_memory ? *s.max_memory : env.memory;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   b.defaults = s.req;
-  std::string path = s.files.empty() ? "-" : s.files[0];
-  int fd = -1;
-  read_fn source = env.in;
-  if (path != "-") {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      write_error(err, file_name(path) + ": " + std::strerror(errno));
-      return exit_error;
-    }
-    source = fd_reader(fd);
-    b.input_fd = fd;
-    if (b.progress) b.expected = count_lines(path);
-  }
-  byte_stream in(source);
-  std::ofstream file;
-  std::ostream* to = &out;
-  if (!s.output.empty()) {
-    file.open(s.output, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      write_error(err, file_name(s.output) + ": " + std::strerror(errno));
-      return exit_error;
-    }
-    to = &file;
-  }
-  std::size_t failed = run_batch(in, *to, err, b);
-  if (fd >= 0) close(fd);
-  if (!in.error().empty()) {
-    write_error(err, file_name(path) + ": " + in.error());
-    return exit_error;
-  }
-  to->flush();
-  if (!*to) {
-    write_error(err, "cannot write the results");
-    return exit_error;
-  }
-  if (failed) {
-    err << "mathdiff: " << failed << (failed == 1 ? " pair" : " pairs") << " failed\n";
-    return 1;
-  }
-  return exit_ok;
+  b.output = s.output;
+  return batch_command(s.files.empty() ? "-" : s.files[0], b, env.in, out, err, b.progress);
 }
 
 // The --html --all page of two files: every formula of both.
