@@ -316,8 +316,8 @@ TEST(Batch, CommandLine) {
   const Case cases[] = {
       {"two files", {"--batch", "a", "b"}, "--batch takes one FILE"},
       {"json", {"--batch", "--json"}, "--json does not apply to --batch"},
-      {"jobs zero", {"--batch", "-j0"}, "-j needs a number of threads from 1 to 4096"},
-      {"jobs not a number", {"--batch", "--jobs=x"}, "-j needs a number of threads from 1 to 4096"},
+      {"jobs too many", {"--batch", "-j4097"}, "-j needs a number of threads from 0 (one per core) to 4096"},
+      {"jobs not a number", {"--batch", "--jobs=x"}, "-j needs a number of threads from 0 (one per core) to 4096"},
       {"unreadable input", {"--batch", "/nonexistent/pairs.jsonl"}, "/nonexistent/pairs.jsonl: No such file or directory"},
   };
   for (const Case& c : cases) {

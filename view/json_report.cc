@@ -166,7 +166,9 @@ json_value tokens_of(const compare::formula& f) {
 
 }  // namespace
 
-std::string json_documents(const compare::result& r) {
+std::string json_documents(const compare::result& r) { return write_readable(json_alignment(r)); }
+
+json_value json_alignment(const compare::result& r) {
   using kind = compare::aligned::state;
   json_value all = json_value::array(true);
   for (const compare::aligned& e : r.alignment) {
@@ -191,5 +193,5 @@ std::string json_documents(const compare::result& r) {
     }
     all.push(std::move(v));
   }
-  return write_readable(all);
+  return all;
 }

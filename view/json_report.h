@@ -48,3 +48,6 @@ json_side json_of(const compare::formula& f);
 /// removed one its "tokens" and "tex" (LaTeX) or "markup" (its <math> element as
 /// written: elements, attributes and text).
 std::string json_documents(const compare::result& r);
+
+/// json_documents as a value (a batch record's "alignment").
+json_value json_alignment(const compare::result& r);
