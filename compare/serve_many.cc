@@ -50,7 +50,8 @@ std::string refusal_of(const std::string& path, const std::vector<file_id>& refu
 }
 
 unsigned batch_threads(unsigned jobs) {
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  // Asked once: the count is read from /sys each time.
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   return jobs == 0 ? cores : std::min(jobs, cores);
 }
 

@@ -233,7 +233,7 @@ BAD_ARGUMENTS = [
     ("a number as a flag", lambda: mathdiff.diff(MATH, MATH, ignore_grouping=1), TypeError,
      "ignore_grouping must be True or False"),
     ("an unknown reading", lambda: mathdiff.diff(MATH, MATH, read_as="tex"), mathdiff.Error,
-     "read_as must be one of"),
+     'read_as is detect, xml, html or latex, not "tex"'),
     ("the old html keyword", lambda: mathdiff.diff(MATH, MATH, html=True), TypeError, "html"),
     ("formula 0", lambda: mathdiff.diff(MATH, MATH, nth=0), mathdiff.Error, "nth must be"),
     ("a string formula number", lambda: mathdiff.diff(MATH, MATH, nth="2"), TypeError,
@@ -356,5 +356,6 @@ def test_signatures_are_real_and_the_stubs_agree():
         assert defaults == [v.default for v in params.values() if v.default is not v.empty], name
         assert fn.__doc__
     page = pydoc.render_doc(mathdiff.diff)
-    assert "ignore_grouping: 'bool' = False" in page.replace('"', "'") and "handle" not in page
+    assert "ignore_grouping: 'Optional[bool]' = None" in page.replace('"', "'")
+    assert "handle" not in page
     assert "nth_target" in page and mathdiff.__version__.count(".") == 2
