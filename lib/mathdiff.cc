@@ -71,11 +71,20 @@ const std::vector<field>& fields() {
        o.normalise = o.ignore_grouping = o.ignore_invisible = o.ignore_style = on;
      }},
     {"ignore_grouping", [](const options& o) { return flag(o.ignore_grouping); },
-     [](options& o, const compare::request&, bool on) { o.ignore_grouping = on; }},
+     [](options& o, const compare::request&, bool on) {
+       o.ignore_grouping = on;
+       o.normalise = o.normalise && on;  // no longer all three
+     }},
     {"ignore_invisible", [](const options& o) { return flag(o.ignore_invisible); },
-     [](options& o, const compare::request&, bool on) { o.ignore_invisible = on; }},
+     [](options& o, const compare::request&, bool on) {
+       o.ignore_invisible = on;
+       o.normalise = o.normalise && on;  // no longer all three
+     }},
     {"ignore_style", [](const options& o) { return flag(o.ignore_style); },
-     [](options& o, const compare::request&, bool on) { o.ignore_style = on; }},
+     [](options& o, const compare::request&, bool on) {
+       o.ignore_style = on;
+       o.normalise = o.normalise && on;  // no longer all three
+     }},
     {"keep_attributes",
      [](const options& o) {
        std::string list;
