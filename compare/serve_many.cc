@@ -165,6 +165,10 @@ class window {
   std::condition_variable work_, ready_;
 };
 
+// What a converter process (node running KaTeX, its heap capped at 512 MB) may take
+// beside the comparison it converts for.
+constexpr std::size_t converter_bytes = std::size_t{512} << 20;
+
 // What one batch runs with.
 class server {
  public:
@@ -189,14 +193,8 @@ class server {
     }
     const std::size_t share = std::max<std::size_t>(1, all / threads_);
     bool retry = true;
-    if (share < all) {
-      reservation r(pool_, share);
-      s.ans = attempt(s, share, here, &retry);
-    }
-    if (share >= all || (retry && !s.ans.got)) {
-      reservation r(pool_, all);
-      s.ans = attempt(s, all, here);
-    }
+    if (share < all) s.ans = attempt(s, share, here, &retry);
+    if (share >= all || (retry && !s.ans.got)) s.ans = attempt(s, all, here);
   }
 
  private:
@@ -222,6 +220,13 @@ class server {
           }
     rec.req->memory = memory;
     rec.req->cancel = &cancel;
+    // The budget's part taken while it runs: its memory, and for LaTeX the converter
+    // process beside it, so that converters at once are as many as the budget holds.
+    const std::size_t all = pool_.total();
+    const std::size_t held =
+        !all ? 0
+             : std::min(all, memory + (rec.req->read == reading::latex ? converter_bytes : 0));
+    reservation taken(pool_, held);
     if (here && o_.interrupted) {
       // Asked now and then while the table fills, on this thread: the fill calls it.
       auto last = std::chrono::steady_clock::now();

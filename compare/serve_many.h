@@ -3,7 +3,9 @@
 //
 // Each record first takes an equal share of the budget, which never waits while every
 // running comparison does; if it fails with that share it runs again alone with the
-// whole budget. A record thus either succeeds or fails as it does with the whole
+// whole budget. A LaTeX record also holds 512 MB of the budget (at most all of it) for
+// its converter process while it runs, so that the converters at once are bounded by
+// the budget. A record thus either succeeds or fails as it does with the whole
 // budget, and the answers never depend on the number of jobs. Threads are made as the
 // records come, at most one per core and one per record waiting; a thread that cannot
 // be made leaves its work to the others, and a comparison that finds no memory is run
