@@ -52,5 +52,24 @@ for target in full closed; do
   fi
 done
 
+# Many more jobs than the address space holds threads for: every record is answered.
+head -n 3000 "$work/pairs.jsonl" > "$work/three"
+( ulimit -v 4000000; "$bin" --batch -j 1000 "$work/three" > "$work/out" 2> "$work/err" )
+status=$?
+records=$(wc -l < "$work/out")
+if [ "$status" -ne 1 ] || [ "$records" -ne 3000 ]; then
+  echo "FAIL: -j 1000 under ulimit -v: status $status, $records of 3000 records, $(head -c 200 "$work/err")"
+  fail=1
+fi
+
+# -o FILE naming the batch's input is refused and the input kept.
+cp "$work/three" "$work/same"
+"$bin" --batch "$work/same" -o "$work/same" 2> "$work/err"
+status=$?
+if [ "$status" -ne 2 ] || ! cmp -s "$work/three" "$work/same"; then
+  echo "FAIL: -o naming the input: status $status, $(head -c 200 "$work/err")"
+  fail=1
+fi
+
 [ "$fail" -eq 0 ] && echo "every batch line has its record; a failed write ends the batch"
 exit "$fail"
