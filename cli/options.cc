@@ -68,7 +68,8 @@ std::vector<option_row> make_table() {
      "read JSON Lines from FILE or standard input, each an object with an \"id\" and\n"
      "\"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\" or\n"
      "\"source_latex\"/\"target_latex\" texts, or \"tokens\", and any of the comparison\n"
-     "options by their keys (\"ignore_grouping\": true); write per line the --json\n"
+     "options by their keys (\"ignore_grouping\": true, overriding the command line's,\n"
+     "false included; \"all\": true for every formula); write per line the --json\n"
      "object with \"id\", or \"id\" and \"error\"; exit status 1 when any pair failed",
      [](S& s, const P&, P&) { s.batch = true; }},
     {"--jobs", "-j", "N", false, any_mode,
