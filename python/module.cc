@@ -37,9 +37,28 @@ mathdiff::options interruptible(mathdiff::options o) {
   return o;
 }
 
-// After a call that ran without the lock: a handler's exception, raised.
-void raise_if_signalled() {
+// fn() run without the interpreter lock, stopped by a signal's handler, whose
+// exception it then raises.
+template <class Fn>
+auto unlocked(Fn fn) {
+  decltype(fn()) out;
+  {
+    py::gil_scoped_release released;
+    out = fn();
+  }
   if (PyErr_Occurred()) throw py::error_already_set();
+  return out;
+}
+
+py::object error_kind_name(mathdiff::error_kind k) {
+  switch (k) {
+    case mathdiff::error_kind::none: return py::none();
+    case mathdiff::error_kind::input: return py::str("input");
+    case mathdiff::error_kind::memory: return py::str("memory");
+    case mathdiff::error_kind::refused: return py::str("refused");
+    case mathdiff::error_kind::interrupted: return py::str("interrupted");
+  }
+  return py::none();
 }
 
 const char* kind_name(mathdiff::kind k) {
@@ -193,6 +212,9 @@ PYBIND11_MODULE(_mathdiff, m) {
   py::class_<R>(m, "Result", "One compared formula pair.")
       .def_property_readonly("error", [](const R& r) { return error_or_none(r.error); },
                              "None, or the message of a pair that failed.")
+      .def_property_readonly("kind", [](const R& r) { return error_kind_name(r.kind); },
+                             "Why it failed: None, \"input\", \"memory\", \"refused\" or "
+                             "\"interrupted\".")
       .def_readonly("cost", &R::cost)
       .def_readonly("count", &R::count)
       .def_readonly("similarity", &R::similarity)
@@ -244,6 +266,7 @@ PYBIND11_MODULE(_mathdiff, m) {
   using D = mathdiff::documents;
   py::class_<D>(m, "Documents", "Every formula of two versions of a document, aligned.")
       .def_property_readonly("error", [](const D& d) { return error_or_none(d.error); })
+      .def_property_readonly("kind", [](const D& d) { return error_kind_name(d.kind); })
       .def_readonly("entries", &D::entries, "In reading order.")
       .def_readonly("changed", &D::changed)
       .def_readonly("moved", &D::moved)
@@ -274,28 +297,17 @@ PYBIND11_MODULE(_mathdiff, m) {
       "compare",
       [](const std::string& source, const std::string& target, bool files,
          const mathdiff::options& o) {
-        R r;
-        {
-          py::gil_scoped_release unlocked;
-          mathdiff::options with = interruptible(o);
-          r = files ? mathdiff::diff_files(source, target, with)
-                    : mathdiff::diff(source, target, with);
-        }
-        raise_if_signalled();
-        return r;
+        return unlocked([&] {
+          return files ? mathdiff::diff_files(source, target, interruptible(o))
+                       : mathdiff::diff(source, target, interruptible(o));
+        });
       },
       py::arg("source"), py::arg("target"), py::arg("files"), py::arg("options"));
 
   m.def(
       "compare_tokens",
       [](const std::string& tokens, const mathdiff::options& o) {
-        R r;
-        {
-          py::gil_scoped_release unlocked;
-          r = mathdiff::diff_tokens(tokens, interruptible(o));
-        }
-        raise_if_signalled();
-        return r;
+        return unlocked([&] { return mathdiff::diff_tokens(tokens, interruptible(o)); });
       },
       py::arg("tokens"), py::arg("options"));
 
@@ -303,15 +315,10 @@ PYBIND11_MODULE(_mathdiff, m) {
       "compare_documents",
       [](const std::string& old_side, const std::string& new_side, bool files,
          const mathdiff::options& o) {
-        D d;
-        {
-          py::gil_scoped_release unlocked;
-          mathdiff::options with = interruptible(o);
-          d = files ? mathdiff::diff_document_files(old_side, new_side, with)
-                    : mathdiff::diff_documents(old_side, new_side, with);
-        }
-        raise_if_signalled();
-        return d;
+        return unlocked([&] {
+          return files ? mathdiff::diff_document_files(old_side, new_side, interruptible(o))
+                       : mathdiff::diff_documents(old_side, new_side, interruptible(o));
+        });
       },
       py::arg("old"), py::arg("new"), py::arg("files"), py::arg("options"));
 
@@ -322,26 +329,14 @@ PYBIND11_MODULE(_mathdiff, m) {
         std::vector<mathdiff::sides> sides;
         sides.reserve(pairs.size());
         for (const auto& [a, b, files] : pairs) sides.push_back({a, b, files});
-        std::vector<R> out;
-        {
-          py::gil_scoped_release unlocked;
-          out = mathdiff::diff_many(sides, interruptible(o));
-        }
-        raise_if_signalled();
-        return out;
+        return unlocked([&] { return mathdiff::diff_many(sides, interruptible(o)); });
       },
       py::arg("pairs"), py::arg("options"));
 
   m.def(
       "batch_lines",
       [](const std::vector<std::string>& lines, const mathdiff::options& o) {
-        std::vector<std::string> out;
-        {
-          py::gil_scoped_release unlocked;
-          out = mathdiff::batch(lines, interruptible(o));
-        }
-        raise_if_signalled();
-        return texts(out);
+        return texts(unlocked([&] { return mathdiff::batch(lines, interruptible(o)); }));
       },
       py::arg("lines"), py::arg("options"));
 }

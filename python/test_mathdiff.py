@@ -264,6 +264,9 @@ def test_wrong_arguments_raise_clear_errors(name, call, kind, words):
 def test_a_failed_result_has_no_report():
     r = mathdiff.diff_many([("/nonexistent/x.mml", example("fraction-new.mml"))])[0]
     assert not r and r.error == "/nonexistent/x.mml: No such file or directory"
+    assert r.kind == "input" and mathdiff.diff_many([(MATH, MATH)])[0].kind is None
+    refused = mathdiff.diff_many([("/dev/zero", example("fraction-new.mml"))])[0]
+    assert refused.kind == "refused" and "not a regular file" in refused.error
     assert r.to_dict() == {"error": r.error} and r._repr_html_() is None
     with pytest.raises(mathdiff.Error):
         r.html()

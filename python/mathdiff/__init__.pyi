@@ -71,6 +71,9 @@ class Result:
     def error(self) -> Optional[str]:
         """None, or the message of a pair that failed (diff_many)."""
     @property
+    def kind(self) -> Optional[str]:
+        """Why it failed: None, "input", "memory", "refused" or "interrupted"."""
+    @property
     def cost(self) -> float: ...
     @property
     def count(self) -> int: ...
@@ -144,6 +147,8 @@ class Documents:
     """Every formula of two versions of a document, aligned."""
     @property
     def error(self) -> Optional[str]: ...
+    @property
+    def kind(self) -> Optional[str]: ...
     @property
     def entries(self) -> List[Entry]:
         """In reading order."""
