@@ -218,13 +218,12 @@ int batch_command(const std::string& path, batch_options o, const read_fn& stand
   int fd = -1;
   read_fn source = standard_input;
   if (path != "-") {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // A pipe as FILE is waited for: its writer may open it after this.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       write_error(err, file_name(path) + ": " + std::strerror(errno));
       return 2;
     }
-    // Opened without waiting for a writer; read with waiting.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     source = fd_reader(fd);
     o.input_fd = fd;
     if (o.progress && err_is_terminal) o.expected = count_lines(path);

@@ -227,6 +227,11 @@ class server {
         !all ? 0
              : std::min(all, memory + (rec.req->read == reading::latex ? converter_bytes : 0));
     reservation taken(pool_, held);
+    if (cancel) {  // stopped while it waited: no converter or file is started
+      a.got.error = "interrupted";
+      a.kind = failure::interrupted;
+      return a;
+    }
     if (here && o_.interrupted) {
       // Asked now and then while the table fills, on this thread: the fill calls it.
       auto last = std::chrono::steady_clock::now();
