@@ -314,3 +314,28 @@ std::string options_help() {
   }
   return out;
 }
+
+std::optional<std::size_t> parse_comparison_options(const std::vector<std::string>& args,
+                                                    compare::request& r, std::string& problem) {
+  std::size_t taken = 0;
+  for (; taken < args.size(); ++taken) {
+    const std::string& a = args[taken];
+    std::string name = a.substr(0, a.find('='));
+    const option_row* row = a.rfind("--", 0) == 0 ? find_row(name) : nullptr;
+    if (!row || !row->comparison) break;
+    if (row->arg && a.find('=') == std::string::npos) ++taken;  // "--nth 2"
+    if (taken >= args.size()) break;
+  }
+  std::vector<std::string> front(args.begin(),
+                                 args.begin() + static_cast<std::ptrdiff_t>(std::min(taken, args.size())));
+  front.insert(front.end(), {"source", "target"});  // as a pair of files takes them
+  std::optional<settings> s = parse_options(front, problem);
+  if (!s) return std::nullopt;
+  s->req.source = r.source;
+  s->req.target = r.target;
+  s->req.standard_input = r.standard_input;
+  s->req.memory = r.memory;
+  s->req.threads = r.threads;
+  r = std::move(s->req);
+  return std::min(taken, args.size());
+}

@@ -73,3 +73,10 @@ std::optional<settings> parse_options(const std::vector<std::string>& args, std:
 
 /// The option list of --help, from the table.
 std::string options_help();
+
+/// The comparison options at the front of args (as a git driver's command line in
+/// git's config gives them: "--normalise", "--read-as=latex", "--nth 2"), parsed as
+/// the command line parses them, with the same conflicts; returns the number of
+/// arguments they took (the rest start there), or nothing with problem set.
+std::optional<std::size_t> parse_comparison_options(const std::vector<std::string>& args,
+                                                    compare::request& r, std::string& problem);

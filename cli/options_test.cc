@@ -170,3 +170,24 @@ TEST(Output, ColorAndFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The git modes' comparison options: those at the front, parsed as the command line
+// parses them; the rest left for the mode.
+TEST(OptionTable, ComparisonOptionsAtTheFront) {
+  compare::request r;
+  std::string problem;
+  std::optional<std::size_t> n = parse_comparison_options(
+      {"--normalise", "--nth", "2", "--read-as=xml", "path", "old"}, r, problem);
+  ASSERT_TRUE(n) << problem;
+  EXPECT_EQ(*n, 4u);
+  EXPECT_TRUE(r.convert.normal.grouping && r.convert.normal.style);
+  EXPECT_EQ(r.scope.n, 2u);
+  EXPECT_EQ(r.read, compare::reading::xml);
+  EXPECT_EQ(parse_comparison_options({"path"}, r, problem), std::optional<std::size_t>(0));
+  EXPECT_FALSE(parse_comparison_options({"--latex", "--read-as=xml", "p"}, r, problem));
+  EXPECT_EQ(problem, "--latex and --read-as cannot be combined");
+}
+
+}  // namespace
