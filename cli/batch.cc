@@ -1,32 +1,23 @@
 // Batch mode: one pair per JSON Lines input line, read as a record (compare/record.h)
-// and served within the batch's one memory budget.
+// and served by the batch server (compare/serve_many.h) within one memory budget.
 #include "cli/batch.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <memory>
-#include <optional>
-#include <sstream>
-#include <streambuf>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdint>
-#include <cstdio>
-#include <deque>
-#include <fstream>
-#include <istream>
 #include <mutex>
+#include <optional>
 #include <ostream>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <streambuf>
+#include <string>
 
 #include "cli/driver.h"
 #include "cli/output_file.h"
