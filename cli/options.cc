@@ -326,8 +326,8 @@ std::optional<std::size_t> parse_comparison_options(const std::vector<std::strin
     if (row->arg && a.find('=') == std::string::npos) ++taken;  // "--nth 2"
     if (taken >= args.size()) break;
   }
-  std::vector<std::string> front(args.begin(),
-                                 args.begin() + static_cast<std::ptrdiff_t>(std::min(taken, args.size())));
+  taken = std::min(taken, args.size());
+  std::vector<std::string> front(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(taken));
   front.insert(front.end(), {"source", "target"});  // as a pair of files takes them
   std::optional<settings> s = parse_options(front, problem);
   if (!s) return std::nullopt;
@@ -337,5 +337,5 @@ std::optional<std::size_t> parse_comparison_options(const std::vector<std::strin
   s->req.memory = r.memory;
   s->req.threads = r.threads;
   r = std::move(s->req);
-  return std::min(taken, args.size());
+  return taken;
 }

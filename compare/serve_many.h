@@ -39,7 +39,9 @@ struct file_id {
   bool known = false;
   static file_id of_fd(int fd);
   static file_id of_path(const std::string& path);
-  bool operator==(const file_id& o) const { return known && o.known && dev == o.dev && ino == o.ino; }
+  bool operator==(const file_id& o) const {
+    return known && o.known && dev == o.dev && ino == o.ino;
+  }
 };
 
 /// One answered record.
