@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/output_file.h"
 #include "cli/program.h"
 #include "tests/test_util.h"
 
@@ -485,6 +486,50 @@ TEST(Batch, TooLargeForAShareIsRetriedWithTheWholeBudget) {
   EXPECT_EQ(one.status, 0) << one.out.substr(0, 300);
   for (const char* jobs : {"2", "4", "0"})
     EXPECT_EQ(batch(input, {"-j", jobs, "--max-memory", "1M"}).out, one.out) << jobs;
+}
+
+}  // namespace
+
+namespace {
+
+// -o's file: replaced whole only on commit, through a link to the file it names, with
+// its permissions; a device is written in place.
+TEST(OutputFile, ReplacedWholeOnlyOnCommit) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "output_file_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string target = (dir / "report.txt").string(), link = (dir / "link.txt").string();
+  std::ofstream(target) << "old\n";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("report.txt", link);
+  {
+    output_file f(link);
+    ASSERT_GE(f.fd(), 0) << f.error();
+    ASSERT_TRUE(f.write("new\n"));
+    EXPECT_EQ(slurp(target), "old\n");  // not yet
+  }  // no commit: the file stays as it was, and no temporary is left
+  EXPECT_EQ(slurp(target), "old\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  {
+    output_file f(link);
+    ASSERT_TRUE(f.write("new\n"));
+    ASSERT_TRUE(f.commit()) << f.error();
+  }
+  EXPECT_EQ(slurp(target), "new\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    output_file f("/dev/null");
+    ASSERT_TRUE(f.write("gone\n"));
+    EXPECT_TRUE(f.commit()) << f.error();
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  output_file nowhere((dir / "no" / "such" / "dir.txt").string());
+  EXPECT_LT(nowhere.fd(), 0);
+  EXPECT_NE(nowhere.error().find("No such file or directory"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace
