@@ -493,3 +493,25 @@ def test_ctrl_c_interrupts_a_long_call_within_a_second():
     for line in lines:
         assert "interrupted after" in line, line
         assert float(line.split("after ")[1].split()[0]) < 1.0, line
+
+
+def test_results_do_not_depend_on_jobs():
+    # Each pair needs more than an eighth of the budget: with 8 jobs it fails with its
+    # share and runs again alone with the whole budget, as with one job.
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "big.mml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("<math><mrow>" + "<mi>x</mi><mo>+</mo>" * 1000 + "<mi>y</mi></mrow></math>")
+        pairs = [(path, path), (path, MATH_FILE_PAIR[1])] * 4
+        one = [r.to_dict() for r in mathdiff.diff_many(pairs, jobs=1, max_memory="1M")]
+        assert all("error" not in r for r in one[::2]), one[0]
+        for jobs in (2, 8, 0):
+            assert [r.to_dict() for r in mathdiff.diff_many(pairs, jobs=jobs,
+                                                            max_memory="1M")] == one, jobs
+        records = [json.dumps({"id": i, "source": a, "target": b}) for i, (a, b) in
+                   enumerate(pairs)]
+        assert mathdiff.batch(records, jobs=8, max_memory="1M") == \
+            mathdiff.batch(records, jobs=1, max_memory="1M")
+
+
+MATH_FILE_PAIR = (example("fraction-old.mml"), example("fraction-new.mml"))
