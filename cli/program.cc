@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -81,7 +82,7 @@ compare::side side_of(const settings& s, std::size_t k) {
   return d;
 }
 
-unsigned threads(const settings& s) { return s.jobs ? s.jobs : default_jobs(); }
+unsigned threads(const settings& s) { return s.jobs ? std::min(s.jobs, default_jobs()) : default_jobs(); }
 
 // The request the options make, for files or (without them) token input.
 compare::request request_of(const settings& s, const environment& env, std::size_t budget) {
