@@ -6,11 +6,44 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "compare/read.h"
+
+namespace {
+
+// The temporary file being written, removed if a signal ends the process first: a
+// fixed buffer, as a signal handler may touch nothing else.
+char pending[4096];
+volatile std::sig_atomic_t pending_set = 0;
+
+void remove_pending(int sig) {
+  if (pending_set) ::unlink(pending);
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+void watch(const std::string& temp) {
+  if (temp.size() >= sizeof pending || pending_set) return;  // one at a time
+  temp.copy(pending, temp.size());
+  pending[temp.size()] = '\0';
+  pending_set = 1;
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // Only where nothing else handles the signal.
+    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_DFL)
+      std::signal(sig, remove_pending);
+  }
+}
+
+void unwatch(const std::string& temp) {
+  if (pending_set && temp == pending) pending_set = 0;
+}
+
+}  // namespace
 
 output_file::output_file(std::string path) : path_(std::move(path)) {
   struct stat st {};
@@ -49,6 +82,7 @@ output_file::output_file(std::string path) : path_(std::move(path)) {
     return;
   }
   temp_.assign(name.data());
+  watch(temp_);
   // The permissions FILE has, or those a new file gets under the umask.
   mode_t mode;
   if (::stat(final_.c_str(), &st) == 0) {
@@ -64,6 +98,7 @@ output_file::output_file(std::string path) : path_(std::move(path)) {
 output_file::~output_file() {
   if (fd_ >= 0) ::close(fd_);
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+  unwatch(temp_);
 }
 
 bool output_file::write(const std::string& text) {

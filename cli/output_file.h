@@ -1,6 +1,8 @@
 // -o FILE written whole or not at all: the output goes to a new file beside FILE,
 // which replaces FILE only when it is complete, so that an error keeps FILE as it was.
-// A FILE that is no regular file (/dev/null, a pipe) is written in place.
+// A FILE that is no regular file (/dev/null, a pipe) is written in place. Ended by
+// SIGINT, SIGTERM or SIGHUP (where nothing else handles them), the process removes the
+// new file first.
 #pragma once
 
 #include <string>

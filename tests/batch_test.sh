@@ -76,5 +76,25 @@ if [ "$status" -ne 2 ] || ! cmp -s "$work/three" "$work/same"; then
   fail=1
 fi
 
+# Ended by a signal while it writes -o FILE: FILE is kept and no new file is left.
+mkdir "$work/sig"
+echo kept > "$work/sig/out"
+mkfifo "$work/sig/in"
+( echo "$good"; exec sleep 30 ) > "$work/sig/in" &
+writer=$!
+"$bin" --batch "$work/sig/in" -o "$work/sig/out" 2> /dev/null &
+batch=$!
+sleep 1
+kill -TERM "$batch"
+wait "$batch"
+status=$?
+kill "$writer" 2> /dev/null
+left=$(ls -A "$work/sig")
+if [ "$status" -ne 143 ] || [ "$(cat "$work/sig/out")" != kept ] ||
+   [ "$left" != "$(printf 'in\nout')" ]; then
+  echo "FAIL: -o FILE under SIGTERM: status $status, left $left"
+  fail=1
+fi
+
 [ "$fail" -eq 0 ] && echo "every batch line has its record; a failed write ends the batch"
 exit "$fail"
