@@ -1,123 +1,31 @@
 // Batch mode: one pair per JSON Lines input line, read as a record (compare/record.h)
-// and served within the batch's one memory budget.
+// and served by the batch server (compare/serve_many.h) within one memory budget.
 #include "cli/batch.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <cstdint>
 #include <cstdio>
-#include <deque>
+#include <cstring>
 #include <fstream>
-#include <istream>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <ostream>
-#include <system_error>
-#include <thread>
-#include <vector>
+#include <streambuf>
+#include <string>
 
-#include "compare/memory_limit.h"
+#include "cli/driver.h"
+#include "cli/output_file.h"
 #include "compare/record.h"
-#include "compare/serve.h"
+#include "compare/serve_many.h"
 #include "view/record.h"
 
 namespace {
-
-// A file by device and inode.
-struct file_id {
-  dev_t dev = 0;
-  ino_t ino = 0;
-  bool known = false;
-};
-
-file_id id_of_fd(int fd) {
-  struct stat st {};
-  if (fd < 0 || ::fstat(fd, &st) != 0) return {};
-  return {st.st_dev, st.st_ino, true};
-}
-
-// What a batch line's paths may not name: standard input and the batch's own input.
-struct refused {
-  file_id in = id_of_fd(STDIN_FILENO), batch;
-
-  bool names(const std::string& path) const {
-    if (path == "-") return true;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;  // the comparison says why
-    for (const file_id& f : {in, batch})
-      if (f.known && f.dev == st.st_dev && f.ino == st.st_ino) return true;
-    return false;
-  }
-};
-
-// What one batch runs with.
-struct context {
-  refused inputs;
-  compare::request defaults;  // the command line's comparison options
-  memory_pool* pool = nullptr;  // nothing: memory is the cap of each comparison
-  std::size_t memory = 0;
-  unsigned jobs = 1;
-};
-
-// Standard input and the batch's own input, named by a record's files: refused, for
-// reading them would swallow the lines of the batch.
-std::string refusal(const compare::request& req, const context& cx) {
-  if (req.token_input) return "";
-  for (const compare::side* side : {&req.source, &req.target})
-    if (side->kind == compare::side::from::file && cx.inputs.names(side->value))
-      return file_name(side->value) +
-             ": refused: a record cannot read standard input or the batch's own input";
-  return "";
-}
-
-// The record served within the shared budget. It first takes an equal share, which
-// never waits when every running comparison does; if that is too little it takes the
-// whole budget and runs alone. A record thus either succeeds or fails as it does with
-// the whole budget, whatever the number of jobs.
-std::string record_of(const std::string& line, std::size_t number, const context& cx,
-                      bool& ok) {
-  ok = false;
-  std::string id = "null";
-  try {
-    auto attempt = [&](std::size_t memory) {
-      compare::record rec = compare::read_record(line, number, cx.defaults);
-      id = rec.id;
-      compare::result got;
-      if (!rec.req) {
-        got.error = rec.error;
-        return got;
-      }
-      if (std::string no = refusal(*rec.req, cx); !no.empty()) {
-        got.error = no;
-        return got;
-      }
-      rec.req->memory = memory;
-      return compare::serve(*rec.req);
-    };
-    compare::result got;
-    if (!cx.pool || !cx.pool->total()) {
-      got = attempt(cx.memory);
-    } else {
-      const std::size_t all = cx.pool->total(), share = std::max<std::size_t>(1, all / cx.jobs);
-      if (share < all) {
-        reservation r(*cx.pool, share);
-        got = attempt(share);
-      }
-      if (share >= all || (!got && got.out_of_memory)) {
-        reservation r(*cx.pool, all);
-        got = attempt(all);
-      }
-    }
-    ok = static_cast<bool>(got);
-    return record_line(id, got);
-  } catch (const std::bad_alloc&) {
-    return error_line(id, "out of memory");
-  }
-}
 
 // The next line of in without its line end; false at the end. A line longer than
 // limit (0: none) is read to its end but not kept: line is then empty and long set.
@@ -187,14 +95,6 @@ class meter {
 
 }  // namespace
 
-std::string batch_record(const std::string& line, std::size_t number,
-                         const compare::request& defaults, bool& ok) {
-  context cx;
-  cx.defaults = defaults;
-  cx.memory = defaults.memory;
-  return record_of(line, number, cx, ok);
-}
-
 std::size_t line_limit(std::size_t memory_budget) {
   // Two texts of the input limit, escaped to twice their size, and the rest.
   return memory_budget ? 4 * input_limit(memory_budget) + (std::size_t{64} << 10) : 0;
@@ -202,170 +102,174 @@ std::size_t line_limit(std::size_t memory_budget) {
 
 namespace {
 
-// One line of a batch from reading to writing.
-struct slot {
-  std::string line, record;
+// Serves the lines next gives, handing each output line to write.
+std::size_t serve_lines(const compare::next_line_fn& next, const batch_options& o,
+                        std::ostream& progress,
+                        const std::function<bool(const std::string&)>& write) {
+  compare::many_options m;
+  m.jobs = o.jobs;
+  m.memory = o.memory;
+  if (o.input_fd >= 0) m.refused.push_back(compare::file_id::of_fd(o.input_fd));
+  if (!o.output.empty()) m.refused.push_back(compare::file_id::of_path(o.output));
+  meter bar(progress, o.progress, o.expected);
+  std::size_t done = 0;
+  if (o.progress) m.progress = [&](std::size_t n) { bar.tick(done = n); };
+  const compare::request defaults = o.defaults;
+  auto make = [&defaults](const std::string& line, std::size_t number, std::size_t memory) {
+    compare::request d = defaults;
+    d.memory = memory;
+    return compare::read_record(line, number, d);
+  };
+  std::string record;
+  auto deliver = [&](compare::answer& a) {
+    record = record_line(a.id, a.got);
+    return write(record);
+  };
+  compare::many_outcome got = compare::serve_many(next, make, deliver, m);
+  bar.end(done);
+  return got.failed;
+}
+
+}  // namespace
+
+std::string batch_record(const std::string& line, std::size_t number,
+                         const compare::request& defaults, bool& ok) {
+  compare::many_options m;
+  m.jobs = 1;
+  m.memory = defaults.memory;
+  bool given = false;
+  auto next = [&](std::string& l, std::size_t&, std::string&) {
+    if (given) return false;
+    given = true;
+    l = line;
+    return true;
+  };
+  auto make = [&](const std::string& l, std::size_t, std::size_t memory) {
+    compare::request r = defaults;
+    r.memory = memory;
+    return compare::read_record(l, number, r);
+  };
+  std::string out;
+  auto deliver = [&](compare::answer& a) { return out = record_line(a.id, a.got), true; };
+  ok = compare::serve_many(next, make, deliver, m).failed == 0;
+  return out;
+}
+
+std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
+                      const batch_options& o) {
+  const std::size_t longest = line_limit(o.memory);
   std::size_t number = 0;
-  bool done = false, ok = false;
-};
+  auto next = [&](std::string& line, std::size_t& at, std::string& error) {
+    bool long_line;
+    for (;;) {
+      if (!next_line(in, line, longest, long_line)) return false;
+      at = ++number;
+      if (long_line) {
+        error = "line " + std::to_string(number) + " is longer than the limit of " +
+                std::to_string(longest) + " bytes";
+        return true;
+      }
+      if (!blank(line)) return true;
+    }
+  };
+  auto write = [&](const std::string& record) {
+    std::string whole = record + '\n';
+    out.write(whole.data(), static_cast<std::streamsize>(whole.size()));
+    out.flush();  // one write per record: a record is out whole or not at all
+    return static_cast<bool>(out);
+  };
+  return serve_lines(next, o, progress, write);
+}
 
-// The lines being compared and the records waiting for those before them, in input
-// order; workers take the next line not yet taken.
-class window {
+namespace {
+
+// Writes to an output_file through an ostream.
+class file_buffer : public std::streambuf {
  public:
-  window(std::size_t most, std::size_t most_bytes) : most_(most), most_bytes_(most_bytes) {}
+  explicit file_buffer(output_file& f) : f_(f) {}
 
-  // Adds a line to compare, or a record already made.
-  void add(slot s) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    held_ += s.line.size();
-    slots_.push_back(std::move(s));
-    work_.notify_one();
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    return f_.write(std::string(s, static_cast<std::size_t>(n))) ? n : 0;
   }
-
-  // The next slot to compare (nothing when the window closed or ended): blocks when
-  // there is none yet unless ending is allowed.
-  slot* take(bool wait) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      if (stopped_) return nullptr;
-      while (next_ < slots_.size() && slots_[next_].done) ++next_;
-      if (next_ < slots_.size()) return &slots_[next_++];
-      if (ended_ || !wait) return nullptr;
-      work_.wait(lock);
-    }
-  }
-
-  void finish(slot& s, std::string record, bool ok) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    s.record = std::move(record);
-    s.ok = ok;
-    s.done = true;
-    held_ -= s.line.size();
-    std::string().swap(s.line);
-    ready_.notify_all();
-  }
-
-  // Hands each finished record at the front to write (false: stop) in order. With
-  // all, until the window is empty, else until it has room for another line; while it
-  // waits, this thread compares lines too (so no worker thread is needed).
-  template <class Write, class Compare>
-  bool drain(bool all, Write write, Compare compare) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    for (;;) {
-      while (!slots_.empty() && slots_.front().done) {
-        slot s = std::move(slots_.front());
-        slots_.pop_front();
-        if (next_ > 0) --next_;
-        lock.unlock();
-        bool written = write(s);
-        lock.lock();
-        if (!written) {
-          stopped_ = true;
-          work_.notify_all();
-          return false;
-        }
-      }
-      if (slots_.empty() || (!all && slots_.size() < most_ && held_ <= most_bytes_)) return true;
-      while (next_ < slots_.size() && slots_[next_].done) ++next_;
-      if (next_ < slots_.size()) {
-        slot& s = slots_[next_++];
-        lock.unlock();
-        compare(s);
-        lock.lock();
-      } else {
-        ready_.wait(lock);
-      }
-    }
-  }
-
-  void end() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    ended_ = true;
-    work_.notify_all();
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    char ch = traits_type::to_char_type(c);
+    return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
   }
 
  private:
-  std::size_t most_, most_bytes_;
-  std::deque<slot> slots_;  // a slot's address holds while it is in the deque
-  std::size_t next_ = 0;    // index of the first slot perhaps not handed out
-  std::size_t held_ = 0;
-  bool ended_ = false, stopped_ = false;
-  std::mutex mutex_;
-  std::condition_variable work_, ready_;
+  output_file& f_;
 };
 
 }  // namespace
 
-std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
-                      const batch_options& o) {
-  const unsigned jobs = o.jobs ? o.jobs : default_jobs();
-  compare::prepare_threads();
-  meter bar(progress, o.progress, o.expected);
-  memory_pool pool(o.memory);
-  context cx;
-  cx.defaults = o.defaults;
-  cx.inputs.batch = id_of_fd(o.input_fd);
-  cx.pool = &pool;
-  cx.memory = o.memory;
-  cx.jobs = jobs;
-  const std::size_t longest = line_limit(o.memory);
-  // Room for every thread to have a line and a few more to go on with while the first
-  // one is slow; lines held stay within an eighth of the budget beyond one line.
-  window w(std::size_t{4} * jobs + 4, o.memory ? o.memory / 8 : SIZE_MAX);
-  std::atomic<std::size_t> finished{0};
-  std::size_t failed = 0;
-  auto compare = [&](slot& s) {
-    bool good;
-    std::string record = record_of(s.line, s.number, cx, good);
-    w.finish(s, std::move(record), good);
-    bar.tick(++finished);
-  };
-  auto write = [&](slot& s) {
-    s.record += '\n';
-    out.write(s.record.data(), static_cast<std::streamsize>(s.record.size()));
-    out.flush();  // one write per record: a record is out whole or not at all
-    failed += !s.ok;
-    return static_cast<bool>(out);
-  };
-  auto work = [&] {
-    while (slot* s = w.take(true)) compare(*s);
-  };
-  std::vector<std::thread> threads;
-  try {
-    for (unsigned t = 1; t < jobs; ++t) threads.emplace_back(work);
-  } catch (const std::system_error&) {
-    // No more threads to be had: the ones there are do the work.
-  }
-  std::size_t number = 0;
-  std::string line;
-  bool long_line, writing = true;
-  while (writing && next_line(in, line, longest, long_line)) {
-    ++number;
-    slot s;
-    s.number = number;
-    if (long_line) {
-      s.record = error_line("null", "line " + std::to_string(number) +
-                                          " is longer than the limit of " +
-                                          std::to_string(longest) + " bytes");
-      s.done = true;
-      bar.tick(++finished);
-    } else if (blank(line)) {
-      continue;
-    } else {
-      s.line = std::move(line);
+int batch_command(const std::string& path, batch_options o, const read_fn& standard_input,
+                  std::ostream& out, std::ostream& err, bool err_is_terminal) {
+  int fd = -1;
+  read_fn source = standard_input;
+  if (path != "-") {
+    // A pipe as FILE is waited for: its writer may open it after this.
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      write_error(err, file_name(path) + ": " + std::strerror(errno));
+      return 2;
     }
-    w.add(std::move(s));
-    writing = w.drain(false, write, compare);
+    source = fd_reader(fd);
+    o.input_fd = fd;
+    if (o.progress && err_is_terminal) o.expected = count_lines(path);
   }
-  w.end();
-  if (writing) w.drain(true, write, compare);
-  for (std::thread& t : threads) t.join();
-  bar.end(finished);
-  return failed;
+  struct closer {
+    int fd;
+    ~closer() {
+      if (fd >= 0) ::close(fd);
+    }
+  } close_input{fd};
+  std::optional<output_file> file;
+  std::ostream* to = &out;
+  std::unique_ptr<file_buffer> buffer;
+  std::unique_ptr<std::ostream> stream;
+  if (!o.output.empty()) {
+    // An output that is the input would be read as it is replaced.
+    compare::file_id in_id = compare::file_id::of_fd(fd >= 0 ? fd : STDIN_FILENO),
+                     out_id = compare::file_id::of_path(o.output);
+    if (in_id == out_id) {
+      write_error(err, file_name(o.output) + ": refused: the output is the batch's input");
+      return 2;
+    }
+    file.emplace(o.output);
+    if (file->fd() < 0) {
+      write_error(err, file->error());
+      return 2;
+    }
+    buffer = std::make_unique<file_buffer>(*file);
+    stream = std::make_unique<std::ostream>(buffer.get());
+    to = stream.get();
+  }
+  byte_stream in(source);
+  std::size_t failed = run_batch(in, *to, err, o);
+  if (!in.error().empty()) {
+    write_error(err, file_name(path) + ": " + in.error());
+    return 2;
+  }
+  to->flush();
+  if (!*to) {
+    if (!file && reader_gone()) return 2;  // as quietly as a pipeline expects
+    write_error(err, file && !file->error().empty() ? file->error() : "cannot write the results");
+    return 2;
+  }
+  if (file && !file->commit()) {
+    write_error(err, file->error());
+    return 2;
+  }
+  if (failed) {
+    err << "mathdiff: " << failed << (failed == 1 ? " pair" : " pairs") << " failed\n";
+    return 1;
+  }
+  return 0;
 }
 
-unsigned default_jobs() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned default_jobs() { return compare::batch_threads(0); }
 
 std::size_t count_lines(const std::string& path) {
   struct stat st {};

@@ -5,13 +5,15 @@
 // line is the --json object on one line with "id" first, or
 // {"id": ..., "error": "..."} with the message the single-pair command would give.
 // Blank lines are skipped. A path naming standard input ("-", /dev/stdin, or the same
-// file by device and inode) or the batch's own input is refused: reading it would
-// swallow the lines of the batch.
+// file by device and inode), the batch's own input or output, or anything but a
+// regular file is refused: reading it would swallow the lines of the batch, or block.
+// A line holding a NUL byte is an error record.
 #pragma once
 
 #include <cstddef>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "compare/read.h"
 #include "compare/request.h"
@@ -29,6 +31,7 @@ struct batch_options {
   bool progress = false;     // draw a progress line on the progress stream
   std::size_t expected = 0;  // number of input lines when known (for the time left)
   int input_fd = -1;         // the descriptor the batch reads, when not standard input
+  std::string output;        // -o FILE, which no record may read either
   compare::request defaults;  // the command line's comparison options
 };
 
@@ -43,6 +46,13 @@ std::size_t line_limit(std::size_t memory_budget);
 /// (in.error() then says why); a failed write ends it at once (out then fails).
 std::size_t run_batch(byte_stream& in, std::ostream& out, std::ostream& progress,
                       const batch_options& o);
+
+/// The whole --batch mode: reads path ("-": standard input, read by standard_input),
+/// writes to -o o.output (whole or not at all: on an error FILE is kept) or out, and
+/// returns the exit status: 0, 1 when any pair failed, 2 on an error (an output that
+/// is the input, an unreadable input, a failed write), said on err.
+int batch_command(const std::string& path, batch_options o, const read_fn& standard_input,
+                  std::ostream& out, std::ostream& err, bool err_is_terminal);
 
 /// One thread per core.
 unsigned default_jobs();

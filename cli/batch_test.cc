@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cli/output_file.h"
 #include "cli/program.h"
 #include "tests/test_util.h"
 
@@ -316,8 +317,8 @@ TEST(Batch, CommandLine) {
   const Case cases[] = {
       {"two files", {"--batch", "a", "b"}, "--batch takes one FILE"},
       {"json", {"--batch", "--json"}, "--json does not apply to --batch"},
-      {"jobs zero", {"--batch", "-j0"}, "-j needs a number of threads from 1 to 4096"},
-      {"jobs not a number", {"--batch", "--jobs=x"}, "-j needs a number of threads from 1 to 4096"},
+      {"jobs too many", {"--batch", "-j4097"}, "-j needs a number of threads from 0 (one per core) to 4096"},
+      {"jobs not a number", {"--batch", "--jobs=x"}, "-j needs a number of threads from 0 (one per core) to 4096"},
       {"unreadable input", {"--batch", "/nonexistent/pairs.jsonl"}, "/nonexistent/pairs.jsonl: No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -326,6 +327,209 @@ TEST(Batch, CommandLine) {
     EXPECT_EQ(r.err.rfind("mathdiff: error: " + c.error, 0), 0u) << c.name << ": " << r.err;
     EXPECT_EQ(r.out, "") << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A record's key overrides the command line's default, false included.
+TEST(Batch, RecordKeysOverrideTheDefaults) {
+  const std::string ex = MATHDIFF_EXAMPLES;
+  const std::string a = ex + "/product-old.mml", b = ex + "/product-new.mml";
+  const std::string files = R"("source": ")" + a + R"(", "target": ")" + b + R"(")";
+  struct Case {
+    const char* name;
+    std::vector<std::string> defaults;
+    std::string keys;
+    std::vector<std::string> as;  // the single-pair command's options
+  };
+  const Case cases[] = {
+      {"normalise false", {"--normalise"}, R"("normalise": false)", {}},
+      {"grouping false under normalise", {"--normalise"}, R"("ignore_grouping": false)",
+       {"--ignore-invisible", "--ignore-style"}},
+      {"grouping after normalise, whatever the key order", {},
+       R"("ignore_grouping": false, "normalise": true)", {"--ignore-invisible", "--ignore-style"}},
+      {"invisible false", {"--ignore-invisible"}, R"("ignore_invisible": false)", {}},
+      {"nth as a default", {"--nth", "1"}, R"("ignore_style": true)", {"--nth", "1", "--ignore-style"}},
+      {"a record's attributes replace the defaults'", {"--keep-attributes", "mathcolor"},
+       R"("keep_attributes": "mathvariant")", {"--keep-attributes", "mathvariant"}},
+      {"read_as as a default", {"--read-as", "xml"}, R"("normalise": true)",
+       {"--read-as", "xml", "--normalise"}},
+  };
+  for (const Case& c : cases) {
+    run_result r = batch("{\"id\": 1, " + files + ", " + c.keys + "}\n", c.defaults);
+    std::vector<std::string> args = c.as;
+    args.insert(args.end(), {a, b});
+    EXPECT_EQ(r.out, single("1", args) + "\n") << c.name;
+  }
+}
+
+// A record of every formula of two documents: one record with the counts and the
+// --all --json alignment.
+TEST(Batch, AllRecordHoldsTheAlignment) {
+  const std::string old_doc = write("batch_test_old.xhtml",
+                                    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
+                                    "<math><mi>x</mi></math><math><mi>y</mi></math>"
+                                    "</body></html>");
+  const std::string new_doc = write("batch_test_new.xhtml",
+                                    "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>"
+                                    "<math><mi>y</mi></math><math><mi>z</mi></math>"
+                                    "</body></html>");
+  const std::string files =
+      R"("source": ")" + old_doc + R"(", "target": ")" + new_doc + R"(")";
+  run_result r = batch("{\"id\": 1, " + files + ", \"all\": true}\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string alignment = one_line(call({"--all", "--json", old_doc, new_doc}).out);
+  EXPECT_EQ(r.out, "{\"id\": 1, \"changed\": 0, \"moved\": 0, \"added\": 1, \"removed\": 1, "
+                   "\"unchanged\": 1, \"alignment\": " + alignment + "}\n");
+  struct Case {
+    const char* keys;
+    const char* error;
+  };
+  const Case bad[] = {
+      {R"("all": true, "nth": 2)", "and \\\"nth\\\" cannot be combined"},
+      {R"("all": "yes")", "\\\"all\\\" is true or false"},
+  };
+  for (const Case& c : bad) {
+    r = batch("{\"id\": 1, " + files + ", " + c.keys + "}\n");
+    EXPECT_NE(r.out.find(c.error), std::string::npos) << c.keys << ": " << r.out;
+  }
+  r = batch(R"({"id": 1, "tokens": "x @ . -1", "all": true})" "\n");
+  EXPECT_NE(r.out.find("needs two documents"), std::string::npos) << r.out;
+}
+
+// A NUL byte is an error record for its line; the lines after it are all answered.
+TEST(Batch, NulByteIsAnErrorRecord) {
+  std::string input = std::string(R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1"})") + '\0' +
+                      R"({"id": 2, "tokens": "x @ . y @ . 5 5 -1"})" "\n" +
+                      R"({"id": 3, "tokens": "x @ . y @ . 5 5 -1"})" "\n";
+  run_result r = batch(input);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, R"({"id": null, "error": "line 1 holds a NUL byte at column 42"})" "\n" +
+                       single("3", {}, "x @ . y @ . 5 5 -1") + "\n");
+}
+
+// A record naming a FIFO or a device is refused at once instead of blocking the batch.
+TEST(Batch, PipesAndDevicesAreRefused) {
+  const std::string fifo = (std::filesystem::temp_directory_path() / "batch_test_fifo2").string();
+  ::unlink(fifo.c_str());
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string ex = MATHDIFF_EXAMPLES, real = ex + "/superscript-old.mml";
+  std::string input;
+  for (const std::string& path : {fifo, std::string("/dev/zero"), std::string("/dev/null")})
+    input += R"({"id": 1, "source": ")" + path + R"(", "target": ")" + real + "\"}\n";
+  input += R"({"id": 2, "source": ")" + real + R"(", "target": ")" + real + "\"}\n";
+  auto done = std::async(std::launch::async, [&] { return batch(input, {"-j", "2"}); });
+  ASSERT_EQ(done.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+      << "a FIFO blocked the batch";
+  run_result r = done.get();
+  ::unlink(fifo.c_str());
+  std::istringstream lines(r.out);
+  std::string line;
+  for (int i = 0; i < 3 && std::getline(lines, line); ++i)
+    EXPECT_NE(line.find(": refused: "), std::string::npos) << line;  // /dev/null may be stdin
+  std::getline(lines, line);
+  EXPECT_EQ(line, single("2", {real, real}));
+}
+
+// -o never destroys an input: the batch's own input is refused, a record naming the
+// output is refused, and an error keeps FILE as it was.
+TEST(Batch, OutputFileIsWrittenWholeAndNeverAnInput) {
+  const std::string ex = MATHDIFF_EXAMPLES, real = ex + "/superscript-old.mml";
+  const std::string record = R"({"id": 1, "source": ")" + real + R"(", "target": ")" + real + "\"}\n";
+  const std::string pairs = write("batch_test_in.jsonl", record);
+  run_result r = call({"--batch", pairs, "-o", pairs});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("refused: the output is the batch's input"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(pairs), record);
+  // By another name, too (a hard link).
+  const std::string link = pairs + ".link";
+  ::unlink(link.c_str());
+  ASSERT_EQ(::link(pairs.c_str(), link.c_str()), 0);
+  EXPECT_EQ(call({"--batch", pairs, "-o", link}).status, 2);
+  EXPECT_EQ(slurp(pairs), record);
+  ::unlink(link.c_str());
+  // A record comparing the output file is refused; the others are written.
+  const std::string out = write("batch_test_out.mml", "<math><mi>x</mi></math>");
+  const std::string names_out = R"({"id": 2, "source": ")" + out + R"(", "target": ")" + real + "\"}\n";
+  const std::string two = write("batch_test_two.jsonl", names_out + record);
+  r = call({"--batch", two, "-o", out});
+  EXPECT_EQ(r.status, 1);
+  std::string written = slurp(out);
+  EXPECT_NE(written.find("{\"id\": 2, \"error\": \"" + out + ": refused: "), std::string::npos)
+      << written;
+  EXPECT_NE(written.find(single("1", {real, real})), std::string::npos) << written;
+  // An input that cannot be read to its end (a folder) leaves FILE as it was.
+  const std::string kept = write("batch_test_kept.jsonl", "what was there\n");
+  r = call({"--batch", std::filesystem::temp_directory_path().string(), "-o", kept});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(slurp(kept), "what was there\n");
+  // No temporary file is left beside it.
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+    EXPECT_EQ(e.path().filename().string().find(".batch_test_kept.jsonl.mathdiff-"),
+              std::string::npos);
+}
+
+// A record's input limit is that of the whole budget, whatever -j: a file larger than a
+// share compares at every -j.
+TEST(Batch, TooLargeForAShareIsRetriedWithTheWholeBudget) {
+  std::string big = "<math><mrow>";
+  while (big.size() < 20000) big += "<mi>x</mi><mo>+</mo>";
+  big += "<mi>y</mi></mrow></math>";
+  const std::string file = write("batch_test_big.mml", big);
+  std::string input;
+  for (int i = 0; i < 8; ++i)
+    input += "{\"id\": " + std::to_string(i) + R"(, "source": ")" + file + R"(", "target": ")" +
+             file + "\"}\n";
+  run_result one = batch(input, {"-j", "1", "--max-memory", "1M"});
+  EXPECT_EQ(one.status, 0) << one.out.substr(0, 300);
+  for (const char* jobs : {"2", "4", "0"})
+    EXPECT_EQ(batch(input, {"-j", jobs, "--max-memory", "1M"}).out, one.out) << jobs;
+}
+
+}  // namespace
+
+namespace {
+
+// -o's file: replaced whole only on commit, through a link to the file it names, with
+// its permissions; a device is written in place.
+TEST(OutputFile, ReplacedWholeOnlyOnCommit) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "output_file_test";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string target = (dir / "report.txt").string(), link = (dir / "link.txt").string();
+  std::ofstream(target) << "old\n";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink("report.txt", link);
+  {
+    output_file f(link);
+    ASSERT_GE(f.fd(), 0) << f.error();
+    ASSERT_TRUE(f.write("new\n"));
+    EXPECT_EQ(slurp(target), "old\n");  // not yet
+  }  // no commit: the file stays as it was, and no temporary is left
+  EXPECT_EQ(slurp(target), "old\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2);
+  {
+    output_file f(link);
+    ASSERT_TRUE(f.write("new\n"));
+    ASSERT_TRUE(f.commit()) << f.error();
+  }
+  EXPECT_EQ(slurp(target), "new\n");
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  {
+    output_file f("/dev/null");
+    ASSERT_TRUE(f.write("gone\n"));
+    EXPECT_TRUE(f.commit()) << f.error();
+  }
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  output_file nowhere((dir / "no" / "such" / "dir.txt").string());
+  EXPECT_LT(nowhere.fd(), 0);
+  EXPECT_NE(nowhere.error().find("No such file or directory"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace

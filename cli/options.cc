@@ -16,15 +16,6 @@ std::optional<std::size_t> number(const std::string& s) {
   return std::stoul(s);
 }
 
-void set_read(settings& s, compare::reading r, const char* name, std::string& problem) {
-  if (!s.read_flag.empty() && s.req.read != r) {
-    problem = s.read_flag + " and " + name + " cannot be combined";
-    return;
-  }
-  s.req.read = r;
-  s.read_flag = name;
-}
-
 void set_color(settings& s, const std::string& v, std::string& problem) {
   if (v.empty() || v == "always") s.color = when::always;
   else if (v == "never") s.color = when::never;
@@ -77,16 +68,17 @@ std::vector<option_row> make_table() {
      "read JSON Lines from FILE or standard input, each an object with an \"id\" and\n"
      "\"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\" or\n"
      "\"source_latex\"/\"target_latex\" texts, or \"tokens\", and any of the comparison\n"
-     "options by their keys (\"ignore_grouping\": true); write per line the --json\n"
+     "options by their keys (\"ignore_grouping\": true, overriding the command line's,\n"
+     "false included; \"all\": true for every formula); write per line the --json\n"
      "object with \"id\", or \"id\" and \"error\"; exit status 1 when any pair failed",
      [](S& s, const P&, P&) { s.batch = true; }},
     {"--jobs", "-j", "N", false, any_mode,
  "",
      "threads: pairs compared at once with --batch, else for one large comparison\n"
-     "(default: one per core)",
+     "(default and 0: one per core; never more than the cores)",
      [](S& s, const P& v, P& problem) {
        std::optional<std::size_t> n = number(v);
-       if (!n || *n == 0 || *n > 4096) problem = "-j needs a number of threads from 1 to 4096";
+       if (!n || *n > 4096) problem = "-j needs a number of threads from 0 (one per core) to 4096";
        else s.jobs = static_cast<unsigned>(*n);
      }},
     {"--max-memory", nullptr, "SIZE", false, any_mode,
@@ -101,23 +93,17 @@ std::vector<option_row> make_table() {
     {"--html-input", nullptr, nullptr, false, pair_mode | all_mode,
  "",
      "--read-as html: read both files as HTML pages",
-     [](S& s, const P&, P& problem) {
-       set_read(s, compare::reading::html, "--html-input", problem);
-     }},
+     nullptr, nullptr, "html"},
     {"--xml-input", nullptr, nullptr, false, pair_mode | all_mode,
  "",
      "--read-as xml: read both files as XML",
-     [](S& s, const P&, P& problem) {
-       set_read(s, compare::reading::xml, "--xml-input", problem);
-     }},
+     nullptr, nullptr, "xml"},
     {"--latex", nullptr, nullptr, false, pair_mode | all_mode,
  "",
      "--read-as latex: SOURCE and TARGET are LaTeX documents (their formulas, with\n"
      "their own macros and \\input files) or, without math in them, formulas;\n"
      "converted by KaTeX",
-     [](S& s, const P&, P& problem) {
-       set_read(s, compare::reading::latex, "--latex", problem);
-     }},
+     nullptr, nullptr, "latex"},
     {"-e", nullptr, nullptr, false, pair_mode,
  "--all --nth --tokens",
      "with --latex: SOURCE and TARGET are the formulas themselves",
@@ -142,20 +128,18 @@ std::vector<option_row> make_table() {
  "", "show the version",
      [](S& s, const P&, P&) { s.version = true; }},
   };
+  // The short forms of --read-as: rows of that option with their value.
+  const compare::option* read_as = compare::find_option("read_as");
+  for (option_row& r : t)
+    if (r.value) r.comparison = read_as, r.modes = read_as->where;
   // The comparison's own options, after --max-memory.
   static std::deque<std::string> names;
   auto at = std::find_if(t.begin(), t.end(),
                          [](const option_row& r) { return std::string(r.name) == "--max-memory"; });
   std::size_t k = static_cast<std::size_t>(at - t.begin()) + 1;
   for (const compare::option& o : compare::options()) {
-    std::string key = o.key;
-    unsigned modes = key == "nth" ? pair_mode
-                     : key == "read_as" || key == "keep_attributes"
-                         ? pair_mode | all_mode | batch_mode
-                         : any_mode;
-    const char* conflicts = key == "nth" ? "--all --tokens" : "";
     names.push_back(compare::flag_of(o.key));
-    option_row r{names.back().c_str(), nullptr, o.arg, false, modes, conflicts, o.help,
+    option_row r{names.back().c_str(), nullptr, o.arg, false, o.where, o.not_with, o.help,
                  nullptr, &o};
     t.insert(t.begin() + static_cast<std::ptrdiff_t>(k++), r);
   }
@@ -281,8 +265,16 @@ std::optional<settings> parse_options(const std::vector<std::string>& args, std:
     s.given.push_back(r->name);
     s.spelled = name;
     if (r->comparison) {
-      r->comparison->set(s.req, value, problem);
-      std::string key = r->comparison->key;  // "nth needs ..." -> "--nth needs ..."
+      const compare::option& o = *r->comparison;
+      if (r->value) value = r->value;
+      // An option given again with another value, by any of its names, is a conflict.
+      auto [said, fresh] = s.said.try_emplace(o.key, r->name, value);
+      if (!fresh && !o.list && said->second.second != value) {
+        problem = said->second.first + " and " + r->name + " cannot be combined";
+        break;
+      }
+      o.set(s.req, value, problem);
+      std::string key = o.key;  // "nth needs ..." -> "--nth needs ..."
       if (problem.rfind(key, 0) == 0) problem = r->name + problem.substr(key.size());
     } else {
       r->set(s, value, problem);
@@ -322,4 +314,29 @@ std::string options_help() {
     out += line + "\n";
   }
   return out;
+}
+
+std::optional<std::size_t> parse_comparison_options(const std::vector<std::string>& args,
+                                                    compare::request& r, std::string& problem) {
+  std::size_t taken = 0;
+  for (; taken < args.size(); ++taken) {
+    const std::string& a = args[taken];
+    std::string name = a.substr(0, a.find('='));
+    const option_row* row = a.rfind("--", 0) == 0 ? find_row(name) : nullptr;
+    if (!row || !row->comparison) break;
+    if (row->arg && a.find('=') == std::string::npos) ++taken;  // "--nth 2"
+    if (taken >= args.size()) break;
+  }
+  taken = std::min(taken, args.size());
+  std::vector<std::string> front(args.begin(), args.begin() + static_cast<std::ptrdiff_t>(taken));
+  front.insert(front.end(), {"source", "target"});  // as a pair of files takes them
+  std::optional<settings> s = parse_options(front, problem);
+  if (!s) return std::nullopt;
+  s->req.source = r.source;
+  s->req.target = r.target;
+  s->req.standard_input = r.standard_input;
+  s->req.memory = r.memory;
+  s->req.threads = r.threads;
+  r = std::move(s->req);
+  return taken;
 }

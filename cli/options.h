@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,13 +13,13 @@
 #include "compare/options.h"
 #include "compare/request.h"
 
-/// The modes of the command line.
+/// The modes of the command line: where a comparison option applies.
 enum mode : unsigned {
-  token_mode = 1,  // token lists on standard input
-  pair_mode = 2,   // SOURCE TARGET: one formula of each
-  all_mode = 4,    // --all OLD NEW
-  batch_mode = 8,  // --batch
-  any_mode = 15,
+  token_mode = compare::to_tokens,  // token lists on standard input
+  pair_mode = compare::to_pair,     // SOURCE TARGET: one formula of each
+  all_mode = compare::to_documents, // --all OLD NEW
+  batch_mode = compare::to_batch,   // --batch
+  any_mode = compare::to_every,
 };
 
 /// When the text report is coloured.
@@ -30,7 +31,7 @@ struct settings {
   when color = when::auto_;
   std::string output;  // -o FILE; "" for standard output
   bool all = false, batch = false;
-  unsigned jobs = 0;  // 0: one per core
+  unsigned jobs = 0;  // 0: one per core (also -j 0)
   std::optional<std::size_t> max_memory;
   bool expressions = false;  // -e: the formulas themselves
   /// What the comparison options said: how the sides are read, what is taken out of
@@ -41,7 +42,8 @@ struct settings {
   std::vector<std::string> files;
   std::vector<std::string> given;  // the table names of the options given
   std::string spelled;             // the last option as it was spelt
-  std::string read_flag;           // the option that said how to read the input
+  /// Per comparison option given: the name it was given by and its value.
+  std::map<std::string, std::pair<std::string, std::string>> said;
 };
 
 struct option_row {
@@ -57,7 +59,10 @@ struct option_row {
   /// For an option of the comparison: the comparison option it is, whose key names it
   /// in a batch record, the library and the Python module.
   const compare::option* comparison = nullptr;
+  /// For a short form of a comparison option (--latex): the value it stands for.
+  const char* value = nullptr;
 };
+
 
 /// Every option, in the order --help lists them.
 const std::vector<option_row>& option_table();
@@ -68,3 +73,10 @@ std::optional<settings> parse_options(const std::vector<std::string>& args, std:
 
 /// The option list of --help, from the table.
 std::string options_help();
+
+/// The comparison options at the front of args (as a git driver's command line in
+/// git's config gives them: "--normalise", "--read-as=latex", "--nth 2"), parsed as
+/// the command line parses them, with the same conflicts; returns the number of
+/// arguments they took (the rest start there), or nothing with problem set.
+std::optional<std::size_t> parse_comparison_options(const std::vector<std::string>& args,
+                                                    compare::request& r, std::string& problem);

@@ -93,6 +93,17 @@ TEST(OptionTable, Spellings) {
       {{"--read-as", "html", "a", "b"}, ""},
       {{"--read-as=pdf", "a", "b"}, "--read-as is detect, xml, html or latex, not \"pdf\""},
       {{"--html-input", "--latex", "a", "b"}, "--html-input and --latex cannot be combined"},
+      // --read-as and its short forms are one option: another value is a conflict.
+      {{"--read-as", "html", "--xml-input", "a", "b"}, "--read-as and --xml-input cannot be combined"},
+      {{"--latex", "--read-as=xml", "a", "b"}, "--latex and --read-as cannot be combined"},
+      {{"--xml-input", "--read-as=xml", "a", "b"}, ""},
+      {{"--nth=2", "--nth=3", "a", "b"}, "--nth and --nth cannot be combined"},
+      {{"--keep-attributes=a", "--keep-attributes=b", "a", "b"}, ""},
+      {{"-j0", "a", "b"}, ""},
+      {{"--batch", "-j", "0"}, ""},
+      {{"--batch", "--nth", "2"}, ""},
+      {{"--batch", "--latex"}, ""},
+      {{"--nth=0", "a", "b"}, "--nth needs N or N,M (formula numbers from 1)"},
       {{"--json=1", "a", "b"}, "--json takes no value"},
       {{"--json", "--html", "a", "b"}, "--json and --html cannot be combined"},
       {{"--tokens", "--exit-code", "a", "b"}, "--tokens and --exit-code cannot be combined"},
@@ -156,6 +167,27 @@ TEST(Output, ColorAndFile) {
   r = call({"-o", "/nonexistent/dir/out.txt", a, b});
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.err, "mathdiff: error: /nonexistent/dir/out.txt: No such file or directory\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The git modes' comparison options: those at the front, parsed as the command line
+// parses them; the rest left for the mode.
+TEST(OptionTable, ComparisonOptionsAtTheFront) {
+  compare::request r;
+  std::string problem;
+  std::optional<std::size_t> n = parse_comparison_options(
+      {"--normalise", "--nth", "2", "--read-as=xml", "path", "old"}, r, problem);
+  ASSERT_TRUE(n) << problem;
+  EXPECT_EQ(*n, 4u);
+  EXPECT_TRUE(r.convert.normal.grouping && r.convert.normal.style);
+  EXPECT_EQ(r.scope.n, 2u);
+  EXPECT_EQ(r.read, compare::reading::xml);
+  EXPECT_EQ(parse_comparison_options({"path"}, r, problem), std::optional<std::size_t>(0));
+  EXPECT_FALSE(parse_comparison_options({"--latex", "--read-as=xml", "p"}, r, problem));
+  EXPECT_EQ(problem, "--latex and --read-as cannot be combined");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -14,7 +15,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "cli/atomic_output.h"
+#include "cli/output_file.h"
 #include "cli/batch.h"
 #include "cli/browse.h"
 #include "cli/driver.h"
@@ -85,7 +86,7 @@ compare::side side_of(const settings& s, std::size_t k) {
   return d;
 }
 
-unsigned threads(const settings& s) { return s.jobs ? s.jobs : default_jobs(); }
+unsigned threads(const settings& s) { return s.jobs ? std::min(s.jobs, default_jobs()) : default_jobs(); }
 
 // The request the options make, for files or (without them) token input.
 compare::request request_of(const settings& s, const environment& env, std::size_t budget) {
@@ -204,7 +205,7 @@ folder_section folder_document(const settings& s, const environment& env, std::s
   }
   notes.insert(notes.end(), got.notes.begin(), got.notes.end());
   out.differ = !d.in_old || !d.in_new || got.changed + got.moved + got.added + got.removed != 0;
-  out.json.add("formulas", documents_json(got));
+  out.json.add("formulas", json_alignment(got));
   if (!out.differ) return out;
   std::string head = !d.in_old ? "Added document " : !d.in_new ? "Removed document " : "Document ";
   out.text = head + d.path + "\n" + documents_report(got, colored(s, env));
@@ -293,52 +294,13 @@ int comparison(const settings& s, const environment& env, std::ostream& out, std
 
 int batch(const settings& s, const environment& env, std::ostream& out, std::ostream& err) {
   batch_options b;
-  b.jobs = threads(s);
+  b.jobs = s.jobs;
   // The pairs compared at once share one budget, each taking what it needs.
   b.memory = s.max_memory ? *s.max_memory : env.memory;
   b.progress = &err == &std::cerr && isatty(STDERR_FILENO);
   b.defaults = s.req;
-  std::string path = s.files.empty() ? "-" : s.files[0];
-  int fd = -1;
-  read_fn source = env.in;
-  if (path != "-") {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      write_error(err, file_name(path) + ": " + std::strerror(errno));
-      return exit_error;
-    }
-    source = fd_reader(fd);
-    b.input_fd = fd;
-    if (b.progress) b.expected = count_lines(path);
-  }
-  byte_stream in(source);
-  std::ofstream file;
-  std::ostream* to = &out;
-  if (!s.output.empty()) {
-    file.open(s.output, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      write_error(err, file_name(s.output) + ": " + std::strerror(errno));
-      return exit_error;
-    }
-    to = &file;
-  }
-  std::size_t failed = run_batch(in, *to, err, b);
-  if (fd >= 0) close(fd);
-  if (!in.error().empty()) {
-    write_error(err, file_name(path) + ": " + in.error());
-    return exit_error;
-  }
-  to->flush();
-  if (!*to) {
-    if (reader_gone()) return exit_error;
-    write_error(err, "cannot write the results");
-    return exit_error;
-  }
-  if (failed) {
-    err << "mathdiff: " << failed << (failed == 1 ? " pair" : " pairs") << " failed\n";
-    return 1;
-  }
-  return exit_ok;
+  b.output = s.output;
+  return batch_command(s.files.empty() ? "-" : s.files[0], b, env.in, out, err, b.progress);
 }
 
 // The --html --all page of two files: every formula of both. git difftool names a side

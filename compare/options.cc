@@ -63,28 +63,34 @@ void set_read_as(request& r, const std::string& v, std::string& problem) {
   problem = "read_as is detect, xml, html or latex, not \"" + v.substr(0, 40) + "\"";
 }
 
+bool on(const std::string& v) { return v != "false"; }
+
 const std::vector<option>& table() {
   static const std::vector<option> t = {
     {"nth", "N[,M]", "compare formula N of SOURCE with formula M (default N) of TARGET, from 1",
-     set_nth},
+     to_pair | to_batch, "--all --tokens", false, set_nth},
     {"read_as", "KIND",
      "read both sides as KIND: detect (the default: .html and .htm files and HTML\n"
      "pages as HTML, others as XML), xml, html or latex",
-     set_read_as},
+     to_pair | to_documents | to_batch, "", false, set_read_as},
+    {"normalise", nullptr, "all three ignore options (also spelt normalize)", to_every, "", false,
+     [](request& r, const std::string& v, std::string&) {
+       r.convert.normal.grouping = r.convert.normal.invisible = r.convert.normal.style = on(v);
+     }},
     {"ignore_grouping", nullptr,
      "an mrow of one child is that child; an mrow inside a row (mrow, math, msqrt,\n"
      "mstyle, mtd, ...) is spliced into it",
-     [](request& r, const std::string&, std::string&) { r.convert.normal.grouping = true; }},
+     to_every, "", false,
+     [](request& r, const std::string& v, std::string&) { r.convert.normal.grouping = on(v); }},
     {"ignore_invisible", nullptr, "drop invisible operators (U+2061 to U+2064) and mspace",
-     [](request& r, const std::string&, std::string&) { r.convert.normal.invisible = true; }},
-    {"ignore_style", nullptr, "replace mstyle, mpadded and mphantom by their children",
-     [](request& r, const std::string&, std::string&) { r.convert.normal.style = true; }},
-    {"normalise", nullptr, "all three ignore options (also spelt normalize)",
-     [](request& r, const std::string&, std::string&) {
-       r.convert.normal.grouping = r.convert.normal.invisible = r.convert.normal.style = true;
-     }},
+     to_every, "", false,
+     [](request& r, const std::string& v, std::string&) { r.convert.normal.invisible = on(v); }},
+    {"ignore_style", nullptr, "replace mstyle, mpadded and mphantom by their children", to_every,
+     "", false,
+     [](request& r, const std::string& v, std::string&) { r.convert.normal.style = on(v); }},
     {"keep_attributes", "NAME[,NAME...]",
-     "compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]", set_keep},
+     "compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]",
+     to_pair | to_documents | to_batch, "", true, set_keep},
   };
   return t;
 }

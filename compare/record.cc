@@ -97,7 +97,7 @@ class fields_of : public nlohmann::json_sax<json> {
       has_id = has_id || k == "id";
       wanted_ = false;
       for (const char* f : side_keys) wanted_ = wanted_ || k == f;
-      wanted_ = wanted_ || find_option(k);
+      wanted_ = wanted_ || k == "all" || find_option(k);
       if (!wanted_ && k != "id" && unknown.empty()) unknown = cut(k, 40);
       key_ = std::move(k);
     }
@@ -198,26 +198,47 @@ void fill(record& out, const json& j, const request& defaults) {
   const std::string* f[7] = {};
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
-    bool side = false;
     for (int i = 0; i < 7; ++i) {
       if (key != side_keys[i]) continue;
-      side = true;
       if (!it->is_string()) {
         out.error = "\"" + key + "\" is not a string";
         return;
       }
       f[i] = it->get_ptr<const std::string*>();
     }
-    if (side) continue;
-    const option* o = find_option(key);
+  }
+  // The options in the table's order, whatever the line's: a shorthand first, so that
+  // the keys it stands for override it; false undoes what the defaults said.
+  for (const option& o : options()) {
+    auto it = j.find(o.key);
+    if (it == j.end()) continue;
     std::string value;
-    if (!option_text(*o, *it, value)) {
-      out.error = "\"" + key + "\" is " + (o->arg ? "a string" : "true or false");
+    if (!option_text(o, *it, value)) {
+      out.error = "\"" + std::string(o.key) + "\" is " + (o.arg ? "a string" : "true or false");
       return;
     }
-    if (value == "false" && !o->arg) continue;
-    o->set(r, value, out.error);
+    if (o.list) r.convert.keep_attributes.clear();  // the record's list replaces the defaults'
+    o.set(r, value, out.error);
     if (!out.error.empty()) return;
+  }
+  if (auto all = j.find("all"); all != j.end()) {
+    if (!all->is_boolean()) {
+      out.error = "\"all\" is true or false";
+      return;
+    }
+    if (all->get<bool>()) {
+      if (j.contains("nth")) {
+        out.error = "\"all\" and \"nth\" cannot be combined";
+        return;
+      }
+      if (f[6]) {
+        out.error = "\"all\" needs two documents, not \"tokens\"";
+        return;
+      }
+      r.scope = {scope::what::all, 1, 1};
+    } else if (r.scope.kind == scope::what::all) {
+      r.scope = {};
+    }
   }
   int forms = (f[0] || f[1]) + (f[2] || f[3]) + (f[4] || f[5]) + (f[6] != nullptr);
   if (forms != 1 || !f[0] != !f[1] || !f[2] != !f[3] || !f[4] != !f[5]) {
@@ -246,6 +267,11 @@ void fill(record& out, const json& j, const request& defaults) {
 record read_record(const std::string& line, std::size_t number, const request& defaults) {
   record out;
   const std::string where = "line " + std::to_string(number);
+  // JSON text holds no NUL byte; a parser would take it for the end of the line.
+  if (std::size_t nul = line.find('\0'); nul != std::string::npos) {
+    out.error = where + " holds a NUL byte at column " + std::to_string(nul + 1);
+    return out;
+  }
   fields_of f;
   if (!json::sax_parse(line, &f)) {
     out.error = where + " is not JSON: " + f.error;

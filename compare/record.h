@@ -6,8 +6,11 @@
 //   "source_latex" and "target_latex": two LaTeX formulas;
 //   "tokens": the three token lists in one text, as on standard input;
 // and any comparison option by its key ("ignore_grouping": true, "nth": "2,3",
-// "keep_attributes": "mathcolor" or ["mathcolor"], "read_as": "html"). Any other key
-// is an error.
+// "keep_attributes": "mathcolor" or ["mathcolor"], "read_as": "html"); a key's value
+// overrides the defaults, false included ("normalise": false undoes --normalise).
+// "all": true compares every formula of two documents ("source" and "target", or two
+// texts), answered by one record holding the alignment. Any other key is an error, and
+// so is a NUL byte anywhere in the line.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 // of them, which formulas, and within what memory.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -80,6 +81,8 @@ struct request {
   read_fn standard_input;
   /// Called now and then while a long comparison fills its table.
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+  /// When set and it turns true, a comparison under way stops with an error.
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 /// The reading that a forced syntax stands for.

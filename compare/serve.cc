@@ -231,6 +231,7 @@ std::optional<anchored> run_engine(const formula& s, const formula& d, const req
   limits lim;
   lim.memory = r.memory == 0 ? 0 : r.memory > held ? r.memory - held : 1;
   lim.progress = r.progress;
+  lim.cancel = r.cancel;
   lim.threads = r.threads;
   const mathml::expression& e = s.expr;
   std::int32_t lo = e.lines.empty() ? e.math_line : 0;
@@ -362,6 +363,8 @@ result serve(const request& r) {
   } catch (const std::bad_alloc&) {
     out.error = "out of memory";
     out.out_of_memory = true;
+  } catch (const cancelled&) {
+    out.error = "interrupted";
   } catch (const std::exception& e) {
     // A std::length_error is a fault in the program, not a lack of memory.
     out.error = std::string("internal error: ") + e.what();

@@ -58,6 +58,7 @@
 // byte; the differential test and fuzz target check that.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -69,13 +70,18 @@
 /// fill a table of threaded_from cells or more (0 or 1: the calling thread alone); the
 /// result is the same for every number. progress: called now and then on the calling
 /// thread while the table fills, with the cells filled and their total; it must not
-/// throw.
+/// throw. cancel: when set and it turns true, the fill stops soon and solve throws
+/// cancelled.
 struct limits {
   std::size_t memory = 0;
   unsigned threads = 1;
   std::size_t threaded_from = std::size_t{1} << 22;
   std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+  const std::atomic<bool>* cancel = nullptr;
 };
+
+/// Thrown when limits::cancel turned true before the comparison was done.
+struct cancelled {};
 
 /// Thrown before any large allocation that would take a comparison past the memory
 /// limit: needed and limit in bytes. (Byte cells are tried first; when too many counts

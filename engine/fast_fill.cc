@@ -135,6 +135,8 @@ class filler {
             for (std::uint32_t seen; (seen = passed[b - 1].load(std::memory_order_acquire)) <= j;)
               passed[b - 1].wait(seen, std::memory_order_acquire);
           // After a failure the tiles are only passed, so that no thread waits forever.
+          if (lim.cancel && lim.cancel->load(std::memory_order_relaxed))
+            failed.store(true, std::memory_order_relaxed);
           if (!failed.load(std::memory_order_relaxed)) {
             const std::uint32_t q0 = j * static_cast<std::uint32_t>(tile_cols),
                                 q1 = static_cast<std::uint32_t>(std::min(cols_, q0 + tile_cols));

@@ -60,7 +60,10 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
   // The table lives only until the winners are walked.
   auto fill_and_walk = [&](fast::width cells) {
     fast::table t = fast::make_table(f, r, cells);
-    if (!fast::fill(r, t, lim.threads, lim)) return false;
+    if (!fast::fill(r, t, lim.threads, lim)) {
+      if (lim.cancel && lim.cancel->load()) throw cancelled{};
+      return false;
+    }
     w.emplace(r, t, top_s, r.d_col[top_d]);
     return true;
   };

@@ -1,8 +1,8 @@
 // Fuzz target over batch mode: any bytes as JSON Lines give one record per non-blank
 // line, each a JSON object with the line's "id" (or null) and either the result or an
 // "error"; a line that is a JSON object with an "id" gets that id back, one that is
-// not JSON (a number out of range included) an error with id null; the records are
-// the same on one thread and on three. Pairs of files are left out, but for paths
+// not JSON (a number out of range, a NUL byte included) an error with id null; the
+// records are the same on one thread and on three. Pairs of files are left out, but for paths
 // that name standard input (refused) or nothing.
 #include <cstdint>
 #include <cstdlib>
@@ -44,7 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream input(text);
     for (std::string line; std::getline(input, line);) {
       if (line.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-      nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+      // A NUL byte makes the line an error record (a parser may stop at it).
+      nlohmann::json j = line.find('\0') != std::string::npos
+                             ? nlohmann::json(nlohmann::json::value_t::discarded)
+                             : nlohmann::json::parse(line, nullptr, false);
       if (j.is_object())
         for (const char* side : {"source", "target"})
           if (j.contains(side) && !harmless(j[side])) return 0;

@@ -2,6 +2,8 @@
 #include "mathdiff/mathdiff.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <new>
 
@@ -9,6 +11,7 @@
 #include "compare/options.h"
 #include "compare/record.h"
 #include "compare/serve.h"
+#include "compare/serve_many.h"
 #include "view/result_pages.h"
 #include "view/json_report.h"
 #include "view/record.h"
@@ -31,32 +34,127 @@ void prepare() {
   std::call_once(once, compare::prepare_threads);
 }
 
-compare::request request_of(const options& o) {
+const char* const read_as_names[] = {"detect", "xml", "html", "latex"};
+
+// Each field of options as the text of its option, and back.
+struct field {
+  const char* key;
+  std::string (*text)(const options& o);  // "" when it is the default
+  void (*set)(options& o, const compare::request& r, bool on);
+};
+
+std::string flag(bool b) { return b ? "true" : ""; }
+
+const std::vector<field>& fields() {
+  static const std::vector<field> f = {
+    {"nth",
+     [](const options& o) {
+       if (!o.nth && !o.nth_target) return std::string();
+       std::size_t n = o.nth.value_or(1);
+       return std::to_string(n) + "," + std::to_string(o.nth_target.value_or(n));
+     },
+     [](options& o, const compare::request& r, bool) {
+       o.nth = r.scope.n;
+       o.nth_target = r.scope.m;
+     }},
+    {"read_as",
+     [](const options& o) {
+       return o.read_as == read_as::detect
+                  ? std::string()
+                  : std::string(read_as_names[static_cast<int>(o.read_as)]);
+     },
+     [](options& o, const compare::request& r, bool) {
+       o.read_as = static_cast<read_as>(r.read);
+     }},
+    {"normalise", [](const options& o) { return flag(o.normalise); },
+     [](options& o, const compare::request&, bool on) {
+       o.normalise = o.ignore_grouping = o.ignore_invisible = o.ignore_style = on;
+     }},
+    {"ignore_grouping", [](const options& o) { return flag(o.ignore_grouping); },
+     [](options& o, const compare::request&, bool on) {
+       o.ignore_grouping = on;
+       o.normalise = o.normalise && on;  // no longer all three
+     }},
+    {"ignore_invisible", [](const options& o) { return flag(o.ignore_invisible); },
+     [](options& o, const compare::request&, bool on) {
+       o.ignore_invisible = on;
+       o.normalise = o.normalise && on;  // no longer all three
+     }},
+    {"ignore_style", [](const options& o) { return flag(o.ignore_style); },
+     [](options& o, const compare::request&, bool on) {
+       o.ignore_style = on;
+       o.normalise = o.normalise && on;  // no longer all three
+     }},
+    {"keep_attributes",
+     [](const options& o) {
+       std::string list;
+       for (const std::string& a : o.keep_attributes) list += (list.empty() ? "" : ",") + a;
+       return list;
+     },
+     [](options& o, const compare::request& r, bool) {
+       for (const std::string& a : r.convert.keep_attributes) o.keep_attributes.push_back(a);
+     }},
+  };
+  return f;
+}
+
+const field* field_of(const std::string& key) {
+  for (const field& f : fields())
+    if (key == f.key) return &f;
+  return nullptr;
+}
+
+// The request o stands for, its options set as the program sets them; problem says
+// why it cannot be made.
+compare::request request_of(const options& o, std::string& problem) {
   compare::request r;
   r.memory = o.max_memory == default_memory ? memory_limit() : o.max_memory;
-  r.threads = o.jobs;
-  r.read = static_cast<compare::reading>(o.read);
-  r.convert.normal.grouping = o.ignore_grouping || o.normalise;
-  r.convert.normal.invisible = o.ignore_invisible || o.normalise;
-  r.convert.normal.style = o.ignore_style || o.normalise;
-  r.convert.keep_attributes = o.keep_attributes;
-  if (o.nth || o.nth_target)
-    r.scope = {compare::scope::what::nth, o.nth ? o.nth : 1,
-               o.nth_target ? o.nth_target : (o.nth ? o.nth : 1)};
+  r.threads = compare::batch_threads(o.jobs);
+  for (const auto& [key, text] : option_texts(o)) {
+    compare::find_option(key)->set(r, text, problem);
+    if (!problem.empty()) break;
+  }
   return r;
 }
 
-// Attribute names are checked as the program checks them.
-std::string check(const options& o) {
-  std::string problem;
-  if (!o.keep_attributes.empty()) {
-    std::string list;
-    for (const std::string& a : o.keep_attributes) list += (list.empty() ? "" : ",") + a;
-    compare::request ignored;
-    compare::find_option("keep_attributes")->set(ignored, list, problem);
-  }
-  return problem;
+error_kind kind_of(const compare::result& got, bool interrupted) {
+  if (got) return error_kind::none;
+  if (interrupted) return error_kind::interrupted;
+  return got.out_of_memory ? error_kind::memory : error_kind::input;
 }
+
+error_kind kind_of(compare::failure f) {
+  switch (f) {
+    case compare::failure::none: return error_kind::none;
+    case compare::failure::input: return error_kind::input;
+    case compare::failure::memory: return error_kind::memory;
+    case compare::failure::refused: return error_kind::refused;
+    case compare::failure::interrupted: return error_kind::interrupted;
+  }
+  return error_kind::input;
+}
+
+// Asks o.interrupted now and then while a request's table fills, and stops it when it
+// says so.
+struct interruption {
+  std::atomic<bool> stop{false};
+  std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+  void watch(compare::request& r, const options& o) {
+    if (!o.interrupted) return;
+    r.cancel = &stop;
+    r.progress = [this, &o](std::uint64_t, std::uint64_t) {
+      auto now = std::chrono::steady_clock::now();
+      if (stop || now - last < std::chrono::milliseconds(50)) return;
+      last = now;
+      try {
+        if (o.interrupted()) stop = true;
+      } catch (...) {
+        stop = true;
+      }
+    };
+  }
+};
 
 node node_of(std::int32_t token, const compare::formula& f, const tree_shape& shape) {
   node n;
@@ -123,24 +221,39 @@ result from_pair(const compare::pair& p) {
   return r;
 }
 
-result pair_result(compare::request r, std::string source_title, std::string target_title) {
+// The library's result of a served pair.
+result pair_of(compare::result got, error_kind kind, std::string source_title,
+               std::string target_title) {
+  result out;
+  if (!got) {
+    out.error = std::move(got.error);
+    out.kind = kind == error_kind::none ? error_kind::input : kind;
+    return out;
+  }
+  auto d = std::make_shared<detail>();
+  d->got = std::move(got);
+  out = from_pair(*d->got.pair);
+  out.notes = d->got.notes;
+  d->source_title = std::move(source_title);
+  d->target_title = std::move(target_title);
+  out.state = std::move(d);
+  return out;
+}
+
+result pair_result(compare::request r, const options& o, std::string source_title,
+                   std::string target_title) {
   prepare();
   result out;
   try {
-    auto d = std::make_shared<detail>();
-    d->got = compare::serve(r);
-    if (!d->got) {
-      out.error = d->got.error;
-      return out;
-    }
-    out = from_pair(*d->got.pair);
-    out.notes = d->got.notes;
-    d->source_title = std::move(source_title);
-    d->target_title = std::move(target_title);
-    out.state = std::move(d);
+    interruption watch;
+    watch.watch(r, o);
+    compare::result got = compare::serve(r);
+    error_kind kind = kind_of(got, watch.stop);
+    out = pair_of(std::move(got), kind, std::move(source_title), std::move(target_title));
   } catch (const std::bad_alloc&) {
     out = result{};
     out.error = "out of memory";
+    out.kind = error_kind::memory;
   }
   return out;
 }
@@ -148,6 +261,7 @@ result pair_result(compare::request r, std::string source_title, std::string tar
 result refused(std::string error) {
   result r;
   r.error = std::move(error);
+  r.kind = error_kind::input;
   return r;
 }
 
@@ -155,15 +269,19 @@ documents documents_result(const options& o, compare::side source, compare::side
                            std::string source_title, std::string target_title) {
   prepare();
   documents out;
-  if (std::string problem = check(o); !problem.empty()) {
+  std::string problem;
+  compare::request r = request_of(o, problem);
+  if (!problem.empty()) {
     out.error = problem;
+    out.kind = error_kind::input;
     return out;
   }
-  compare::request r = request_of(o);
   r.source = std::move(source);
   r.target = std::move(target);
   r.scope.kind = compare::scope::what::all;
   try {
+    interruption watch;
+    watch.watch(r, o);
     auto d = std::make_shared<detail>();
     d->got = compare::serve(r);
     d->source_title = std::move(source_title);
@@ -171,6 +289,7 @@ documents documents_result(const options& o, compare::side source, compare::side
     const compare::result& g = d->got;
     if (!g) {
       out.error = g.error;
+      out.kind = kind_of(g, watch.stop);
       return out;
     }
     for (const compare::aligned& a : g.alignment) {
@@ -194,6 +313,7 @@ documents documents_result(const options& o, compare::side source, compare::side
   } catch (const std::bad_alloc&) {
     out = documents{};
     out.error = "out of memory";
+    out.kind = error_kind::memory;
   }
   return out;
 }
@@ -238,29 +358,59 @@ std::string documents::html_fragment() const {
                : "";
 }
 
+std::string set_option(options& o, const std::string& key, const std::string& value) {
+  const compare::option* opt = compare::find_option(key);
+  const field* f = field_of(key);
+  if (!opt || !f) return "unknown option \"" + key.substr(0, 40) + "\"";
+  compare::request r;
+  std::string problem;
+  opt->set(r, value, problem);
+  if (problem.empty()) f->set(o, r, value != "false");
+  return problem;
+}
+
+std::vector<std::pair<std::string, std::string>> option_texts(const options& o) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const compare::option& opt : compare::options()) {
+    const field* f = field_of(opt.key);
+    if (!f) continue;
+    if (std::string t = f->text(o); !t.empty()) out.emplace_back(opt.key, std::move(t));
+  }
+  return out;
+}
+
+std::vector<std::pair<std::string, bool>> option_keys() {
+  std::vector<std::pair<std::string, bool>> out;
+  for (const compare::option& opt : compare::options()) out.emplace_back(opt.key, !opt.arg);
+  return out;
+}
+
 result diff(const std::string& source, const std::string& target, const options& o) {
-  if (std::string problem = check(o); !problem.empty()) return refused(problem);
-  compare::request r = request_of(o);
+  std::string problem;
+  compare::request r = request_of(o, problem);
+  if (!problem.empty()) return refused(problem);
   r.source = compare::side::text(source, "source");
   r.target = compare::side::text(target, "target");
-  return pair_result(std::move(r), "source", "target");
+  return pair_result(std::move(r), o, "source", "target");
 }
 
 result diff_files(const std::string& source_path, const std::string& target_path,
                   const options& o) {
-  if (std::string problem = check(o); !problem.empty()) return refused(problem);
-  compare::request r = request_of(o);
+  std::string problem;
+  compare::request r = request_of(o, problem);
+  if (!problem.empty()) return refused(problem);
   r.source = compare::side::file(source_path);
   r.target = compare::side::file(target_path);
-  return pair_result(std::move(r), source_path, target_path);
+  return pair_result(std::move(r), o, source_path, target_path);
 }
 
 result diff_tokens(const std::string& tokens, const options& o) {
-  if (std::string problem = check(o); !problem.empty()) return refused(problem);
-  compare::request r = request_of(o);
+  std::string problem;
+  compare::request r = request_of(o, problem);
+  if (!problem.empty()) return refused(problem);
   byte_stream in(string_reader(tokens), input_limit(r.memory));
   r.token_input = &in;
-  return pair_result(std::move(r), "source", "target");
+  return pair_result(std::move(r), o, "source", "target");
 }
 
 documents diff_documents(const std::string& old_text, const std::string& new_text,
@@ -275,22 +425,121 @@ documents diff_document_files(const std::string& old_path, const std::string& ne
                           old_path, new_path);
 }
 
+namespace {
+
+compare::many_options many_of(const options& o, const compare::request& defaults) {
+  compare::many_options m;
+  m.jobs = o.jobs;
+  m.memory = defaults.memory;
+  m.interrupted = o.interrupted;
+  return m;
+}
+
+// Serves lines numbered from first, each answer handed to take.
+compare::many_outcome serve_lines(const std::vector<std::string>& lines, std::size_t first,
+                                  const options& o,
+                                  const std::function<void(compare::answer&)>& take) {
+  prepare();
+  std::string problem;
+  compare::request defaults = request_of(o, problem);
+  defaults.threads = 1;
+  std::size_t at = 0;
+  auto next = [&](std::string& line, std::size_t& number, std::string& error) {
+    if (at >= lines.size()) return false;
+    number = first + at;
+    line = lines[at++];
+    error = problem;  // options that cannot be made answer every line
+    return true;
+  };
+  auto make = [&](const std::string& line, std::size_t number, std::size_t memory) {
+    compare::request d = defaults;
+    d.memory = memory;
+    return compare::read_record(line, number, d);
+  };
+  auto deliver = [&](compare::answer& a) {
+    take(a);
+    return true;
+  };
+  return compare::serve_many(next, make, deliver, many_of(o, defaults));
+}
+
+}  // namespace
+
+std::vector<result> diff_many(const std::vector<sides>& pairs, const options& o) {
+  prepare();
+  std::vector<result> out(pairs.size());
+  std::string problem;
+  const compare::request defaults = request_of(o, problem);
+  if (!problem.empty()) {
+    for (result& r : out) r = refused(problem);
+    return out;
+  }
+  std::size_t at = 0;
+  auto next = [&](std::string& line, std::size_t& number, std::string&) {
+    if (at >= pairs.size()) return false;
+    line.clear();
+    number = ++at;
+    return true;
+  };
+  auto make = [&](const std::string&, std::size_t number, std::size_t memory) {
+    const sides& p = pairs[number - 1];
+    compare::record rec;
+    compare::request r = defaults;
+    r.memory = memory;
+    r.threads = 1;
+    r.source = p.files ? compare::side::file(p.source) : compare::side::text(p.source, "source");
+    r.target = p.files ? compare::side::file(p.target) : compare::side::text(p.target, "target");
+    rec.req = std::move(r);
+    return rec;
+  };
+  std::vector<bool> answered(pairs.size());
+  auto deliver = [&](compare::answer& a) {
+    const sides& p = pairs[a.number - 1];
+    out[a.number - 1] = pair_of(std::move(a.got), kind_of(a.kind),
+                                p.files ? p.source : "source", p.files ? p.target : "target");
+    answered[a.number - 1] = true;
+    return true;
+  };
+  compare::serve_many(next, make, deliver, many_of(o, defaults));
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (!answered[i]) {
+      out[i] = refused("interrupted");
+      out[i].kind = error_kind::interrupted;
+    }
+  return out;
+}
+
+std::vector<std::string> batch(const std::vector<std::string>& lines, const options& o,
+                               std::size_t* failed, bool* interrupted) {
+  std::vector<std::string> out(lines.size());
+  std::vector<bool> answered(lines.size());
+  std::size_t errors = 0;
+  compare::many_outcome got = serve_lines(lines, 1, o, [&](compare::answer& a) {
+    out[a.number - 1] = record_line(a.id, a.got);
+    answered[a.number - 1] = true;
+    errors += !a.got;
+  });
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (!answered[i]) out[i] = error_line("null", "interrupted"), ++errors;
+  if (failed) *failed = errors;
+  if (interrupted) *interrupted = got.interrupted;
+  return out;
+}
+
 std::string batch_line(const std::string& line, std::size_t number, const options& o,
                        bool* ok) {
-  prepare();
-  if (ok) *ok = false;
-  std::string id = "null";
+  std::string out;
+  bool good = false;
   try {
-    if (std::string problem = check(o); !problem.empty()) return error_line(id, problem);
-    compare::record rec = compare::read_record(line, number, request_of(o));
-    id = rec.id;
-    if (!rec.req) return error_line(id, rec.error);
-    compare::result r = compare::serve(*rec.req);
-    if (ok) *ok = static_cast<bool>(r);
-    return record_line(id, r);
+    serve_lines({line}, number, o, [&](compare::answer& a) {
+      out = record_line(a.id, a.got);
+      good = static_cast<bool>(a.got);
+    });
   } catch (const std::bad_alloc&) {
-    return error_line(id, "out of memory");
+    out = error_line("null", "out of memory");
   }
+  if (ok) *ok = good;
+  return out;
 }
 
 }  // namespace mathdiff

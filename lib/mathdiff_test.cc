@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -134,15 +135,30 @@ TEST(Library, OptionsAsTheProgram) {
     std::vector<std::string> flags;
     mathdiff::options o;
   };
-  std::vector<Case> cases(8);
+  std::vector<Case> cases(16);
   cases[0].o.ignore_grouping = true, cases[0].flags = {"--ignore-grouping"};
   cases[1].o.ignore_invisible = true, cases[1].flags = {"--ignore-invisible"};
   cases[2].o.ignore_style = true, cases[2].flags = {"--ignore-style"};
   cases[3].o.normalise = true, cases[3].flags = {"--normalise"};
   cases[4].o.keep_attributes = {"mathvariant"}, cases[4].flags = {"--keep-attributes", "mathvariant"};
-  cases[5].o.read = mathdiff::read_as::xml, cases[5].flags = {"--read-as", "xml"};
+  cases[5].o.read_as = mathdiff::read_as::xml, cases[5].flags = {"--read-as", "xml"};
   cases[6].o.nth = 1, cases[6].o.nth_target = 1, cases[6].flags = {"--nth", "1,1"};
   cases[7].o.nth = 2, cases[7].flags = {"--nth", "2"};
+  // Every option set to false: each undoes what normalise set, as a record's false does.
+  for (int k = 8; k < 12; ++k) EXPECT_EQ(mathdiff::set_option(cases[k].o, "normalise", "true"), "");
+  EXPECT_EQ(mathdiff::set_option(cases[8].o, "normalise", "false"), "");
+  EXPECT_EQ(mathdiff::set_option(cases[9].o, "ignore_grouping", "false"), "");
+  cases[9].flags = {"--ignore-invisible", "--ignore-style"};
+  EXPECT_EQ(mathdiff::set_option(cases[10].o, "ignore_invisible", "false"), "");
+  cases[10].flags = {"--ignore-grouping", "--ignore-style"};
+  EXPECT_EQ(mathdiff::set_option(cases[11].o, "ignore_style", "false"), "");
+  cases[11].flags = {"--ignore-grouping", "--ignore-invisible"};
+  // Formula 0 is refused as the program refuses it; jobs 0 is one per core.
+  cases[12].o.nth = 0, cases[12].flags = {"--nth", "0"};
+  cases[13].o.nth_target = 0, cases[13].flags = {"--nth", "1,0"};
+  cases[14].o.jobs = 0, cases[14].flags = {"-j", "0"};
+  EXPECT_EQ(mathdiff::set_option(cases[15].o, "read_as", "html"), "");
+  cases[15].flags = {"--read-as", "html"};
   for (const Case& c : cases) {
     for (const auto& f : files) {
       std::vector<std::string> args = c.flags;
@@ -150,7 +166,11 @@ TEST(Library, OptionsAsTheProgram) {
       program_result p = run_program(args);
       mathdiff::result r = mathdiff::diff_files(f[0], f[1], c.o);
       if (p.status != 0) {
-        EXPECT_EQ("mathdiff: error: " + r.error + "\n", p.err) << args[0] << " " << f[0];
+        // A usage error names the option as the command line spells it.
+        if (p.err.find("Try 'mathdiff --help'") != std::string::npos)
+          EXPECT_EQ("mathdiff: error: --" + r.error + "\nTry 'mathdiff --help'.\n", p.err);
+        else
+          EXPECT_EQ("mathdiff: error: " + r.error + "\n", p.err) << args[0] << " " << f[0];
         continue;
       }
       ASSERT_TRUE(r) << r.error;
@@ -178,6 +198,117 @@ TEST(Library, OptionsAsTheProgram) {
   EXPECT_EQ(r.source_tokens[m.source->token], "c");
   EXPECT_EQ(r.target_tokens[m.target->token], "d");
   EXPECT_EQ(r.html().rfind("<!DOCTYPE html>", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The library's options are the program's table: every key has a field, set from the
+// program's text for it and said back; an unknown key is refused.
+TEST(Library, OptionsAreTheProgramsTable) {
+  const std::map<std::string, std::string> samples = {
+      {"nth", "2,1"},           {"read_as", "latex"},        {"normalise", "true"},
+      {"ignore_grouping", "true"}, {"ignore_invisible", "true"}, {"ignore_style", "true"},
+      {"keep_attributes", "mathcolor,href"}};
+  std::vector<std::pair<std::string, bool>> keys = mathdiff::option_keys();
+  EXPECT_EQ(keys.size(), samples.size()) << "an option has no sample here";
+  for (const auto& [key, flag] : keys) {
+    ASSERT_TRUE(samples.count(key)) << key;
+    mathdiff::options o;
+    EXPECT_EQ(mathdiff::set_option(o, key, samples.at(key)), "") << key;
+    std::vector<std::pair<std::string, std::string>> said = mathdiff::option_texts(o);
+    ASSERT_FALSE(said.empty()) << key;
+    if (key != "normalise") {
+      EXPECT_EQ(said.front(), (std::pair{key, samples.at(key)})) << key;
+    }
+    mathdiff::options again;
+    for (const auto& [k, v] : said) EXPECT_EQ(mathdiff::set_option(again, k, v), "");
+    EXPECT_EQ(mathdiff::option_texts(again), said) << key;
+    if (flag) {
+      EXPECT_EQ(mathdiff::set_option(o, key, "false"), "");
+      EXPECT_TRUE(mathdiff::option_texts(o).empty()) << key;
+    }
+  }
+  mathdiff::options o;
+  EXPECT_EQ(mathdiff::set_option(o, "colour", "red"), "unknown option \"colour\"");
+  EXPECT_EQ(mathdiff::set_option(o, "nth", "0"), "nth needs N or N,M (formula numbers from 1)");
+  EXPECT_EQ(mathdiff::set_option(o, "read_as", "pdf"),
+            "read_as is detect, xml, html or latex, not \"pdf\"");
+}
+
+// A record's key overrides the library's defaults, false included; the batch server
+// answers every record in order, the same for any jobs, with refusals.
+TEST(Library, BatchAndManyAsTheProgram) {
+  const std::string ex = MATHDIFF_EXAMPLES;
+  const std::string a = ex + "/product-old.mml", b = ex + "/product-new.mml";
+  const std::string files = R"("source": ")" + a + R"(", "target": ")" + b + R"(")";
+  const std::vector<std::string> lines = {
+      "{\"id\": 1, " + files + ", \"normalise\": false}",
+      "{\"id\": 2, " + files + "}",
+      R"({"id": 3, "source": "-", "target": ")" + b + "\"}",
+      "{broken",
+  };
+  std::string input;
+  for (const std::string& l : lines) input += l + "\n";
+  program_result p = run_program({"--batch", "--normalise"}, input);
+  mathdiff::options o;
+  o.normalise = true;
+  std::size_t failed = 0;
+  for (unsigned jobs : {1u, 3u, 0u}) {
+    o.jobs = jobs;
+    std::string got;
+    for (const std::string& l : mathdiff::batch(lines, o, &failed)) got += l + "\n";
+    EXPECT_EQ(got, p.out) << jobs;
+    EXPECT_EQ(failed, 2u);
+  }
+  EXPECT_EQ(mathdiff::batch_line(lines[0], 1, o) + "\n", p.out.substr(0, p.out.find('\n') + 1));
+  std::vector<mathdiff::sides> pairs = {{a, b, true}, {"/nonexistent/x", b, true}, {b, a, true}};
+  std::vector<mathdiff::result> one = mathdiff::diff_many(pairs, mathdiff::options{});
+  ASSERT_EQ(one.size(), 3u);
+  EXPECT_EQ(one[0].json(), mathdiff::diff_files(a, b).json());
+  EXPECT_EQ(one[1].kind, mathdiff::error_kind::input);
+  EXPECT_EQ(one[2].json(), mathdiff::diff_files(b, a).json());
+  mathdiff::options many;
+  many.jobs = 4;
+  many.max_memory = 1 << 20;
+  std::vector<mathdiff::result> four = mathdiff::diff_many(pairs, many);
+  for (std::size_t i = 0; i < pairs.size(); ++i) EXPECT_EQ(four[i].json(), one[i].json());
+  // A token pair takes the options token input takes.
+  mathdiff::options normal;
+  normal.normalise = true;
+  const std::string tokens = "x @ mrow @ . x @ . 5 5 5 5 -1";
+  mathdiff::result t = mathdiff::diff_tokens(tokens, normal);
+  program_result want = run_program({"--normalise"}, tokens);
+  if (want.status == 0) {
+    EXPECT_EQ(t.text(), want.out);
+  } else {
+    EXPECT_EQ("mathdiff: error: " + t.error + "\n", want.err);
+  }
+}
+
+// interrupted stops a comparison under way and every pair not done.
+TEST(Library, InterruptedStopsTheCall) {
+  std::string big = "<math><mrow>";
+  for (int i = 0; i < 600; ++i) big += "<mrow><mi>x</mi><mo>+</mo><mi>" + std::to_string(i % 7) + "</mi></mrow>";
+  std::string other = big;
+  other.replace(other.find("<mi>3</mi>"), 10, "<mi>q</mi>");
+  big += "</mrow></math>";
+  other += "</mrow></math>";
+  mathdiff::options o;
+  o.max_memory = 0;
+  std::atomic<int> asked{0};
+  o.interrupted = [&] { return ++asked > 0; };
+  mathdiff::result r = mathdiff::diff(big, other, o);
+  if (!r) {
+    EXPECT_EQ(r.kind, mathdiff::error_kind::interrupted) << r.error;
+  }
+  std::vector<mathdiff::sides> pairs(20, mathdiff::sides{big, other, false});
+  o.jobs = 2;
+  std::vector<mathdiff::result> got = mathdiff::diff_many(pairs, o);
+  ASSERT_EQ(got.size(), pairs.size());
+  EXPECT_EQ(got.back().kind, mathdiff::error_kind::interrupted);
+  EXPECT_GT(asked.load(), 0);
 }
 
 }  // namespace

@@ -16,95 +16,49 @@
 #include <thread>
 #include <vector>
 
+#include "compare/memory_limit.h"
+#include "compare/options.h"
 #include "mathdiff/mathdiff.h"
-#include "view/json_value.h"
-#include "view/record.h"
 
 namespace py = pybind11;
 
 namespace {
 
-// The program's default budget, worked out once per process: reading it means opening
-// /proc and control group files, which would otherwise happen for every pair.
-std::size_t default_budget() {
-  static const std::size_t budget = mathdiff::default_budget();
-  return budget;
+// Checks for signals (Ctrl-C, Jupyter's interrupt) from a call that runs without the
+// interpreter lock: true when a handler raised, whose exception the call then raises.
+bool signalled() {
+  py::gil_scoped_acquire locked;
+  return PyErr_CheckSignals() != 0;
 }
 
-unsigned threads(unsigned jobs) {
-  return jobs ? jobs : std::max(1u, std::thread::hardware_concurrency());
-}
-
-// The library's words, and this module's, for a comparison that found no memory.
-const std::string out_of_memory = "out of memory";
-
-// What went wrong in a comparison that threw, in the program's words.
-std::string failure(const std::exception_ptr& e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const std::bad_alloc&) {
-    return out_of_memory;
-  } catch (const std::exception& x) {
-    return x.what();
-  } catch (...) {
-    return "unknown error";
-  }
-}
-
-
-// Runs fn(i, workers) for every i below n on up to jobs threads (0: one per core),
-// workers being the number of threads that run; when fn throws, failed(i, what) is
-// called instead, so no exception leaves a thread. When a thread cannot be made (no
-// memory for its stack or its state, a process limit), the threads already made do
-// the rest, each then with a larger share of the budget.
-template <class Fn, class Failed>
-void parallel(std::size_t n, unsigned jobs, Fn fn, Failed failed) {
-  std::atomic<std::size_t> next{0};
-  std::mutex m;
-  std::condition_variable made;
-  unsigned workers = 0;  // 0 until every thread that can be made is
-  auto work = [&] {
-    {
-      std::unique_lock<std::mutex> lock(m);
-      made.wait(lock, [&] { return workers != 0; });
-    }
-    for (std::size_t i; (i = next++) < n;) {
-      try {
-        fn(i, workers);
-      } catch (...) {
-        try {
-          failed(i, failure(std::current_exception()));
-        } catch (...) {
-          // Not even the error could be written: the item keeps its first value,
-          // which the callers run again alone.
-        }
-      }
-    }
-  };
-  std::vector<std::thread> pool;
-  for (unsigned t = 1; t < threads(jobs) && t < n; ++t) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;
-    } catch (const std::bad_alloc&) {
-      break;
-    }
-  }
-  {
-    std::lock_guard<std::mutex> lock(m);
-    workers = static_cast<unsigned>(pool.size()) + 1;
-  }
-  made.notify_all();
-  work();
-  for (std::thread& t : pool) t.join();
-}
-
-// The options with max_memory as the caller gave it (None: the default budget, split
-// among the comparisons that run at once).
-mathdiff::options with_budget(mathdiff::options o, bool given, unsigned at_once) {
-  if (!given) o.max_memory = default_budget() / std::max(1u, at_once);
+// The options of a call that can be interrupted.
+mathdiff::options interruptible(mathdiff::options o) {
+  o.interrupted = signalled;
   return o;
+}
+
+// fn() run without the interpreter lock, stopped by a signal's handler, whose
+// exception it then raises.
+template <class Fn>
+auto unlocked(Fn fn) {
+  decltype(fn()) out;
+  {
+    py::gil_scoped_release released;
+    out = fn();
+  }
+  if (PyErr_Occurred()) throw py::error_already_set();
+  return out;
+}
+
+py::object error_kind_name(mathdiff::error_kind k) {
+  switch (k) {
+    case mathdiff::error_kind::none: return py::none();
+    case mathdiff::error_kind::input: return py::str("input");
+    case mathdiff::error_kind::memory: return py::str("memory");
+    case mathdiff::error_kind::refused: return py::str("refused");
+    case mathdiff::error_kind::interrupted: return py::str("interrupted");
+  }
+  return py::none();
 }
 
 const char* kind_name(mathdiff::kind k) {
@@ -178,33 +132,37 @@ PYBIND11_MODULE(_mathdiff, m) {
   m.attr("__version__") = MATHDIFF_VERSION;
   py::register_exception<std::invalid_argument>(m, "Error", PyExc_ValueError);
 
-  py::enum_<mathdiff::read_as>(m, "ReadAs")
-      .value("detect", mathdiff::read_as::detect)
-      .value("xml", mathdiff::read_as::xml)
-      .value("html", mathdiff::read_as::html)
-      .value("latex", mathdiff::read_as::latex);
-
   py::class_<mathdiff::options>(m, "Options")
-      .def(py::init([](std::size_t max_memory, mathdiff::read_as read, bool ignore_grouping,
-                       bool ignore_invisible, bool ignore_style, bool normalise,
-                       std::vector<std::string> keep_attributes, std::size_t nth,
-                       std::size_t nth_target, unsigned jobs) {
-             mathdiff::options o;
-             o.max_memory = max_memory;
-             o.read = read;
-             o.ignore_grouping = ignore_grouping;
-             o.ignore_invisible = ignore_invisible;
-             o.ignore_style = ignore_style;
-             o.normalise = normalise;
-             o.keep_attributes = std::move(keep_attributes);
-             o.nth = nth;
-             o.nth_target = nth_target;
-             o.jobs = jobs;
-             return o;
-           }),
-           py::arg("max_memory"), py::arg("read"), py::arg("ignore_grouping"),
-           py::arg("ignore_invisible"), py::arg("ignore_style"), py::arg("normalise"),
-           py::arg("keep_attributes"), py::arg("nth"), py::arg("nth_target"), py::arg("jobs"));
+      .def(py::init<>())
+      .def_readwrite("max_memory", &mathdiff::options::max_memory)
+      .def_readwrite("jobs", &mathdiff::options::jobs)
+      .def(
+          "set",
+          [](mathdiff::options& o, const std::string& key, const std::string& value) {
+            std::string problem = mathdiff::set_option(o, key, value);
+            if (!problem.empty()) throw std::invalid_argument(problem);
+          },
+          "Sets an option from its text as the program takes it; raises Error.")
+      .def("texts", [](const mathdiff::options& o) { return mathdiff::option_texts(o); });
+
+  // The comparison options: key, whether it is a flag, where it applies (the bits of
+  // TOKENS, PAIR, DOCUMENTS and BATCH), whether its values add up.
+  py::list table;
+  for (const compare::option& o : compare::options())
+    table.append(py::make_tuple(o.key, o.arg == nullptr, o.where, o.list));
+  m.attr("OPTIONS") = table;
+  m.attr("TOKENS") = static_cast<unsigned>(compare::to_tokens);
+  m.attr("PAIR") = static_cast<unsigned>(compare::to_pair);
+  m.attr("DOCUMENTS") = static_cast<unsigned>(compare::to_documents);
+  m.attr("BATCH") = static_cast<unsigned>(compare::to_batch);
+  m.attr("DEFAULT_MEMORY") = mathdiff::default_memory;
+  m.def(
+      "parse_size",
+      [](const std::string& text) -> py::object {
+        std::optional<std::size_t> n = parse_size(text);
+        return n ? py::object(py::int_(*n)) : py::object(py::none());
+      },
+      "A size as --max-memory takes it (\"500M\", \"2G\", \"1048576\"), or None.");
 
   py::class_<mathdiff::node>(m, "Node", "A node an operation concerns.")
       .def_readonly("token", &mathdiff::node::token, "Its index in the side's token list.")
@@ -255,6 +213,9 @@ PYBIND11_MODULE(_mathdiff, m) {
   py::class_<R>(m, "Result", "One compared formula pair.")
       .def_property_readonly("error", [](const R& r) { return error_or_none(r.error); },
                              "None, or the message of a pair that failed.")
+      .def_property_readonly("kind", [](const R& r) { return error_kind_name(r.kind); },
+                             "Why it failed: None, \"input\", \"memory\", \"refused\" or "
+                             "\"interrupted\".")
       .def_readonly("cost", &R::cost)
       .def_readonly("count", &R::count)
       .def_readonly("similarity", &R::similarity)
@@ -306,6 +267,7 @@ PYBIND11_MODULE(_mathdiff, m) {
   using D = mathdiff::documents;
   py::class_<D>(m, "Documents", "Every formula of two versions of a document, aligned.")
       .def_property_readonly("error", [](const D& d) { return error_or_none(d.error); })
+      .def_property_readonly("kind", [](const D& d) { return error_kind_name(d.kind); })
       .def_readonly("entries", &D::entries, "In reading order.")
       .def_readonly("changed", &D::changed)
       .def_readonly("moved", &D::moved)
@@ -327,95 +289,55 @@ PYBIND11_MODULE(_mathdiff, m) {
             .format(d.changed, d.moved, d.added, d.removed, d.unchanged);
       });
 
-  m.def("default_budget", &default_budget,
+  m.def("default_budget", &mathdiff::default_budget,
         "The bytes a comparison may take by default: 80% of the physical or control\n"
         "group memory (0 when unknown), read once per process.");
 
-  // One comparison: two texts, two paths or (source None) one token text.
+  // One comparison: two texts or two paths.
   m.def(
       "compare",
       [](const std::string& source, const std::string& target, bool files,
-         const mathdiff::options& o, bool memory_given) {
-        py::gil_scoped_release unlocked;
-        mathdiff::options with = with_budget(o, memory_given, 1);
-        return files ? mathdiff::diff_files(source, target, with)
-                     : mathdiff::diff(source, target, with);
+         const mathdiff::options& o) {
+        return unlocked([&] {
+          return files ? mathdiff::diff_files(source, target, interruptible(o))
+                       : mathdiff::diff(source, target, interruptible(o));
+        });
       },
-      py::arg("source"), py::arg("target"), py::arg("files"), py::arg("options"),
-      py::arg("memory_given"));
+      py::arg("source"), py::arg("target"), py::arg("files"), py::arg("options"));
 
   m.def(
       "compare_tokens",
-      [](const std::string& tokens, const mathdiff::options& o, bool memory_given) {
-        py::gil_scoped_release unlocked;
-        return mathdiff::diff_tokens(tokens, with_budget(o, memory_given, 1));
+      [](const std::string& tokens, const mathdiff::options& o) {
+        return unlocked([&] { return mathdiff::diff_tokens(tokens, interruptible(o)); });
       },
-      py::arg("tokens"), py::arg("options"), py::arg("memory_given"));
+      py::arg("tokens"), py::arg("options"));
 
   m.def(
       "compare_documents",
       [](const std::string& old_side, const std::string& new_side, bool files,
-         const mathdiff::options& o, bool memory_given) {
-        py::gil_scoped_release unlocked;
-        mathdiff::options with = with_budget(o, memory_given, 1);
-        return files ? mathdiff::diff_document_files(old_side, new_side, with)
-                     : mathdiff::diff_documents(old_side, new_side, with);
+         const mathdiff::options& o) {
+        return unlocked([&] {
+          return files ? mathdiff::diff_document_files(old_side, new_side, interruptible(o))
+                       : mathdiff::diff_documents(old_side, new_side, interruptible(o));
+        });
       },
-      py::arg("old"), py::arg("new"), py::arg("files"), py::arg("options"),
-      py::arg("memory_given"));
+      py::arg("old"), py::arg("new"), py::arg("files"), py::arg("options"));
 
-  using side_pairs = std::vector<std::tuple<std::string, std::string, bool>>;
   m.def(
       "compare_many",
-      [](const side_pairs& pairs, unsigned jobs, const mathdiff::options& o, bool memory_given) {
-        // Each stays an out of memory error unless its comparison gives a result.
-        R ran_out;
-        ran_out.error = out_of_memory;
-        std::vector<R> out(pairs.size(), ran_out);
-        py::gil_scoped_release unlocked;
-        auto one = [&](std::size_t i, unsigned workers) {
-          const auto& [a, b, files] = pairs[i];
-          mathdiff::options with = with_budget(o, memory_given, workers);
-          out[i] = files ? mathdiff::diff_files(a, b, with) : mathdiff::diff(a, b, with);
-        };
-        auto failed = [&](std::size_t i, std::string what) {
-          out[i] = R{};
-          out[i].error = std::move(what);
-        };
-        parallel(pairs.size(), jobs, one, failed);
-        // Memory that ran out while many pairs ran at once may suffice for one alone.
-        for (std::size_t i = 0; i < out.size(); ++i)
-          if (out[i].error == out_of_memory)
-            parallel(1, 1, [&](std::size_t, unsigned) { one(i, 1); },
-                     [&](std::size_t, std::string what) { failed(i, std::move(what)); });
-        return out;
+      [](const std::vector<std::tuple<std::string, std::string, bool>>& pairs,
+         const mathdiff::options& o) {
+        std::vector<mathdiff::sides> sides;
+        sides.reserve(pairs.size());
+        for (const auto& [a, b, files] : pairs) sides.push_back({a, b, files});
+        return unlocked([&] { return mathdiff::diff_many(sides, interruptible(o)); });
       },
-      py::arg("pairs"), py::arg("jobs"), py::arg("options"), py::arg("memory_given"));
+      py::arg("pairs"), py::arg("options"));
 
   m.def(
       "batch_lines",
-      [](const std::vector<std::string>& lines, unsigned jobs, const mathdiff::options& o,
-         bool memory_given) {
-        std::vector<std::string> out(lines.size());
-        {
-          py::gil_scoped_release unlocked;
-          auto failed = [&](std::size_t i, const std::string& what) {
-            out[i] = error_line("null", "line " + std::to_string(i + 1) + ": " + what);
-          };
-          auto one = [&](std::size_t i, unsigned workers) {
-            out[i] = mathdiff::batch_line(lines[i], i + 1, with_budget(o, memory_given, workers));
-          };
-          parallel(lines.size(), jobs, one, failed);
-          // As for compare_many: a record that ran out of memory runs again alone.
-          const std::string ran_out = ", \"error\": " + json_string(out_of_memory) + "}";
-          for (std::size_t i = 0; i < out.size(); ++i)
-            if (out[i].empty() || (out[i].size() >= ran_out.size() &&
-                                   out[i].compare(out[i].size() - ran_out.size(),
-                                                  ran_out.size(), ran_out) == 0))
-              parallel(1, 1, [&](std::size_t, unsigned) { one(i, 1); },
-                       [&](std::size_t, const std::string& what) { failed(i, what); });
-        }
-        return texts(out);
+      [](const std::vector<std::string>& lines, const mathdiff::options& o) {
+        return texts(unlocked([&] { return mathdiff::batch(lines, interruptible(o)); }));
       },
-      py::arg("lines"), py::arg("jobs"), py::arg("options"), py::arg("memory_given"));
+      py::arg("lines"), py::arg("options"));
 }

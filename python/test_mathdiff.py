@@ -251,7 +251,7 @@ BAD_ARGUMENTS = [
     ("a number as a flag", lambda: mathdiff.diff(MATH, MATH, ignore_grouping=1), TypeError,
      "ignore_grouping must be True or False"),
     ("an unknown reading", lambda: mathdiff.diff(MATH, MATH, read_as="tex"), mathdiff.Error,
-     "read_as must be one of"),
+     'read_as is detect, xml, html or latex, not "tex"'),
     ("the old html keyword", lambda: mathdiff.diff(MATH, MATH, html=True), TypeError, "html"),
     ("formula 0", lambda: mathdiff.diff(MATH, MATH, nth=0), mathdiff.Error, "nth must be"),
     ("a string formula number", lambda: mathdiff.diff(MATH, MATH, nth="2"), TypeError,
@@ -282,6 +282,9 @@ def test_wrong_arguments_raise_clear_errors(name, call, kind, words):
 def test_a_failed_result_has_no_report():
     r = mathdiff.diff_many([("/nonexistent/x.mml", example("fraction-new.mml"))])[0]
     assert not r and r.error == "/nonexistent/x.mml: No such file or directory"
+    assert r.kind == "input" and mathdiff.diff_many([(MATH, MATH)])[0].kind is None
+    refused = mathdiff.diff_many([("/dev/zero", example("fraction-new.mml"))])[0]
+    assert refused.kind == "refused" and "not a regular file" in refused.error
     assert r.to_dict() == {"error": r.error} and r._repr_html_() is None
     with pytest.raises(mathdiff.Error):
         r.html()
@@ -374,5 +377,159 @@ def test_signatures_are_real_and_the_stubs_agree():
         assert defaults == [v.default for v in params.values() if v.default is not v.empty], name
         assert fn.__doc__
     page = pydoc.render_doc(mathdiff.diff)
-    assert "ignore_grouping: 'bool' = False" in page.replace('"', "'") and "handle" not in page
+    assert "ignore_grouping: 'Optional[bool]' = None" in page.replace('"', "'")
+    assert "handle" not in page
     assert "nth_target" in page and mathdiff.__version__.count(".") == 2
+
+
+def test_keywords_are_the_programs_options():
+    # Each function takes the options that apply where it does, by their batch keys,
+    # with jobs and max_memory; nth's second number is nth_target.
+    table = mathdiff._mathdiff.OPTIONS
+    m = mathdiff._mathdiff
+    for fn, where in ((mathdiff.diff, m.PAIR), (mathdiff.diff_many, m.PAIR),
+                      (mathdiff.diff_documents, m.DOCUMENTS), (mathdiff.diff_tokens, m.TOKENS),
+                      (mathdiff.batch, m.BATCH)):
+        keys = {key for key, _, applies, _ in table if applies & where}
+        if "nth" in keys:
+            keys.add("nth_target")
+        params = inspect.signature(fn).parameters
+        got = {p for p, v in params.items() if v.kind is v.KEYWORD_ONLY} - {"jobs", "max_memory"}
+        assert got == keys, fn.__name__
+        assert all(params[k].default is None for k in keys), fn.__name__
+
+
+SIZES = ["2B", "1.5", "1.5G", "500M", "2k", "2KB", "0", " 2M", "1e3", "-1M", "16T", "99999999T"]
+
+
+@pytest.mark.parametrize("size", SIZES)
+def test_one_size_grammar(size):
+    # Python takes a size exactly when the command line does, as the same bytes.
+    done = run_program("--max-memory", size, stdin="x @ . x @ . 1 1 -1")
+    try:
+        mathdiff.diff_tokens("x @ . x @ . 1 1 -1", max_memory=size)
+        taken = True
+    except mathdiff.Error as e:
+        taken = False
+        assert "is not a size" in str(e)
+    assert taken == (done.returncode == 0), done.stderr
+
+
+def test_false_overrides_the_defaults_and_jobs_zero_is_one_per_core():
+    a, b = example("product-old.mml"), example("product-new.mml")
+    record = json.dumps({"id": 1, "source": a, "target": b, "normalise": False})
+    want = run_program("--batch", "--normalise", stdin=record + "\n").stdout.splitlines()
+    assert mathdiff.batch([record], normalise=True) == want
+    plain = mathdiff.diff(a, b).to_dict()
+    assert json.loads(want[0]) == dict(plain, id=1)
+    assert mathdiff.diff(a, b, normalise=True, ignore_style=False).to_dict() == \
+        program_json("--ignore-grouping", "--ignore-invisible", a, b)[1]
+    assert mathdiff.diff(a, b, jobs=0).to_dict() == plain
+    assert [r.to_dict() for r in mathdiff.diff_many([(a, b)] * 3, jobs=0)] == [plain] * 3
+    with pytest.raises(mathdiff.Error):
+        mathdiff.diff(a, b, jobs=4097)
+
+
+def test_token_input_takes_its_options():
+    tokens = "x @ mrow @ . x @ . 5 5 5 5 -1"
+    for key in ("normalise", "ignore_grouping", "ignore_invisible", "ignore_style"):
+        done = program_json("--" + key.replace("_", "-"), stdin=tokens)
+        try:
+            got = mathdiff.diff_tokens(tokens, **{key: True}).to_dict()
+        except mathdiff.Error as e:
+            got = str(e)
+        assert (got if done[0] == 0 else "mathdiff: error: " + got + "\n") == done[1], key
+
+
+def test_a_latex_str_that_names_a_file_warns():
+    import warnings
+    with tempfile.TemporaryDirectory() as work:
+        for name, text in (("a.tex", "$x^2$\n"), ("b.tex", "$x^3$\n")):
+            with open(os.path.join(work, name), "w", encoding="utf-8") as f:
+                f.write(text)
+        cwd = os.getcwd()
+        os.chdir(work)
+        try:
+            with warnings.catch_warnings(record=True) as caught:
+                warnings.simplefilter("always")
+                as_text = mathdiff.diff("a.tex", "b.tex", read_as="latex")
+                as_files = mathdiff.diff(pathlib.Path("a.tex"), pathlib.Path("b.tex"),
+                                         read_as="latex")
+                mathdiff.diff("x^2", "x^3", read_as="latex")
+        finally:
+            os.chdir(cwd)
+    # Two warnings, one per side, both from this file; the formula text warns of nothing.
+    assert [w.category for w in caught] == [UserWarning, UserWarning]
+    assert "pathlib.Path" in str(caught[0].message)
+    assert caught[0].filename == __file__
+    assert as_text.cost != as_files.cost or as_text.source_tokens != as_files.source_tokens
+
+
+# A long comparison: random formulas of a few thousand nodes (about ten seconds each).
+LONG_CALL = textwrap.dedent("""
+    import os, random, signal, sys, threading, time
+    import mathdiff
+
+    def formula(seed):
+        r = random.Random(seed)
+        def node(d):
+            if d > 6 or r.random() < 0.3:
+                return "<mi>" + r.choice("abcdefgh") + "</mi>"
+            return "<mrow>" + "".join(node(d + 1) for _ in range(r.randint(2, 4))) + "</mrow>"
+        return "<math>" + "".join(node(0) for _ in range(12)) + "</math>"
+
+    a, b = formula(1), formula(2)
+    page = '<html xmlns="http://www.w3.org/1999/xhtml"><body><p>%s</p></body></html>'
+    record = '{"id": 1, "source_mathml": "%s", "target_mathml": "%s"}' % (a, b)
+    calls = {
+        "diff": lambda: mathdiff.diff(a, b, max_memory=0),
+        "diff_many": lambda: mathdiff.diff_many([(a, b)] * 8, jobs=4, max_memory=0),
+        "diff_many alone": lambda: mathdiff.diff_many([(a, b)] * 8, jobs=1, max_memory=0),
+        "batch": lambda: mathdiff.batch([record] * 8, jobs=2, max_memory=0),
+        "documents": lambda: mathdiff.diff_documents(page % a, page % b, max_memory=0),
+    }
+    for name, call in calls.items():
+        sent = []
+        def interrupt():
+            sent.append(time.monotonic())
+            os.kill(os.getpid(), signal.SIGINT)
+        threading.Timer(0.5, interrupt).start()
+        try:
+            call()
+            print(name, "finished")
+        except KeyboardInterrupt:
+            print(name, "interrupted after %.2f s" % (time.monotonic() - sent[0]))
+""")
+
+
+def test_ctrl_c_interrupts_a_long_call_within_a_second():
+    done = subprocess.run([sys.executable, "-c", LONG_CALL], capture_output=True, text=True,
+                          timeout=300, check=False)
+    assert done.returncode == 0, done.stderr[-2000:]
+    lines = done.stdout.splitlines()
+    assert len(lines) == 5, done.stdout
+    for line in lines:
+        assert "interrupted after" in line, line
+        assert float(line.split("after ")[1].split()[0]) < 1.0, line
+
+
+def test_results_do_not_depend_on_jobs():
+    # Each pair needs more than an eighth of the budget: with 8 jobs it fails with its
+    # share and runs again alone with the whole budget, as with one job.
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "big.mml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("<math><mrow>" + "<mi>x</mi><mo>+</mo>" * 1000 + "<mi>y</mi></mrow></math>")
+        pairs = [(path, path), (path, MATH_FILE_PAIR[1])] * 4
+        one = [r.to_dict() for r in mathdiff.diff_many(pairs, jobs=1, max_memory="1M")]
+        assert all("error" not in r for r in one[::2]), one[0]
+        for jobs in (2, 8, 0):
+            assert [r.to_dict() for r in mathdiff.diff_many(pairs, jobs=jobs,
+                                                            max_memory="1M")] == one, jobs
+        records = [json.dumps({"id": i, "source": a, "target": b}) for i, (a, b) in
+                   enumerate(pairs)]
+        assert mathdiff.batch(records, jobs=8, max_memory="1M") == \
+            mathdiff.batch(records, jobs=1, max_memory="1M")
+
+
+MATH_FILE_PAIR = (example("fraction-old.mml"), example("fraction-new.mml"))

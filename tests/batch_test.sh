@@ -52,5 +52,49 @@ for target in full closed; do
   fi
 done
 
+# Many more jobs than the address space holds threads for: every record is answered.
+# (A sanitizer's runtime cannot start in so little address space: skipped there.)
+head -n 3000 "$work/pairs.jsonl" > "$work/three"
+if ( ulimit -v 4000000; "$bin" --version > /dev/null 2>&1 ); then
+  ( ulimit -v 4000000; "$bin" --batch -j 1000 "$work/three" > "$work/out" 2> "$work/err" )
+  status=$?
+  records=$(wc -l < "$work/out")
+else
+  status=1 records=3000
+fi
+if [ "$status" -ne 1 ] || [ "$records" -ne 3000 ]; then
+  echo "FAIL: -j 1000 under ulimit -v: status $status, $records of 3000 records, $(head -c 200 "$work/err")"
+  fail=1
+fi
+
+# -o FILE naming the batch's input is refused and the input kept.
+cp "$work/three" "$work/same"
+"$bin" --batch "$work/same" -o "$work/same" 2> "$work/err"
+status=$?
+if [ "$status" -ne 2 ] || ! cmp -s "$work/three" "$work/same"; then
+  echo "FAIL: -o naming the input: status $status, $(head -c 200 "$work/err")"
+  fail=1
+fi
+
+# Ended by a signal while it writes -o FILE: FILE is kept and no new file is left.
+mkdir "$work/sig"
+echo kept > "$work/sig/out"
+mkfifo "$work/sig/in"
+( echo "$good"; exec sleep 30 ) > "$work/sig/in" &
+writer=$!
+"$bin" --batch "$work/sig/in" -o "$work/sig/out" 2> /dev/null &
+batch=$!
+sleep 1
+kill -TERM "$batch"
+wait "$batch"
+status=$?
+kill "$writer" 2> /dev/null
+left=$(ls -A "$work/sig")
+if [ "$status" -ne 143 ] || [ "$(cat "$work/sig/out")" != kept ] ||
+   [ "$left" != "$(printf 'in\nout')" ]; then
+  echo "FAIL: -o FILE under SIGTERM: status $status, left $left"
+  fail=1
+fi
+
 [ "$fail" -eq 0 ] && echo "every batch line has its record; a failed write ends the batch"
 exit "$fail"

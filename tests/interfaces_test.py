@@ -173,6 +173,75 @@ with tempfile.TemporaryDirectory() as work:
         check(g == w, f"--batch {w['id']}: {str(g)[:200]} != {str(w)[:200]}")
     print(f"{len(OPTIONS)} option settings on {len(option_pairs)} pairs in every interface")
 
+    # The options above are the program's, all of them.
+    if mathdiff:
+        table = {key for key, *_ in mathdiff._mathdiff.OPTIONS}
+        check({o[0] for o in OPTIONS} == table, f"options tested {sorted(o[0] for o in OPTIONS)}"
+              f" are not the program's {sorted(table)}")
+
+    def batch_of(args, records):
+        done = subprocess.run([program, "--batch", *args], input="\n".join(records).encode(),
+                              capture_output=True, check=False)
+        return [json.loads(l) for l in done.stdout.splitlines()]
+
+    # False undoes a default in every interface: a record's false against the command
+    # line's flag, and against Python's keyword given as the batch's default; Python's
+    # False is the default.
+    flags = [(key, flag[0]) for key, flag, value, _ in OPTIONS if value is True]
+    documents = [p for p in option_pairs if p[0].endswith(".xhtml")]
+    for key, flag in flags:
+        records, wants = [], []
+        for i, (a, b) in enumerate(option_pairs):
+            plain = as_record(single([a, b]))
+            records.append(json.dumps({"id": i, "source": a, "target": b, key: False}))
+            wants.append(dict(plain, id=i))
+            if mathdiff:
+                try:
+                    got = mathdiff.diff(a, b, **{key: False}).to_dict()
+                except mathdiff.Error as e:
+                    got = {"error": str(e)}
+                check(got == plain, f"Python {key}=False on {a}")
+        check(batch_of([flag], records) == wants, f"a record's {key}: false under {flag}")
+        if mathdiff:
+            got = [json.loads(l) for l in mathdiff.batch(records, **{key: True})]
+            check(got == wants, f"a record's {key}: false under batch({key}=True)")
+
+    # Token input takes the options it takes on the command line, in every interface.
+    for key, flag in flags:
+        records, wants = [], []
+        for i, t in enumerate(tokens[:40]):
+            want = as_record(single([flag], t))
+            records.append(json.dumps({"id": i, "tokens": t.decode("utf-8", "surrogateescape"),
+                                       key: True}, ensure_ascii=False))
+            wants.append(dict(want, id=i))
+            if mathdiff:
+                try:
+                    got = mathdiff.diff_tokens(t, **{key: True}).to_dict()
+                except mathdiff.Error as e:
+                    got = {"error": str(e)}
+                check(got == want, f"diff_tokens({key}=True) on token pair {i}")
+        check(batch_of([], records) == wants, f"token records with {key}")
+
+    # --nth as the batch's default, and a record of every formula of two documents.
+    records, wants = [], []
+    for i, (a, b) in enumerate(documents):
+        records.append(json.dumps({"id": i, "source": a, "target": b}))
+        wants.append(dict(as_record(single(["--nth", "2", a, b])), id=i))
+    check(batch_of(["--nth", "2"], records) == wants, "--batch --nth 2")
+    records, wants = [], []
+    for i, (a, b) in enumerate(documents):
+        records.append(json.dumps({"id": i, "source": a, "target": b, "all": True}))
+        done = subprocess.run([program, "--all", "--json", a, b], capture_output=True,
+                              check=False)
+        wants.append(json.loads(done.stdout))
+    got = batch_of([], records)
+    check([g.get("alignment") for g in got] == wants, "an \"all\" record's alignment")
+    if mathdiff:
+        check([json.loads(l) for l in mathdiff.batch(records)] == got,
+              "an \"all\" record in Python")
+    print(f"false against {len(flags)} flags, token options, --nth and \"all\" on "
+          f"{len(documents)} documents")
+
 # --all on two documents of the same formulas: each changed formula as --nth says.
 good = [(a, b) for (a, b), w in zip(mml_pairs, want_mml) if w[0] == "ok"]
 with tempfile.TemporaryDirectory() as work:

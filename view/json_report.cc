@@ -166,9 +166,9 @@ json_value tokens_of(const compare::formula& f) {
 
 }  // namespace
 
-std::string json_documents(const compare::result& r) { return write_readable(documents_json(r)); }
+std::string json_documents(const compare::result& r) { return write_readable(json_alignment(r)); }
 
-json_value documents_json(const compare::result& r) {
+json_value json_alignment(const compare::result& r) {
   using kind = compare::aligned::state;
   json_value all = json_value::array(true);
   for (const compare::aligned& e : r.alignment) {

@@ -49,5 +49,5 @@ json_side json_of(const compare::formula& f);
 /// written: elements, attributes and text).
 std::string json_documents(const compare::result& r);
 
-/// json_documents as a value, to be part of a larger one.
-json_value documents_json(const compare::result& r);
+/// json_documents as a value (a batch record's "alignment").
+json_value json_alignment(const compare::result& r);

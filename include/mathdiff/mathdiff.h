@@ -8,9 +8,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -30,12 +32,13 @@ enum class read_as { detect, xml, html, latex };
 
 /// How a comparison runs. The names are the program's options without "--" and with
 /// "_" for "-": ignore_grouping is --ignore-grouping, a batch record's
-/// "ignore_grouping" and Python's ignore_grouping=.
+/// "ignore_grouping" and Python's ignore_grouping=. Each field is set as the program
+/// sets it by set_option(); option_texts() says them back.
 struct options {
   /// Bytes the comparison may take before it stops with an error (--max-memory);
-  /// 0: no limit.
+  /// 0: no limit. For diff_many and batch: the one budget all pairs share.
   std::size_t max_memory = default_memory;
-  read_as read = read_as::detect;
+  mathdiff::read_as read_as = mathdiff::read_as::detect;
   /// An mrow of one child is that child; an mrow inside a row is spliced into it.
   bool ignore_grouping = false;
   /// Invisible operators (U+2061 to U+2064) and mspace are dropped.
@@ -46,10 +49,41 @@ struct options {
   bool normalise = false;
   /// Attributes compared as part of a node's label: <mfrac[linethickness=0]>.
   std::vector<std::string> keep_attributes;
-  /// Which formula of each side (--nth N,M): numbered from 1; 0 is the first.
-  std::size_t nth = 0, nth_target = 0;
-  /// Threads one large comparison may use (-j); 0: one per core.
+  /// Which formula of each side (--nth N,M), numbered from 1 (0 is refused, as by the
+  /// program); none: the first. nth_target defaults to nth.
+  std::optional<std::size_t> nth, nth_target;
+  /// Threads (-j): for one comparison, those one large table may use; for diff_many
+  /// and batch, the pairs compared at once. 0: one per core; never more than the
+  /// cores.
   unsigned jobs = 1;
+  /// Called now and then on the calling thread (between pairs, while a table fills,
+  /// and at least ten times a second while a batch waits); true stops the call, whose
+  /// unfinished pairs then fail with error_kind::interrupted. Not an option of the
+  /// program.
+  std::function<bool()> interrupted;
+};
+
+/// Sets the option of that key (a batch record's key: "normalise", "nth", ...) from its
+/// text as the program takes it ("true" or "false" for a flag, "2,3" for nth,
+/// "mathcolor,href" for keep_attributes; "false" undoes what a shorthand set). Returns
+/// "" or the program's message (an unknown key included).
+MATHDIFF_API std::string set_option(options& o, const std::string& key, const std::string& value);
+
+/// The comparison options o says that differ from the defaults, as key and text, in the
+/// order they apply (set_option of each on default options gives o back).
+MATHDIFF_API std::vector<std::pair<std::string, std::string>> option_texts(const options& o);
+
+/// The keys set_option takes, in the order they apply, with whether each is a flag.
+MATHDIFF_API std::vector<std::pair<std::string, bool>> option_keys();
+
+/// Why a comparison failed.
+enum class error_kind {
+  none,
+  input,        // a side cannot be read or compared (the message says why)
+  memory,       // the budget does not suffice, or memory ran out
+  refused,      // a batch record names standard input, a pipe or device, or the batch's
+                // own input or output
+  interrupted,  // options::interrupted stopped it
 };
 
 /// The bytes default_memory stands for: 80% of the physical or control group memory
@@ -95,6 +129,8 @@ struct result {
   /// Empty on success; otherwise the error line `mathdiff` would write for the same
   /// pair, without its "mathdiff: error: " prefix. The other fields are then empty.
   std::string error;
+  /// What kind of failure the error is.
+  error_kind kind = error_kind::none;
   double cost = 0;
   std::int32_t count = 0;
   /// 1 - count / (source_nodes + target_nodes); 1 for equal formulas.
@@ -159,6 +195,7 @@ struct entry {
 /// Every formula of two versions of a document, aligned.
 struct documents {
   std::string error;
+  error_kind kind = error_kind::none;
   std::vector<entry> entries;  // in reading order
   std::size_t changed = 0, moved = 0, added = 0, removed = 0, unchanged = 0;
   std::vector<std::string> notes;
@@ -181,6 +218,29 @@ MATHDIFF_API documents diff_documents(const std::string& old_text, const std::st
 /// Compares every formula of two document files, as `mathdiff --all OLD NEW`.
 MATHDIFF_API documents diff_document_files(const std::string& old_path,
                                            const std::string& new_path, const options& o = {});
+
+/// One side pair for diff_many: two texts, or (files) two paths.
+struct sides {
+  std::string source, target;
+  bool files = false;
+};
+
+/// Compares every pair as diff() or diff_files() does, o.jobs at once within the one
+/// budget o.max_memory, as `mathdiff --batch` serves its records: each result is the
+/// same for any number of jobs. One result per pair, in order; a pair that fails has
+/// its error (and kind) set. With o.interrupted saying stop, the pairs not done fail
+/// with error_kind::interrupted.
+MATHDIFF_API std::vector<result> diff_many(const std::vector<sides>& pairs,
+                                           const options& o = {});
+
+/// The `mathdiff --batch` output line (without line end) for every input line, in
+/// order, o.jobs at once within the one budget o.max_memory; o gives the defaults a
+/// record's keys override (false included). A blank line gets an error record.
+/// failed, when given, is set to the number of error records; interrupted, to whether
+/// o.interrupted stopped the batch (the lines not done are then error records).
+MATHDIFF_API std::vector<std::string> batch(const std::vector<std::string>& lines,
+                                            const options& o = {}, std::size_t* failed = nullptr,
+                                            bool* interrupted = nullptr);
 
 /// One `mathdiff --batch` output line (without line end) for one input line; number
 /// is the line's number (from 1) for the errors that name it. ok, when given, is

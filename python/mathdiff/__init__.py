@@ -6,15 +6,17 @@
 
 A str holding '<' and bytes are MathML text; any other str and an os.PathLike name a
 file. With read_as="latex" a str is the LaTeX formula itself and only an os.PathLike
-names a file. Comparisons run without the interpreter lock. Errors raise
-mathdiff.Error (a ValueError) with the program's message; wrong argument types raise
-TypeError.
+names a file: a str that names an existing file then gives a UserWarning (compare
+pathlib.Path("a.tex") for the file). The options are the program's, by their batch
+keys; an option left None is the program's default. Comparisons run without the
+interpreter lock and stop on Ctrl-C (KeyboardInterrupt). Errors raise mathdiff.Error
+(a ValueError) with the program's message; wrong argument types raise TypeError.
 """
 from __future__ import annotations
 
 import operator
 import os
-import re
+import warnings
 from collections.abc import Iterable, Sequence
 from typing import List, Optional, Tuple, Union
 
@@ -31,12 +33,13 @@ __all__ = [
 Side = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 Size = Union[int, str, None]
 
-_READ_AS = {"detect": _mathdiff.ReadAs.detect, "xml": _mathdiff.ReadAs.xml,
-            "html": _mathdiff.ReadAs.html, "latex": _mathdiff.ReadAs.latex}
-_SIZE = re.compile(r"(\d+(?:\.\d+)?)([KMGT]?)B?\Z", re.IGNORECASE)
-_UNITS = {"": 1, "K": 1 << 10, "M": 1 << 20, "G": 1 << 30, "T": 1 << 40}
+# The comparison options as the program declares them: key, whether it is a flag, where
+# it applies (TOKENS, PAIR, DOCUMENTS, BATCH bits), whether its values add up. Every
+# function's keywords are these (for where it applies), jobs and max_memory.
+_OPTIONS = [(key, flag, where) for key, flag, where, _ in _mathdiff.OPTIONS]
 _WHITE = frozenset(" \t\n\r\v\f")
 _SIZE_MAX = (1 << 64) - 1
+_JOBS_MAX = 4096  # as -j takes
 
 
 def default_budget() -> int:
@@ -58,12 +61,6 @@ def _integer(value: object, name: str, low: int, high: int) -> int:
     return number
 
 
-def _flag(value: object, name: str) -> bool:
-    if not isinstance(value, bool):
-        raise TypeError(f"{name} must be True or False, not {_type_name(value)}")
-    return value
-
-
 def _encoded(text: str, name: str, errors: str = "strict") -> bytes:
     try:
         return text.encode("utf-8", errors)
@@ -73,52 +70,84 @@ def _encoded(text: str, name: str, errors: str = "strict") -> bytes:
 
 
 def _size(value: Size) -> Optional[int]:
-    """max_memory as bytes: None (the default budget), bytes, or "500M"-style text."""
+    """max_memory as bytes: None (the default budget), bytes, or a size as --max-memory
+    takes it ("500M", "2G", "1048576"), read by the program's own reader."""
     if value is None:
         return None
     if isinstance(value, str):
-        m = _SIZE.match(value.strip())
-        if not m:
-            raise Error(f"max_memory {value!r} is not a size such as 1048576, 500M or 2G")
-        return _integer(int(float(m.group(1)) * _UNITS[m.group(2).upper()]), "max_memory",
-                        0, _SIZE_MAX - 1)
+        size = _mathdiff.parse_size(value)
+        if size is None:
+            raise Error(f"max_memory: {value[:40]!r} is not a size such as 500M or 2G")
+        return size
     return _integer(value, "max_memory", 0, _SIZE_MAX - 1)
 
 
-def _options(read_as="detect", ignore_grouping=False, ignore_invisible=False,
-             ignore_style=False, normalise=False, keep_attributes=(), nth=None,
-             nth_target=None, jobs=1, max_memory=None):
-    """The library's options from the keywords, and whether max_memory was given."""
-    if not isinstance(read_as, str):
-        raise TypeError(f"read_as must be a str, not {_type_name(read_as)}")
-    if read_as not in _READ_AS:
-        raise Error(f"read_as must be one of {', '.join(map(repr, _READ_AS))}, not {read_as!r}")
-    if keep_attributes is None:
-        keep_attributes = ()
-    if isinstance(keep_attributes, str):
-        keep_attributes = keep_attributes.split(",") if keep_attributes else []
-    if isinstance(keep_attributes, bytes) or not isinstance(keep_attributes, Iterable):
-        raise TypeError("keep_attributes must be a str of comma-separated names or a list "
-                        f"of str, not {_type_name(keep_attributes)}")
-    names = []
-    for name in keep_attributes:
-        if not isinstance(name, str):
-            raise TypeError(f"keep_attributes must hold str names, not {_type_name(name)}")
-        if not name or "," in name or _WHITE.intersection(name):
-            raise Error(f"keep_attributes: {name!r} is not an attribute name")
-        names.append(_encoded(name, "keep_attributes"))
-    first = 0 if nth is None else _integer(nth, "nth", 1, (1 << 63) - 1)
-    second = first if nth_target is None else _integer(nth_target, "nth_target", 1,
-                                                       (1 << 63) - 1)
+def _text(key: str, flag: bool, value: object) -> str:
+    """An option's value as the program's text for it."""
+    if flag:
+        if not isinstance(value, bool):
+            raise TypeError(f"{key} must be True or False, not {_type_name(value)}")
+        return "true" if value else "false"
+    if key == "keep_attributes":
+        if isinstance(value, str):
+            value = value.split(",") if value else []
+        if isinstance(value, bytes) or not isinstance(value, Iterable):
+            raise TypeError("keep_attributes must be a str of comma-separated names or a "
+                            f"list of str, not {_type_name(value)}")
+        names = []
+        for name in value:
+            if not isinstance(name, str):
+                raise TypeError(f"keep_attributes must hold str names, not {_type_name(name)}")
+            if not name or "," in name or _WHITE.intersection(name):
+                raise Error(f"keep_attributes: {name!r} is not an attribute name")
+            _encoded(name, "keep_attributes")
+            names.append(name)
+        return ",".join(names)
+    if not isinstance(value, str):
+        raise TypeError(f"{key} must be a str, not {_type_name(value)}")
+    return value
+
+
+def _options(where: int, given: dict, jobs: object = 1, max_memory: Size = None):
+    """The library's options from a call's keywords: each option that was given (not
+    None) set as the program sets it, in the order options apply."""
+    options = _mathdiff.Options()
+    nth, nth_target = given.pop("nth", None), given.pop("nth_target", None)
+    if nth is not None or nth_target is not None:
+        first = 1 if nth is None else _integer(nth, "nth", 1, (1 << 63) - 1)
+        second = first if nth_target is None else _integer(nth_target, "nth_target", 1,
+                                                           (1 << 63) - 1)
+        given["nth"] = f"{first},{second}"
+    for key, flag, applies in _OPTIONS:
+        value = given.get(key)
+        if value is None or not applies & where:
+            continue
+        text = value if key == "nth" else _text(key, flag, value)
+        if key == "keep_attributes" and not text:
+            continue
+        options.set(key, text)
+    options.jobs = _integer(jobs, "jobs", 0, _JOBS_MAX)
     memory = _size(max_memory)
-    options = _mathdiff.Options(
-        max_memory=0 if memory is None else memory, read=_READ_AS[read_as],
-        ignore_grouping=_flag(ignore_grouping, "ignore_grouping"),
-        ignore_invisible=_flag(ignore_invisible, "ignore_invisible"),
-        ignore_style=_flag(ignore_style, "ignore_style"),
-        normalise=_flag(normalise, "normalise"), keep_attributes=names, nth=first,
-        nth_target=second, jobs=_integer(jobs, "jobs", 0, (1 << 32) - 1))
-    return options, memory is not None
+    if memory is not None:
+        options.max_memory = memory
+    return options
+
+
+def _keywords(where: int, values: dict) -> dict:
+    """The option keywords of a call, from its locals()."""
+    keys = {key for key, _, applies in _OPTIONS if applies & where}
+    if "nth" in keys:
+        keys.add("nth_target")
+    return {k: v for k, v in values.items() if k in keys}
+
+
+def _names_a_file(value: str) -> bool:
+    if "\n" in value or len(value) > 4096:
+        return False
+    try:
+        return os.path.isfile(value)
+    except (OSError, ValueError):
+        return False
 
 
 def _side(value: object, name: str, latex: bool) -> Tuple[bytes, bool]:
@@ -127,6 +156,11 @@ def _side(value: object, name: str, latex: bool) -> Tuple[bytes, bool]:
         return bytes(value), False
     if isinstance(value, str):
         if latex or "<" in value:
+            if latex and _names_a_file(value):
+                warnings.warn(f"{name} {value[:80]!r} names a file, but a str is the LaTeX "
+                              "formula itself with read_as='latex': pass "
+                              "pathlib.Path(...) to compare the file", UserWarning,
+                              stacklevel=4)
             return _encoded(value, name), False
     elif isinstance(value, os.PathLike):
         value = os.fspath(value)
@@ -156,31 +190,34 @@ def _checked(result):
     return result
 
 
-def diff(source: Side, target: Side, *, read_as: str = "detect",
-         ignore_grouping: bool = False, ignore_invisible: bool = False,
-         ignore_style: bool = False, normalise: bool = False,
-         keep_attributes: Union[str, Sequence[str]] = (), nth: Optional[int] = None,
-         nth_target: Optional[int] = None, jobs: int = 1, max_memory: Size = None) -> Result:
+def diff(source: Side, target: Side, *, nth: Optional[int] = None,
+         nth_target: Optional[int] = None, read_as: Optional[str] = None,
+         normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+         ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+         keep_attributes: Union[str, Sequence[str], None] = None, jobs: int = 1,
+         max_memory: Size = None) -> Result:
     """Compares one formula of two texts or two files, as `mathdiff SOURCE TARGET`.
 
     source, target: MathML texts (a str holding '<', or bytes) or paths (any other
-    str, or an os.PathLike); with read_as="latex" a str is the LaTeX formula.
+    str, or an os.PathLike); with read_as="latex" a str is the LaTeX formula (a str
+    that names an existing file then warns: pass a pathlib.Path for the file).
+    nth, nth_target: which formula of each side, from 1 (--nth N,M; nth_target
+    defaults to nth; both to the first formula).
     read_as: "detect" (by name and content), "xml", "html" (a page where a bare & is
     literal) or "latex" (converted by KaTeX).
-    ignore_grouping, ignore_invisible, ignore_style, normalise: as the program's
-    --ignore-grouping, --ignore-invisible, --ignore-style and --normalise.
+    normalise, ignore_grouping, ignore_invisible, ignore_style: as the program's
+    --normalise, --ignore-grouping, ... (normalise=True with ignore_style=False
+    ignores grouping and invisible operators only).
     keep_attributes: attribute names compared with the labels ("a,b" or ["a", "b"]).
-    nth, nth_target: which formula of each side, from 1 (nth_target defaults to nth;
-    both to the first formula).
     jobs: threads the comparison may use (0: one per core).
-    max_memory: bytes the comparison may take (an int, or "500M", "2G"); 0: no limit;
-    None: the program's default budget.
-    Returns a Result; raises mathdiff.Error with the program's message on failure.
+    max_memory: bytes the comparison may take (an int, or "500M", "2G" as
+    --max-memory takes them); 0: no limit; None: the program's default budget.
+    Every option left None is the program's default. Returns a Result; raises
+    mathdiff.Error with the program's message on failure, KeyboardInterrupt on Ctrl-C.
     """
-    options, given = _options(read_as, ignore_grouping, ignore_invisible, ignore_style,
-                              normalise, keep_attributes, nth, nth_target, jobs, max_memory)
+    options = _options(_mathdiff.PAIR, _keywords(_mathdiff.PAIR, locals()), jobs, max_memory)
     a, b, files = _pair(source, target, read_as == "latex")
-    return _checked(_mathdiff.compare(a, b, files, options, given))
+    return _checked(_mathdiff.compare(a, b, files, options))
 
 
 def _token_list(tokens: object, name: str) -> List[str]:
@@ -227,47 +264,53 @@ def _tokens_text(tokens, target_tokens, source_lines) -> bytes:
 
 def diff_tokens(tokens: Union[str, bytes, Sequence[str]],
                 target_tokens: Optional[Sequence[str]] = None,
-                source_lines: Optional[Sequence[int]] = None, *, jobs: int = 1,
-                max_memory: Size = None) -> Result:
+                source_lines: Optional[Sequence[int]] = None, *,
+                normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+                ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+                jobs: int = 1, max_memory: Size = None) -> Result:
     """Compares two token lists, as `mathdiff` reads them on standard input.
 
     diff_tokens(text): the three lists in one text ("x @ . y @ . 5 5 -1").
     diff_tokens(source_tokens, target_tokens, source_lines): the lists themselves,
     without their end words; a "." token is the label "." (written "\\." in reports, as
-    in the token lists of MathML). jobs and max_memory as for diff().
+    in the token lists of MathML). The options are those token input takes on the
+    command line; they, jobs and max_memory are as for diff().
     """
     text = _tokens_text(tokens, target_tokens, source_lines)
-    options, given = _options(jobs=jobs, max_memory=max_memory)
-    return _checked(_mathdiff.compare_tokens(text, options, given))
+    options = _options(_mathdiff.TOKENS, _keywords(_mathdiff.TOKENS, locals()), jobs,
+                       max_memory)
+    return _checked(_mathdiff.compare_tokens(text, options))
 
 
-def diff_documents(old: Side, new: Side, *, read_as: str = "detect",
-                   ignore_grouping: bool = False, ignore_invisible: bool = False,
-                   ignore_style: bool = False, normalise: bool = False,
-                   keep_attributes: Union[str, Sequence[str]] = (), jobs: int = 1,
+def diff_documents(old: Side, new: Side, *, read_as: Optional[str] = None,
+                   normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+                   ignore_invisible: Optional[bool] = None,
+                   ignore_style: Optional[bool] = None,
+                   keep_attributes: Union[str, Sequence[str], None] = None, jobs: int = 1,
                    max_memory: Size = None) -> Documents:
     """Compares every formula of two versions of a document, as `mathdiff --all OLD
-    NEW`: texts or paths as for diff(). Returns Documents, whose entries align the
-    formulas; raises mathdiff.Error on failure."""
-    options, given = _options(read_as, ignore_grouping, ignore_invisible, ignore_style,
-                              normalise, keep_attributes, None, None, jobs, max_memory)
+    NEW`: texts or paths and options as for diff(). Returns Documents, whose entries
+    align the formulas; raises mathdiff.Error on failure."""
+    options = _options(_mathdiff.DOCUMENTS, _keywords(_mathdiff.DOCUMENTS, locals()), jobs,
+                       max_memory)
     a, b, files = _pair(old, new, read_as == "latex", ("old", "new"))
-    return _checked(_mathdiff.compare_documents(a, b, files, options, given))
+    return _checked(_mathdiff.compare_documents(a, b, files, options))
 
 
-def diff_many(pairs: Iterable[Tuple[Side, Side]], *, jobs: int = 0, read_as: str = "detect",
-              ignore_grouping: bool = False, ignore_invisible: bool = False,
-              ignore_style: bool = False, normalise: bool = False,
-              keep_attributes: Union[str, Sequence[str]] = (), nth: Optional[int] = None,
-              nth_target: Optional[int] = None, max_memory: Size = None) -> List[Result]:
+def diff_many(pairs: Iterable[Tuple[Side, Side]], *, nth: Optional[int] = None,
+              nth_target: Optional[int] = None, read_as: Optional[str] = None,
+              normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+              ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+              keep_attributes: Union[str, Sequence[str], None] = None, jobs: int = 0,
+              max_memory: Size = None) -> List[Result]:
     """Compares every (source, target) pair as diff() does, jobs pairs at once (0: one
-    per core), without the interpreter lock. Returns one Result per pair in order; a
+    per core, never more than the cores), without the interpreter lock, as
+    `mathdiff --batch` serves its records. Returns one Result per pair in order; a
     pair that failed gives a Result whose .error is its message (and bool() False).
-    max_memory: bytes per pair; None: the default budget shared by the pairs that run
-    at once."""
-    options, given = _options(read_as, ignore_grouping, ignore_invisible, ignore_style,
-                              normalise, keep_attributes, nth, nth_target, 1, max_memory)
-    threads = _integer(jobs, "jobs", 0, (1 << 32) - 1)
+    max_memory: the one budget all pairs share (None: the default budget); a pair
+    that needs more than its share runs alone with all of it, so the results never
+    depend on jobs."""
+    options = _options(_mathdiff.PAIR, _keywords(_mathdiff.PAIR, locals()), jobs, max_memory)
     if not isinstance(pairs, Iterable):
         raise TypeError(f"pairs must be an iterable of (source, target), not "
                         f"{_type_name(pairs)}")
@@ -278,20 +321,21 @@ def diff_many(pairs: Iterable[Tuple[Side, Side]], *, jobs: int = 0, read_as: str
                             f"{_type_name(item)}")
         sides.append(_pair(item[0], item[1], read_as == "latex",
                            (f"pairs[{i}][0]", f"pairs[{i}][1]")))
-    return _mathdiff.compare_many(sides, threads, options, given)
+    return _mathdiff.compare_many(sides, options)
 
 
-def batch(lines: Iterable[Union[str, bytes]], *, jobs: int = 0, read_as: str = "detect",
-          ignore_grouping: bool = False, ignore_invisible: bool = False,
-          ignore_style: bool = False, normalise: bool = False,
-          keep_attributes: Union[str, Sequence[str]] = (), max_memory: Size = None
-          ) -> List[str]:
+def batch(lines: Iterable[Union[str, bytes]], *, nth: Optional[int] = None,
+          nth_target: Optional[int] = None, read_as: Optional[str] = None,
+          normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+          ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+          keep_attributes: Union[str, Sequence[str], None] = None, jobs: int = 0,
+          max_memory: Size = None) -> List[str]:
     """The `mathdiff --batch` output line for every JSON Lines input line (without
     line ends), in order, jobs lines at once (0: one per core). The keywords are the
-    defaults a record's own keys override; max_memory as for diff_many()."""
-    options, given = _options(read_as, ignore_grouping, ignore_invisible, ignore_style,
-                              normalise, keep_attributes, None, None, 1, max_memory)
-    threads = _integer(jobs, "jobs", 0, (1 << 32) - 1)
+    defaults a record's own keys override ("normalise": false in a record undoes
+    normalise=True); max_memory as for diff_many()."""
+    options = _options(_mathdiff.BATCH, _keywords(_mathdiff.BATCH, locals()), jobs,
+                       max_memory)
     if isinstance(lines, (str, bytes)) or not isinstance(lines, Iterable):
         raise TypeError(f"lines must be a list of str, not {_type_name(lines)}")
     encoded = []
@@ -302,4 +346,4 @@ def batch(lines: Iterable[Union[str, bytes]], *, jobs: int = 0, read_as: str = "
             encoded.append(bytes(line))
         else:
             raise TypeError(f"lines[{i}] must be a str, not {_type_name(line)}")
-    return _mathdiff.batch_lines(encoded, threads, options, given)
+    return _mathdiff.batch_lines(encoded, options)

@@ -71,6 +71,9 @@ class Result:
     def error(self) -> Optional[str]:
         """None, or the message of a pair that failed (diff_many)."""
     @property
+    def kind(self) -> Optional[str]:
+        """Why it failed: None, "input", "memory", "refused" or "interrupted"."""
+    @property
     def cost(self) -> float: ...
     @property
     def count(self) -> int: ...
@@ -145,6 +148,8 @@ class Documents:
     @property
     def error(self) -> Optional[str]: ...
     @property
+    def kind(self) -> Optional[str]: ...
+    @property
     def entries(self) -> List[Entry]:
         """In reading order."""
     @property
@@ -174,35 +179,43 @@ class Documents:
 def default_budget() -> int:
     """The bytes a comparison may take by default, worked out once per process."""
 
-def diff(source: Side, target: Side, *, read_as: str = "detect",
-         ignore_grouping: bool = False, ignore_invisible: bool = False,
-         ignore_style: bool = False, normalise: bool = False, keep_attributes: Names = (),
-         nth: Optional[int] = None, nth_target: Optional[int] = None, jobs: int = 1,
+def diff(source: Side, target: Side, *, nth: Optional[int] = None,
+         nth_target: Optional[int] = None, read_as: Optional[str] = None,
+         normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+         ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+         keep_attributes: Optional[Names] = None, jobs: int = 1,
          max_memory: Size = None) -> Result:
     """Compares one formula of two texts or two files, as `mathdiff SOURCE TARGET`."""
 
 def diff_tokens(tokens: Union[str, bytes, Sequence[str]],
                 target_tokens: Optional[Sequence[str]] = None,
-                source_lines: Optional[Sequence[int]] = None, *, jobs: int = 1,
-                max_memory: Size = None) -> Result:
+                source_lines: Optional[Sequence[int]] = None, *,
+                normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+                ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+                jobs: int = 1, max_memory: Size = None) -> Result:
     """Compares two token lists: one text of the three lists, or the lists themselves."""
 
-def diff_documents(old: Side, new: Side, *, read_as: str = "detect",
-                   ignore_grouping: bool = False, ignore_invisible: bool = False,
-                   ignore_style: bool = False, normalise: bool = False,
-                   keep_attributes: Names = (), jobs: int = 1,
+def diff_documents(old: Side, new: Side, *, read_as: Optional[str] = None,
+                   normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+                   ignore_invisible: Optional[bool] = None,
+                   ignore_style: Optional[bool] = None,
+                   keep_attributes: Optional[Names] = None, jobs: int = 1,
                    max_memory: Size = None) -> Documents:
     """Compares every formula of two versions of a document, as `mathdiff --all`."""
 
-def diff_many(pairs: Iterable[Tuple[Side, Side]], *, jobs: int = 0, read_as: str = "detect",
-              ignore_grouping: bool = False, ignore_invisible: bool = False,
-              ignore_style: bool = False, normalise: bool = False,
-              keep_attributes: Names = (), nth: Optional[int] = None,
-              nth_target: Optional[int] = None, max_memory: Size = None) -> List[Result]:
-    """Compares every pair, jobs at once; a failed pair's Result carries .error."""
+def diff_many(pairs: Iterable[Tuple[Side, Side]], *, nth: Optional[int] = None,
+              nth_target: Optional[int] = None, read_as: Optional[str] = None,
+              normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+              ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+              keep_attributes: Optional[Names] = None, jobs: int = 0,
+              max_memory: Size = None) -> List[Result]:
+    """Compares every pair, jobs at once within one budget; a failed pair's Result
+    carries .error."""
 
-def batch(lines: Iterable[Union[str, bytes]], *, jobs: int = 0, read_as: str = "detect",
-          ignore_grouping: bool = False, ignore_invisible: bool = False,
-          ignore_style: bool = False, normalise: bool = False, keep_attributes: Names = (),
+def batch(lines: Iterable[Union[str, bytes]], *, nth: Optional[int] = None,
+          nth_target: Optional[int] = None, read_as: Optional[str] = None,
+          normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
+          ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
+          keep_attributes: Optional[Names] = None, jobs: int = 0,
           max_memory: Size = None) -> List[str]:
     """The mathdiff --batch output line for every input line, in order."""
