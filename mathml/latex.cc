@@ -7,6 +7,8 @@
 #include <string_view>
 #include <utility>
 
+#include "frontends/latex_packages.h"
+#include "frontends/latex_rewrites.h"
 #include "mathml/katex.h"
 #include "model/utf8.h"
 
@@ -37,25 +39,40 @@ std::string unwrapped(const std::string& tex) {
   return tex;
 }
 
+using frontends::conversion_item;
+using frontends::conversion_result;
+
+// The definitions every formula sees first.
+std::vector<conversion_item> standard_items() {
+  std::vector<conversion_item> items;
+  for (const std::string& d : frontends::latex_standard_definitions())
+    items.push_back({d, true, true});
+  return items;
+}
+
 }  // namespace
 
-std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error) {
-  std::optional<std::vector<latex::katex_result>> r =
-      latex::run_katex({{unwrapped(tex), true, false}}, error);
+std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
+                                           std::vector<std::string>* unknown) {
+  std::vector<conversion_item> items = standard_items();
+  items.push_back({frontends::latex_rewritten(unwrapped(tex)), true, false});
+  std::optional<std::vector<conversion_result>> r = latex::run_katex(items, error);
   if (!r) {
     error = "cannot convert LaTeX: " + error;
     return std::nullopt;
   }
-  latex::katex_result& k = r->front();
-  if (k.kind == latex::katex_result::converted) return std::move(k.text);
-  error = (k.kind == latex::katex_result::tex_error ? "TeX: " : "cannot convert LaTeX: ") + k.text;
+  conversion_result& k = r->back();
+  if (unknown) *unknown = std::move(k.unknown);
+  if (k.kind == conversion_result::converted) return std::move(k.text);
+  error = (k.kind == conversion_result::input_error ? "TeX: " : "cannot convert LaTeX: ") + k.text;
   return std::nullopt;
 }
 
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
                                                 std::string& error,
-                                                const mathml::convert_options& options) {
-  std::optional<std::string> markup = latex_to_mathml(tex, error);
+                                                const mathml::convert_options& options,
+                                                std::vector<std::string>* unknown) {
+  std::optional<std::string> markup = latex_to_mathml(tex, error, unknown);
   if (!markup) {
     error = name + ": " + error;
     return std::nullopt;
@@ -201,47 +218,57 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& include_dir) {
   std::string dir = include_dir.empty() ? std::filesystem::path(path).parent_path().string()
                                         : include_dir;
-  latex::document doc = latex::read_document(text, path, files_in(dir));
+  std::string text_read = frontends::document_commands_as_newcommand(text);
+  latex::document doc = latex::read_document(text_read, path, files_in(dir));
   latex_formulas out;
-  out.notes = std::move(doc.notes);
+  std::vector<latex::definition> packages = frontends::package_definitions(text_read, dir, out.notes);
+  out.notes.insert(out.notes.end(), doc.notes.begin(), doc.notes.end());
   // Definitions and formulas in document order: each formula sees the definitions
-  // before it.
-  std::vector<latex::katex_item> items;
+  // before it, those of the packages the document loads first.
+  std::vector<conversion_item> items = standard_items();
+  for (const latex::definition& d : packages)
+    if (std::string tex = frontends::latex_definition_rewritten(d.tex); !tex.empty())
+      items.push_back({std::move(tex), true, true});
   std::vector<std::size_t> item_of(doc.formulas.size()), definition_of;
   std::size_t defs = 0;
   for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
     for (; defs < doc.formulas[i].definitions; ++defs) {
       definition_of.push_back(items.size());
-      items.push_back({doc.definitions[defs].tex, true, true});
+      items.push_back({frontends::latex_definition_rewritten(doc.definitions[defs].tex), true, true});
     }
     item_of[i] = items.size();
-    items.push_back({doc.formulas[i].tex, doc.formulas[i].display, false});
+    items.push_back({frontends::latex_rewritten(doc.formulas[i].tex), doc.formulas[i].display, false});
   }
-  std::vector<latex::katex_result> results;
-  if (!items.empty()) {
-    std::optional<std::vector<latex::katex_result>> r = latex::run_katex(items, error);
+  std::vector<conversion_result> results;
+  bool fallback = false;
+  if (!doc.formulas.empty()) {
+    std::optional<std::vector<conversion_result>> r = latex::run_katex(items, error, &fallback);
     if (!r) {
       error = path + ": cannot convert LaTeX: " + error;
       return std::nullopt;
     }
     results = std::move(*r);
   }
+  if (fallback)
+    out.notes.push_back(path + ": converted by the Debian package katex, an older KaTeX than "
+                        "the npm one scripts/install-deps installs: its MathML differs in places");
   auto where = [&](const latex::place& p) {
     return (p.file.empty() ? path : p.file) + ":" + std::to_string(p.line) + ":" +
            std::to_string(p.column) + ": ";
   };
   for (std::size_t d = 0; d < definition_of.size(); ++d)
-    if (const latex::katex_result& k = results[definition_of[d]];
-        k.kind != latex::katex_result::converted)
+    if (const conversion_result& k = results[definition_of[d]];
+        k.kind != conversion_result::converted && !items[definition_of[d]].text.empty())
       out.notes.push_back(where(doc.definitions[d].at) + "KaTeX cannot make this definition: " +
                           k.text);
   out.formulas.reserve(doc.formulas.size());
   for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
     const latex::formula& f = doc.formulas[i];
-    latex::katex_result& k = results[item_of[i]];
+    conversion_result& k = results[item_of[i]];
     std::optional<converted> c;
     std::string why = k.text;
-    if (k.kind == latex::katex_result::converted) {
+    out.unknown.push_back(std::move(k.unknown));
+    if (k.kind == conversion_result::converted) {
       c = from_katex(f, k.text, options, why);
       if (!c) why = "its MathML cannot be read: " + why;
     }

@@ -14,10 +14,13 @@
 /// only). A formula wrapped in $...$, $$...$$, \[...\] or \(...\) is unwrapped
 /// first. On failure returns nothing and sets error to one line: "TeX: " and
 /// KaTeX's message for an error in the formula, else what kept the converter from
-/// running (with the package to install when it is missing).
+/// running (with the package to install when it is missing). The formula goes
+/// through the rewrites of frontends/latex_rewrites.h first; the control sequences
+/// KaTeX drew as named symbols go to unknown when given.
 ///
 /// The converter and its settings are those of latex::run_katex.
-std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error);
+std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
+                                           std::vector<std::string>* unknown = nullptr);
 
 /// The expression of a LaTeX formula: KaTeX's MathML converted as a MathML file
 /// is, with lines from the TeX text, which KaTeX does not give: every label
@@ -25,7 +28,8 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
 /// closer that of its last. On failure error is "NAME: what".
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
                                                 std::string& error,
-                                                const mathml::convert_options& options = {});
+                                                const mathml::convert_options& options = {},
+                                                std::vector<std::string>* unknown = nullptr);
 
 namespace mathml {
 
@@ -38,6 +42,9 @@ struct latex_formulas {
   std::vector<converted> formulas;
   /// Per formula, where it is (in the document or an \input file) and its TeX.
   std::vector<latex::formula> sources;
+  /// Per formula, the control sequences KaTeX did not know and drew as named
+  /// symbols ("\sheaf").
+  std::vector<std::vector<std::string>> unknown;
   /// One line each, "NAME:LINE:COLUMN: what": formulas KaTeX cannot convert (with its
   /// reason), definitions it cannot make, files that cannot be read.
   std::vector<std::string> notes;
@@ -45,7 +52,9 @@ struct latex_formulas {
 
 /// Reads a .tex document (see latex::read_document) named path, with \input files
 /// from include_dir (by default the directory of path; names that are absolute or
-/// hold ".." are not read), and converts all its formulas in one converter run. On
+/// hold ".." are not read) and the macros of the .sty and .cls files it loads from
+/// there or TEXINPUTS (frontends/latex_packages.h), and converts all its formulas,
+/// rewritten (frontends/latex_rewrites.h), in one converter run. On
 /// failure (the converter cannot run) returns nothing and sets error to "NAME: what".
 std::optional<latex_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& path,
