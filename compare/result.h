@@ -32,6 +32,9 @@ struct formula {
   std::string id;
   /// The text it was converted from, for LaTeX ("" otherwise).
   std::string tex;
+  /// LaTeX: the control sequences the converter did not know, each drawn as a named
+  /// symbol ("\sheaf").
+  std::vector<std::string> unknown;
 };
 
 /// One side as the writers name it: how errors and the page call it.

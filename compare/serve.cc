@@ -1,6 +1,7 @@
 // The comparison layer: reading the sides, choosing the formulas, running the engine.
 #include "compare/serve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -80,9 +81,11 @@ std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index
 
 std::optional<loaded> load_latex(const side& s, const std::string& text, const request& r,
                                  std::string& error) {
-  std::optional<mathml::expression> e = convert_latex(text, name_of(s), error, r.convert);
+  std::vector<std::string> unknown;
+  std::optional<mathml::expression> e = convert_latex(text, name_of(s), error, r.convert, &unknown);
   if (!e) return std::nullopt;
   auto f = std::make_shared<formula>();
+  f->unknown = std::move(unknown);
   f->line = e->math_line;
   f->expr = std::move(*e);
   f->tex = text;
@@ -104,6 +107,7 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
     f->tex = doc->sources[i].written;
+    f->unknown = std::move(doc->unknown[i]);
     l.formulas.push_back(std::move(f));
   }
   l.notes = std::move(doc->notes);
@@ -291,6 +295,20 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
   }
 }
 
+// The control sequences the converter drew as named symbols, each once, in order.
+std::string unknown_names(const loaded& x, const loaded& y) {
+  std::vector<std::string_view> seen;
+  std::string out;
+  for (const loaded* l : {&x, &y})
+    for (const std::shared_ptr<const formula>& f : l->formulas)
+      for (const std::string& name : f->unknown)
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+          seen.push_back(name);
+          out += (out.empty() ? "" : ", ") + name;
+        }
+  return out;
+}
+
 void serve_checked(const request& r, result& out) {
   std::optional<loaded> x, y;
   if (r.token_input) {
@@ -305,6 +323,9 @@ void serve_checked(const request& r, result& out) {
   out.source = x->info;
   out.target = y->info;
   for (const loaded* l : {&*x, &*y}) out.notes.insert(out.notes.end(), l->notes.begin(), l->notes.end());
+  if (std::string names = unknown_names(*x, *y); !names.empty())
+    out.notes.push_back("the LaTeX converter does not know " + names +
+                        "; each is compared as a named symbol");
   if (r.scope.kind == scope::what::all)
     serve_documents(r, *x, *y, out);
   else

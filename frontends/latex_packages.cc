@@ -121,7 +121,7 @@ struct reading {
 };
 
 void read_package(const std::string& file, reading& r, int depth) {
-  if (file.find('/') != std::string::npos || file.find('\\') != std::string::npos ||
+  if (file.empty() || file[0] == '/' || file.find('\\') != std::string::npos ||
       file.find("..") != std::string::npos || !r.seen.insert(file).second ||
       static_cast<int>(r.seen.size()) > max_packages || depth > 8)
     return;

@@ -628,6 +628,7 @@ const std::vector<std::string>& latex_standard_definitions() {
       "\\def\\intertext#1{\\text{#1}\\\\}",
       "\\def\\shortintertext#1{\\text{#1}\\\\}",
       "\\def\\ensuremath#1{#1}",
+      "\\def\\xspace{}",
   };
   return defs;
 }

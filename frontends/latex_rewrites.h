@@ -12,7 +12,7 @@
 //   - \lower and \raise: dropped with their dimension (the box stays);
 //   - as definitions made before the document's own (which may replace them):
 //     \mathup (\mathrm), \mbox (\text), \eqref and
-//     \ref (their label as text), \qedhere and \nobreak (nothing), \intertext and
+//     \ref (their label as text), \qedhere, \nobreak and \xspace (nothing), \intertext and
 //     \shortintertext (a row of text), \ensuremath (its argument); \mathbfcal is
 //     bold calligraphic by the converter itself (mathml/katex.h);
 //   - a definition whose body draws (\tikz, tikzpicture, \includegraphics) or

@@ -43,7 +43,11 @@ check "error in an expression" "mathdiff: error: second expression: TeX: KaTeX p
 check "an unknown control sequence is a named symbol" "Edit Cost is: 1
 
 The Modify operations are : 
-Mod- \\sheaf to \\cat on 1." 0 "$bin" --latex -e '\sheaf{F}_1' '\cat{F}_1'
+Mod- \\sheaf to \\cat on 1.
+mathdiff: note: the LaTeX converter does not know \\sheaf, \\cat; each is compared as a named symbol" 0 \
+  "$bin" --latex -e '\sheaf{F}_1' '\cat{F}_1'
+check "unknown names in JSON, per side" "['\\\\sheaf'] ['\\\\cat', '\\\\sheaf']" 0 sh -c \
+  '"$1" --json --latex -e "\\sheaf{F}" "\\cat{F}+\\sheaf" 2>/dev/null | python3 -c "import json,sys; d=json.load(sys.stdin); print(d[\"source_unknown\"], d[\"target_unknown\"])"' sh "$bin"
 check "missing file" "mathdiff: error: $dir/none.tex: No such file or directory" 2 \
   "$bin" --latex "$dir/none.tex" "$dir/a.tex"
 check "missing converter" "mathdiff: error: first expression: cannot convert LaTeX: $dir/none: No such file or directory; install KaTeX with scripts/install-deps (from npm; else the Debian package katex)" 2 \
