@@ -572,6 +572,14 @@ std::string latex_rewritten(std::string_view t) {
       out += siunitx(t, j, word);
       i = j;
       continue;
+    } else if (word == "mkern" || word == "mskip" || word == "kern" || word == "hskip") {
+      // A space by a register (\mkern-\thinmuskip), which KaTeX cannot measure: none.
+      std::size_t j = skip_space(t, e);
+      while (j < t.size() && (t[j] == '-' || t[j] == '+')) ++j;
+      if (j < t.size() && t[j] == '\\') {
+        i = control_end(t, j);
+        continue;
+      }
     } else if (word == "lower" || word == "raise") {
       std::size_t j = dimension_end(t, e);
       if (j != e) {

@@ -9,7 +9,8 @@
 //     units by a table of siunitx's unit and prefix macros (\kilo\metre\per\second is
 //     km s^{-1}), numbers with their exponent as \times 10^{n};
 //   - array[t], array[b], array[c]: the array without its position;
-//   - \lower and \raise: dropped with their dimension (the box stays);
+//   - \lower and \raise: dropped with their dimension (the box stays); \mkern,
+//     \mskip, \kern and \hskip by a register (\mkern-\thinmuskip): dropped;
 //   - as definitions made before the document's own (which may replace them):
 //     \mathup (\mathrm), \mbox (\text), \eqref and
 //     \ref (their label as text), \qedhere, \nobreak and \xspace (nothing), \intertext and

@@ -209,6 +209,31 @@ std::string excerpt(const latex::formula& f) {
   return cut < t.size() ? t.substr(0, cut) + "..." : t;
 }
 
+// A package's macros are written for TeX, not KaTeX: the formulas they keep from
+// converting are tried again without them (the standard and the document's own
+// definitions only), in one more run.
+void retry_without_packages(const std::vector<conversion_item>& items, std::size_t begin,
+                            std::size_t end, std::vector<conversion_result>& results) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::vector<conversion_item> again;
+  std::vector<std::size_t> from;  // per item of again, its index in items (none: a definition)
+  bool failed = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i >= begin && i < end) continue;
+    if (!items[i].definition && results[i].kind != conversion_result::input_error) continue;
+    failed = failed || !items[i].definition;
+    again.push_back(items[i]);
+    from.push_back(items[i].definition ? none : i);
+  }
+  if (begin == end || !failed) return;
+  std::string ignored;
+  std::optional<std::vector<conversion_result>> r = latex::run_katex(again, ignored);
+  if (!r) return;
+  for (std::size_t k = 0; k < from.size(); ++k)
+    if (from[k] != none && (*r)[k].kind == conversion_result::converted)
+      results[from[k]] = std::move((*r)[k]);
+}
+
 }  // namespace
 
 std::optional<latex_formulas> convert_latex_document(std::string_view text,
@@ -229,6 +254,7 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
   for (const latex::definition& d : packages)
     if (std::string tex = frontends::latex_definition_rewritten(d.tex); !tex.empty())
       items.push_back({std::move(tex), true, true});
+  const std::size_t first_own = items.size();
   std::vector<std::size_t> item_of(doc.formulas.size()), definition_of;
   std::size_t defs = 0;
   for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
@@ -248,6 +274,7 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
       return std::nullopt;
     }
     results = std::move(*r);
+    retry_without_packages(items, standard_items().size(), first_own, results);
   }
   if (fallback)
     out.notes.push_back(path + ": converted by the Debian package katex, an older KaTeX than "

@@ -64,7 +64,7 @@ const same_case same_cases[] = {
     {"array position", "$\\begin{array}[t]{c}a\\end{array}$ $\\begin{array}{c}a\\end{array}$"},
     {"mbox and ref", "$\\mbox{if } \\eqref{e} \\ref{f}$ $\\text{if }\\text{(e)}\\text{f}$"},
     {"lower, raise", "$\\lower.5ex\\hbox{x}\\raise 2pt\\hbox{y}$ $\\hbox{x}\\hbox{y}$"},
-    {"dropped", "$x\\nobreak\\qedhere\\ensuremath{y}$ $xy$"},
+    {"dropped", "$x\\nobreak\\qedhere\\ensuremath{y}\\mkern-\\thinmuskip$ $xy$"},
     {"intertext", "\\begin{align}a&=b\\\\\\intertext{so}c&=d\\end{align}"
                   "$$\\begin{aligned}a&=b\\\\\\text{so}\\\\c&=d\\end{aligned}$$"},
     {"a macro that draws stands for its argument",
