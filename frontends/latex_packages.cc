@@ -7,23 +7,20 @@
 #include <iterator>
 #include <set>
 
+#include "frontends/tex_text.h"
+
 namespace frontends {
 
 namespace {
 
+using tex::control_end;
+using tex::group_end;
+using tex::is_letter;
+using tex::is_space;
+using tex::trim;
+
 constexpr std::uintmax_t max_package = std::uintmax_t{16} << 20;
 constexpr int max_packages = 64;
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-std::size_t control_end(std::string_view t, std::size_t i) {
-  std::size_t j = i + 1;
-  if (j >= t.size()) return j;
-  if (!is_letter(t[j])) return j + 1;
-  while (j < t.size() && is_letter(t[j])) ++j;
-  return j;
-}
 
 // Past spaces and comments.
 std::size_t skip(std::string_view t, std::size_t i) {
@@ -38,24 +35,6 @@ std::size_t skip(std::string_view t, std::size_t i) {
     }
   }
   return i;
-}
-
-// Past the group opened at i by open ('{' or '['), braces counted; npos if unclosed.
-std::size_t group_end(std::string_view t, std::size_t i, char open) {
-  const char close = open == '{' ? '}' : ']';
-  int depth = 0;
-  for (std::size_t j = i; j < t.size(); ++j) {
-    if (t[j] == '\\') j = control_end(t, j) - 1;
-    else if (t[j] == open) ++depth;
-    else if (t[j] == close && --depth == 0) return j + 1;
-  }
-  return std::string_view::npos;
-}
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return std::string(s);
 }
 
 // The files text loads, in order, with their extension: "mymacros.sty", "thesis.cls".

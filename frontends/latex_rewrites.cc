@@ -5,26 +5,19 @@
 #include <cstdlib>
 #include <utility>
 
+#include "frontends/tex_text.h"
+
 namespace frontends {
 
 namespace {
 
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@'; }
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using tex::control_end;
+using tex::group_end;
+using tex::is_letter;
+using tex::is_space;
+using tex::trim;
 
-// The end of the control sequence whose backslash is at i.
-std::size_t control_end(std::string_view t, std::size_t i) {
-  std::size_t j = i + 1;
-  if (j >= t.size()) return j;
-  if (!is_letter(t[j])) {
-    ++j;
-    while (j < t.size() && (static_cast<unsigned char>(t[j]) & 0xc0) == 0x80) ++j;
-    return j;
-  }
-  while (j < t.size() && is_letter(t[j])) ++j;
-  return j;
-}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // The end of a control word in Xy-pic's reading, where "@" ends it (\ar@{->}).
 std::size_t word_end(std::string_view t, std::size_t i) {
@@ -36,28 +29,6 @@ std::size_t word_end(std::string_view t, std::size_t i) {
 std::size_t skip_space(std::string_view t, std::size_t i) {
   while (i < t.size() && is_space(t[i])) ++i;
   return i;
-}
-
-// Past the group whose opener (open: '{' or '[') is at i, nested braces counted;
-// npos when it is not closed.
-std::size_t group_end(std::string_view t, std::size_t i, char open = '{') {
-  const char close = open == '{' ? '}' : ']';
-  int depth = 0, braces = 0;
-  for (std::size_t j = i; j < t.size(); ++j) {
-    char c = t[j];
-    if (c == '\\') {
-      j = control_end(t, j) - 1;
-    } else if (open == '[' && c == '{') {
-      ++braces;
-    } else if (open == '[' && c == '}') {
-      --braces;
-    } else if (c == open) {
-      ++depth;
-    } else if (c == close && braces == 0 && --depth == 0) {
-      return j + 1;
-    }
-  }
-  return std::string_view::npos;
 }
 
 // One argument at i (after spaces): a braced group (its content), a control
@@ -315,12 +286,6 @@ std::vector<std::string_view> options_of(std::string_view t) {
     else if (t[i] == '"' && depth == 0) quoted = !quoted;
   }
   return out;
-}
-
-std::string trim(std::string_view s) {
-  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
-  return std::string(s);
 }
 
 bool only_directions(std::string_view s) {
