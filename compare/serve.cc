@@ -99,14 +99,14 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
                                           const request& r, std::string& error) {
   // \input files beside the file (or in the side's own folder).
   const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
-  std::optional<mathml::latex_formulas> doc =
+  std::optional<frontends::document_formulas> doc =
       mathml::convert_latex_document(text, path, error, r.convert, s.dir);
   if (!doc) return std::nullopt;
   if (doc->formulas.empty()) return load_latex(s, text, r, error);
   loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
-    f->tex = doc->sources[i].written;
+    f->tex = std::move(doc->written[i]);
     f->unknown = std::move(doc->unknown[i]);
     l.formulas.push_back(std::move(f));
   }

@@ -83,20 +83,7 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
     error = name + ": cannot read the converter's MathML: " + error;
     return std::nullopt;
   }
-  std::int32_t first = 1, last = 1, line = 1;
-  bool seen = false;
-  for (char c : tex) {
-    if (!is_space(c)) {
-      if (!seen) first = line;
-      seen = true;
-      last = line;
-    }
-    if (c == '\n') ++line;
-  }
-  for (std::size_t i = 0; i < e->tokens.size(); ++i)
-    e->lines[i] = e->tokens[i][0] == '@' ? last : first;
-  e->math_line = first;
-  e->math_end_line = last;
+  frontends::place_in_text(*e, tex);
   return e;
 }
 
@@ -160,45 +147,6 @@ std::string tex_label(std::string_view tex) {
   return out;
 }
 
-// A formula KaTeX could not convert, as its TeX text in an mtext.
-converted as_tex_text(const latex::formula& f) {
-  converted c;
-  node math, text;
-  math.name = "math";
-  text.name = "mtext";
-  text.text = f.tex;
-  text.parent = 0;
-  math.end = text.end = 2;
-  math.line = text.line = f.at.line;
-  math.column = text.column = f.at.column;
-  math.end_line = text.end_line = f.end_line;
-  c.source.nodes = {math, text};
-  c.expr.tokens = {tex_label(f.tex), "@"};
-  c.expr.lines = {f.at.line, f.end_line};
-  c.expr.origin = {1, 1};
-  c.expr.math_line = f.at.line;
-  c.expr.math_end_line = f.end_line;
-  c.id = f.label;
-  return c;
-}
-
-// KaTeX's MathML of f, placed in the .tex file; nothing when it cannot be read.
-std::optional<converted> from_katex(const latex::formula& f, const std::string& markup,
-                                    const convert_options& options, std::string& error) {
-  std::optional<document> d = parse(markup, syntax::xml, error);
-  if (!d || d->formulas.empty()) return std::nullopt;
-  converted c;
-  c.source = std::move(d->formulas.front());
-  for (node& n : c.source.nodes) {
-    n.line = f.at.line;
-    n.column = f.at.column;
-    n.end_line = f.end_line;
-  }
-  c.expr = convert(c.source, options);
-  c.id = f.label;
-  return c;
-}
-
 // A short piece of a formula to name it by.
 std::string excerpt(const latex::formula& f) {
   std::string t = f.written;
@@ -236,7 +184,7 @@ void retry_without_packages(const std::vector<conversion_item>& items, std::size
 
 }  // namespace
 
-std::optional<latex_formulas> convert_latex_document(std::string_view text,
+std::optional<frontends::document_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& path,
                                                      std::string& error,
                                                      const convert_options& options,
@@ -245,7 +193,7 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
                                         : include_dir;
   std::string text_read = frontends::document_commands_as_newcommand(text);
   latex::document doc = latex::read_document(text_read, path, files_in(dir));
-  latex_formulas out;
+  frontends::document_formulas out;
   std::vector<latex::definition> packages = frontends::package_definitions(text_read, dir, out.notes);
   out.notes.insert(out.notes.end(), doc.notes.begin(), doc.notes.end());
   // Definitions and formulas in document order: each formula sees the definitions
@@ -295,19 +243,20 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
     std::optional<converted> c;
     std::string why = k.text;
     out.unknown.push_back(std::move(k.unknown));
+    const frontends::formula_place at{f.at.line, f.at.column, f.end_line};
     if (k.kind == conversion_result::converted) {
-      c = from_katex(f, k.text, options, why);
+      c = frontends::placed_formula(k.text, at, f.label, options, why);
       if (!c) why = "its MathML cannot be read: " + why;
     }
     if (!c) {
       out.notes.push_back(where(f.at) + "KaTeX cannot convert \"" + excerpt(f) +
                           "\"; it is compared as TeX text: " + why);
-      c = as_tex_text(f);
+      c = frontends::text_formula(f.tex, tex_label(f.tex), at, f.label);
     }
     out.formulas.push_back(std::move(*c));
   }
   for (std::string& n : out.notes) n = latex::one_line(n);
-  out.sources = std::move(doc.formulas);
+  for (latex::formula& f : doc.formulas) out.written.push_back(std::move(f.written));
   return out;
 }
 

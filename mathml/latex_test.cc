@@ -14,12 +14,12 @@
 
 namespace {
 
-mathml::latex_formulas converted(const std::string& tex) {
+frontends::document_formulas converted(const std::string& tex) {
   std::string error;
-  std::optional<mathml::latex_formulas> r =
+  std::optional<frontends::document_formulas> r =
       mathml::convert_latex_document(tex, "/nonexistent/d.tex", error);
   EXPECT_TRUE(r) << error;
-  return r ? std::move(*r) : mathml::latex_formulas{};
+  return r ? std::move(*r) : frontends::document_formulas{};
 }
 
 // Each row: a document whose formulas are all equal to each other, the document's
@@ -76,7 +76,7 @@ const same_case same_cases[] = {
 
 TEST(LatexConversion, DocumentNotationIsExpanded) {
   for (const same_case& c : same_cases) {
-    mathml::latex_formulas r = converted(c.tex);
+    frontends::document_formulas r = converted(c.tex);
     ASSERT_EQ(r.formulas.size(), 2u) << c.name;
     EXPECT_TRUE(r.notes.empty()) << c.name << ": " << (r.notes.empty() ? "" : r.notes[0]);
     EXPECT_EQ(r.formulas[0].expr.tokens, r.formulas[1].expr.tokens) << c.name;
@@ -84,7 +84,7 @@ TEST(LatexConversion, DocumentNotationIsExpanded) {
 }
 
 TEST(LatexConversion, EveryEnvironmentConverts) {
-  mathml::latex_formulas r = converted(
+  frontends::document_formulas r = converted(
       "\\begin{multline}a+b\\\\+c\\end{multline}\\begin{eqnarray}a&=&b\\end{eqnarray}"
       "\\begin{gather*}a\\\\b\\end{gather*}\\begin{flalign}a&=b\\end{flalign}"
       "\\begin{alignat}{2}a&=b&c&=d\\end{alignat}\\begin{displaymath}x\\end{displaymath}"
@@ -94,7 +94,7 @@ TEST(LatexConversion, EveryEnvironmentConverts) {
 }
 
 TEST(LatexConversion, AFormulaKatexCannotConvertIsANote) {
-  mathml::latex_formulas r = converted("$x$\n  $\\frac{a  b}$ $y$\n");
+  frontends::document_formulas r = converted("$x$\n  $\\frac{a  b}$ $y$\n");
   ASSERT_EQ(r.formulas.size(), 3u);
   ASSERT_EQ(r.notes.size(), 1u);
   EXPECT_EQ(r.notes[0].rfind("/nonexistent/d.tex:2:3: KaTeX cannot convert \"\\frac{a  b}\"; "
@@ -111,7 +111,7 @@ TEST(LatexConversion, AFormulaKatexCannotConvertIsANote) {
 }
 
 TEST(LatexConversion, PlacesAndLabels) {
-  mathml::latex_formulas r =
+  frontends::document_formulas r =
       converted("∈ text\n\\begin{equation}\\label{eq:a}\n  x^2\n\\end{equation}");
   ASSERT_EQ(r.formulas.size(), 1u);
   const mathml::converted& c = r.formulas[0];
@@ -125,7 +125,7 @@ TEST(LatexConversion, PlacesAndLabels) {
 
 TEST(LatexConversion, MessagesHaveNoControlCharacters) {
   // ESC ] 0 ; ... BEL would retitle a terminal.
-  mathml::latex_formulas r = converted("$\\foo\x1b]0;TITLE\x07 \xc2\x9b$");
+  frontends::document_formulas r = converted("$\\foo\x1b]0;TITLE\x07 \xc2\x9b$");
   ASSERT_EQ(r.notes.size(), 1u);
   for (unsigned char c : r.notes[0]) EXPECT_TRUE(c >= 0x20 && c != 0x7f) << r.notes[0];
   EXPECT_NE(r.notes[0].find("\\x1b]0;TITLE\\x07"), std::string::npos) << r.notes[0];
@@ -139,7 +139,7 @@ TEST(LatexConversion, MessagesHaveNoControlCharacters) {
 }
 
 TEST(LatexConversion, AnUnknownControlSequenceIsANamedSymbol) {
-  mathml::latex_formulas r = converted("$\\sheaf{F}^2 + \\cat$ $\\text{by \\cat}$ $\\cat$");
+  frontends::document_formulas r = converted("$\\sheaf{F}^2 + \\cat$ $\\text{by \\cat}$ $\\cat$");
   ASSERT_EQ(r.formulas.size(), 3u);
   EXPECT_TRUE(r.notes.empty()) << r.notes[0];
   const forest& t = r.formulas[0].expr.tokens;
@@ -171,7 +171,7 @@ TEST(LatexConversion, MacrosOfTheDocumentsOwnPackages) {
   write(dir / "inputs" / "thesis.cls", "\\NewDocumentCommand\\supp{m}{\\operatorname{supp}#1}\n");
   setenv("TEXINPUTS", (dir / "inputs").string().append("//:").c_str(), 1);
   std::string error;
-  std::optional<mathml::latex_formulas> r = mathml::convert_latex_document(
+  std::optional<frontends::document_formulas> r = mathml::convert_latex_document(
       "\\documentclass{thesis}\n\\usepackage[x]{amsmath, paper}\n\\begin{document}\n"
       "$\\sheaf \\cat{C} \\supp f$ $\\mathcal{F} \\mathsf{C} \\operatorname{supp}f$\n"
       "\\end{document}\n",
@@ -191,7 +191,7 @@ TEST(LatexConversion, OneLine) {
 }
 
 TEST(LatexConversion, ADocumentWithoutFormulasNeedsNoConverter) {
-  mathml::latex_formulas r = converted("Only words, 5\\% and \\$3.");
+  frontends::document_formulas r = converted("Only words, 5\\% and \\$3.");
   EXPECT_TRUE(r.formulas.empty());
   EXPECT_TRUE(r.notes.empty());
 }
