@@ -118,6 +118,13 @@ std::vector<option_row> make_table() {
      [](S& s, const P&, P& problem) {
        set_read(s, compare::reading::latex, "--latex", problem);
      }},
+    {"--asciimath", nullptr, nullptr, false, pair_mode | all_mode,
+ "",
+     "--read-as asciimath: SOURCE and TARGET are documents whose formulas stand between\n"
+     "backticks or, without any, formulas; converted by MathJax",
+     [](S& s, const P&, P& problem) {
+       set_read(s, compare::reading::asciimath, "--asciimath", problem);
+     }},
     {"-e", nullptr, nullptr, false, pair_mode,
  "--all --nth --tokens",
      "with --latex: SOURCE and TARGET are the formulas themselves",
@@ -220,7 +227,9 @@ std::string check(const settings& s) {
     return "give two files, SOURCE and TARGET, or none";
   if (s.files.size() == 2 && s.files[0] == "-" && s.files[1] == "-")
     return "only one of SOURCE and TARGET can be standard input (-)";
-  if (s.expressions && s.req.read != compare::reading::latex) return "-e needs --latex";
+  if (s.expressions && s.req.read != compare::reading::latex &&
+      s.req.read != compare::reading::asciimath)
+    return "-e needs --latex";
   return "";
 }
 

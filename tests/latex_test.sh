@@ -44,7 +44,7 @@ check "an unknown control sequence is a named symbol" "Edit Cost is: 1
 
 The Modify operations are : 
 Mod- \\sheaf to \\cat on 1.
-mathdiff: note: the LaTeX converter does not know \\sheaf, \\cat; each is compared as a named symbol" 0 \
+mathdiff: note: the converter does not know \\sheaf, \\cat; each is compared as a named symbol" 0 \
   "$bin" --latex -e '\sheaf{F}_1' '\cat{F}_1'
 check "unknown names in JSON, per side" "['\\\\sheaf'] ['\\\\cat', '\\\\sheaf']" 0 sh -c \
   '"$1" --json --latex -e "\\sheaf{F}" "\\cat{F}+\\sheaf" 2>/dev/null | python3 -c "import json,sys; d=json.load(sys.stdin); print(d[\"source_unknown\"], d[\"target_unknown\"])"' sh "$bin"

@@ -194,7 +194,8 @@ std::string json_documents(const compare::result& r) {
     } else if (e.kind == kind::added || e.kind == kind::removed) {
       const compare::formula& f = e.src ? *e.src : *e.dst;
       v.add("tokens", tokens_of(f));
-      if (!f.tex.empty()) v.add("tex", json_value::string(f.tex));
+      if (!f.tex.empty())
+        v.add(f.text_key.empty() ? "tex" : std::string(f.text_key), json_value::string(f.tex));
       if (!f.unknown.empty()) v.add("unknown", names_of(f.unknown));
       else if (!f.source.nodes.empty()) v.add("markup", json_value::string(markup_of(f.source)));
     }
