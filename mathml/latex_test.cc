@@ -167,21 +167,25 @@ TEST(LatexConversion, MacrosOfTheDocumentsOwnPackages) {
     std::ofstream(p, std::ios::binary) << text;
   };
   write(dir / "paper.sty", "\\RequirePackage{base}\n\\newcommand{\\sheaf}{\\mathcal{F}}\n");
-  write(dir / "base.sty", "\\ProvidesPackage{base}\n\\def\\cat#1{\\mathsf{#1}}\n$not a formula$\n");
+  // A package macro written for TeX that KaTeX cannot run: the formulas using it are
+  // tried again without the packages.
+  write(dir / "base.sty", "\\ProvidesPackage{base}\n\\def\\cat#1{\\mathsf{#1}}\n$not a formula$\n"
+                          "\\renewcommand{\\in}{\\begin{nosuch}\\end{nosuch}}\n");
   write(dir / "inputs" / "thesis.cls", "\\NewDocumentCommand\\supp{m}{\\operatorname{supp}#1}\n");
   setenv("TEXINPUTS", (dir / "inputs").string().append("//:").c_str(), 1);
   std::string error;
   std::optional<frontends::document_formulas> r = mathml::convert_latex_document(
       "\\documentclass{thesis}\n\\usepackage[x]{amsmath, paper}\n\\begin{document}\n"
-      "$\\sheaf \\cat{C} \\supp f$ $\\mathcal{F} \\mathsf{C} \\operatorname{supp}f$\n"
+      "$\\sheaf \\cat{C} \\supp f$ $\\mathcal{F} \\mathsf{C} \\operatorname{supp}f$ $a \\in b$\n"
       "\\end{document}\n",
       (dir / "d.tex").string(), error);
   unsetenv("TEXINPUTS");
   std::filesystem::remove_all(dir);
   ASSERT_TRUE(r) << error;
-  ASSERT_EQ(r->formulas.size(), 2u);
+  ASSERT_EQ(r->formulas.size(), 3u);
   EXPECT_TRUE(r->notes.empty()) << r->notes[0];
   EXPECT_EQ(r->formulas[0].expr.tokens, r->formulas[1].expr.tokens);
+  EXPECT_EQ(r->formulas[2].expr.tokens, (forest{"<mrow>", "a", "@", "∈", "@", "b", "@", "@"}));
   EXPECT_EQ(r->formulas[0].expr.lines[0], 4);
 }
 
