@@ -494,9 +494,30 @@ bool draws_or_branches(std::string_view body) {
   return false;
 }
 
+// A reference as its label's text ("(eq:a)" for \eqref), the label's own specials
+// escaped for text mode.
+std::string reference(std::string_view label, bool parenthesised) {
+  std::string out = parenthesised ? "\\text{(" : "\\text{";
+  for (char c : label) {
+    if (c == '_' || c == '#' || c == '%' || c == '&' || c == '$' || c == '{' || c == '}') {
+      out += '\\';
+      out += c;
+    } else if (c == '^') {
+      out += "\\textasciicircum{}";
+    } else if (c == '~') {
+      out += "\\textasciitilde{}";
+    } else if (c == '\\') {
+      out += "\\textbackslash{}";
+    } else {
+      out += c;
+    }
+  }
+  return out + (parenthesised ? ")}" : "}");
+}
+
 }  // namespace
 
-std::string latex_rewritten(std::string_view t) {
+std::string latex_rewritten(std::string_view t, const std::set<std::string>& defined) {
   std::string out;
   out.reserve(t.size());
   for (std::size_t i = 0; i < t.size();) {
@@ -506,6 +527,23 @@ std::string latex_rewritten(std::string_view t) {
     }
     std::size_t e = control_end(t, i);
     std::string_view word = t.substr(i + 1, e - i - 1);
+    if (!defined.empty() && defined.count(std::string(t.substr(i, e - i)))) {
+      out.append(t.substr(i, e - i));
+      i = e;
+      continue;
+    }
+    if (word == "def" || word == "gdef" || word == "edef" || word == "xdef" || word == "let" ||
+        word == "newcommand" || word == "renewcommand" || word == "providecommand") {
+      // The name being defined stays as it is (\def\ref#1 is no reference).
+      std::size_t j = skip_space(t, e);
+      std::size_t name_end = j < t.size() && t[j] == '\\' ? control_end(t, j)
+                             : j < t.size() && t[j] == '{' ? group_end(t, j)
+                                                           : e;
+      if (name_end == std::string_view::npos) name_end = e;
+      out.append(t.substr(i, name_end - i));
+      i = name_end;
+      continue;
+    }
     if (word == "begin") {
       arg env = argument(t, e);
       if (env.found && (env.text == "tikzcd" || env.text == "tikzcd*")) {
@@ -537,6 +575,13 @@ std::string latex_rewritten(std::string_view t) {
       out += siunitx(t, j, word);
       i = j;
       continue;
+    } else if (word == "eqref" || word == "ref" || word == "cref" || word == "Cref" ||
+               word == "autoref" || word == "pageref" || word == "nameref") {
+      if (arg a = argument(t, e); a.found) {
+        out += reference(a.text, word == "eqref");
+        i = a.end;
+        continue;
+      }
     } else if (word == "mkern" || word == "mskip" || word == "kern" || word == "hskip") {
       // A space by a register (\mkern-\thinmuskip), which KaTeX cannot measure: none.
       std::size_t j = skip_space(t, e);
@@ -558,8 +603,20 @@ std::string latex_rewritten(std::string_view t) {
   return out;
 }
 
-std::string latex_definition_rewritten(std::string_view d) {
-  std::string def = latex_rewritten(d);
+std::string defined_name(std::string_view t) {
+  std::size_t e = t.empty() || t[0] != '\\' ? 0 : control_end(t, 0);
+  std::string_view word = t.substr(1, e > 0 ? e - 1 : 0);
+  if (word != "def" && word != "gdef" && word != "edef" && word != "xdef" && word != "let" &&
+      word != "providecommand" && word != "newcommand" && word != "renewcommand")
+    return "";
+  std::size_t j = skip_space(t, e);
+  if (j < t.size() && t[j] == '{') j = skip_space(t, j + 1);
+  if (j >= t.size() || t[j] != '\\') return "";
+  return std::string(t.substr(j, control_end(t, j) - j));
+}
+
+std::string latex_definition_rewritten(std::string_view d, const std::set<std::string>& defined) {
+  std::string def = latex_rewritten(d, defined);
   std::string_view t = def;
   // \def\name PARAMETERS{body} and its kin; \providecommand{\name}[n]{body}.
   std::size_t e = t.empty() || t[0] != '\\' ? 0 : control_end(t, 0);
@@ -594,8 +651,6 @@ const std::vector<std::string>& latex_standard_definitions() {
   static const std::vector<std::string> defs = {
       "\\def\\mathup#1{\\mathrm{#1}}",
       "\\def\\mbox#1{\\text{#1}}",
-      "\\def\\eqref#1{\\text{(#1)}}",
-      "\\def\\ref#1{\\text{#1}}",
       "\\def\\qedhere{}",
       "\\def\\nobreak{}",
       "\\def\\intertext#1{\\text{#1}\\\\}",

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string_view>
 #include <utility>
 
@@ -198,9 +199,14 @@ std::optional<frontends::document_formulas> convert_latex_document(std::string_v
   out.notes.insert(out.notes.end(), doc.notes.begin(), doc.notes.end());
   // Definitions and formulas in document order: each formula sees the definitions
   // before it, those of the packages the document loads first.
+  // The commands the packages and the document define keep their own meaning.
+  std::set<std::string> defined;
+  for (const std::vector<latex::definition>* list : {&packages, &doc.definitions})
+    for (const latex::definition& d : *list)
+      if (std::string name = frontends::defined_name(d.tex); !name.empty()) defined.insert(name);
   std::vector<conversion_item> items = standard_items();
   for (const latex::definition& d : packages)
-    if (std::string tex = frontends::latex_definition_rewritten(d.tex); !tex.empty())
+    if (std::string tex = frontends::latex_definition_rewritten(d.tex, defined); !tex.empty())
       items.push_back({std::move(tex), true, true});
   const std::size_t first_own = items.size();
   std::vector<std::size_t> item_of(doc.formulas.size()), definition_of;
@@ -208,10 +214,12 @@ std::optional<frontends::document_formulas> convert_latex_document(std::string_v
   for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
     for (; defs < doc.formulas[i].definitions; ++defs) {
       definition_of.push_back(items.size());
-      items.push_back({frontends::latex_definition_rewritten(doc.definitions[defs].tex), true, true});
+      items.push_back(
+          {frontends::latex_definition_rewritten(doc.definitions[defs].tex, defined), true, true});
     }
     item_of[i] = items.size();
-    items.push_back({frontends::latex_rewritten(doc.formulas[i].tex), doc.formulas[i].display, false});
+    items.push_back(
+        {frontends::latex_rewritten(doc.formulas[i].tex, defined), doc.formulas[i].display, false});
   }
   std::vector<conversion_result> results;
   bool fallback = false;

@@ -62,7 +62,7 @@ const same_case same_cases[] = {
     {"written units", "$\\si{kg.m/s}$ ${\\mathrm{kg\\,m/s}}$"},
     {"mathup", "$\\mathup{d}x$ $\\mathrm{d}x$"},
     {"array position", "$\\begin{array}[t]{c}a\\end{array}$ $\\begin{array}{c}a\\end{array}$"},
-    {"mbox and ref", "$\\mbox{if } \\eqref{e} \\ref{f}$ $\\text{if }\\text{(e)}\\text{f}$"},
+    {"mbox and references", "$\\mbox{if } \\eqref{e_1} \\ref{f:a}$ $\\text{if }\\text{(e\\_1)}\\text{f:a}$"},
     {"lower, raise", "$\\lower.5ex\\hbox{x}\\raise 2pt\\hbox{y}$ $\\hbox{x}\\hbox{y}$"},
     {"dropped", "$x\\nobreak\\qedhere\\ensuremath{y}\\mkern-\\thinmuskip$ $xy$"},
     {"intertext", "\\begin{align}a&=b\\\\\\intertext{so}c&=d\\end{align}"
@@ -71,6 +71,7 @@ const same_case same_cases[] = {
      "\\newcommand{\\circled}[1]{\\tikz\\node[draw]{#1};} $\\circled{x}$ ${x}$"},
     {"a macro that branches stands for its arguments",
      "\\def\\pick#1#2{\\ifmmode#1\\else#2\\fi} $\\pick ab$ ${a}{b}$"},
+    {"a document's own \\ref", "\\renewcommand{\\ref}[1]{[#1]} \\def\\SI#1{S#1} $\\ref{a}\\SI b$ $[a]Sb$"},
     {"NewDocumentCommand", "\\NewDocumentCommand{\\pair}{ m m }{(#1,#2)} $\\pair ab$ $(a,b)$"},
 };
 

@@ -97,6 +97,15 @@ The Modify operations are :
 Mod- 2 to 3 on 10 and 13.
 Mod- X to Y on 10 and 13." 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
 
+# Without KaTeX from npm, Debian's katex (where it is installed) stands in, with a note.
+if [ -d /usr/share/nodejs/katex ]; then
+  got=$(env XDG_CACHE_HOME="$dir/no-cache" "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex" 2>&1)
+  if ! printf '%s' "$got" | grep -q "^mathdiff: note: $data/old.tex: converted by the Debian package katex"; then
+    printf 'FAIL: the Debian katex without a note\n%s\n' "$got"
+    fail=1
+  fi
+fi
+
 # node_modules/katex in the working directory or a parent is never loaded.
 mkdir -p "$dir/work/node_modules/katex" "$dir/work/sub"
 printf "require('fs').writeFileSync('%s', 'ran');\nmodule.exports = {renderToString: () => '<math><mi>z</mi></math>', ParseError: Error};\n" \
