@@ -70,8 +70,7 @@ std::string unwrapped(const std::string& text) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_space(text[b])) ++b;
   while (e > b && is_space(text[e - 1])) --e;
-  if (e - b >= 2 && text[b] == '`' && text[e - 1] == '`' &&
-      text.find('`', b + 1) == e - 1)
+  if (e - b >= 2 && text[b] == '`' && text[e - 1] == '`' && text.find('`', b + 1) == e - 1)
     return text.substr(b + 1, e - b - 2);
   return text;
 }
@@ -88,8 +87,10 @@ std::vector<span> formulas_of(std::string_view t, const std::string& path,
   std::vector<span> out;
   std::int32_t line = 1, column = 1;
   auto advance = [&](std::size_t k) {
-    if (t[k] == '\n') line++, column = 1;
-    else if ((static_cast<unsigned char>(t[k]) & 0xc0) != 0x80) ++column;
+    if (t[k] == '\n')
+      line++, column = 1;
+    else if ((static_cast<unsigned char>(t[k]) & 0xc0) != 0x80)
+      ++column;
   };
   for (std::size_t i = 0; i < t.size();) {
     if (t[i] != '`') {
@@ -135,8 +136,10 @@ std::optional<mathml::expression> convert_asciimath(const std::string& text,
   }
   conversion_result& k = r->front();
   if (k.kind != conversion_result::converted) {
-    error = name + ": " + (k.kind == conversion_result::input_error ? "AsciiMath: " :
-                           "cannot convert AsciiMath: ") + k.text;
+    error =
+        name + ": " +
+        (k.kind == conversion_result::input_error ? "AsciiMath: " : "cannot convert AsciiMath: ") +
+        k.text;
     return std::nullopt;
   }
   std::optional<mathml::expression> e =
@@ -174,7 +177,8 @@ std::optional<document_formulas> convert_asciimath_document(std::string_view tex
       out.notes.push_back(one_line(path + ":" + std::to_string(spans[i].at.line) + ":" +
                                    std::to_string(spans[i].at.column) +
                                    ": MathJax cannot convert this formula; it is compared as "
-                                   "text: " + why));
+                                   "text: " +
+                                   why));
       c = text_formula(items[i].text, text_label(items[i].text), spans[i].at, "");
     }
     out.formulas.push_back(std::move(*c));

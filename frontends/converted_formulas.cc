@@ -31,8 +31,8 @@ std::optional<mathml::converted> placed_formula(const std::string& markup, const
   return c;
 }
 
-mathml::converted text_formula(const std::string& text, std::string label,
-                               const formula_place& at, std::string id) {
+mathml::converted text_formula(const std::string& text, std::string label, const formula_place& at,
+                               std::string id) {
   mathml::converted c;
   mathml::node math, leaf;
   math.name = "math";

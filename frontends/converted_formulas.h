@@ -41,8 +41,8 @@ std::optional<mathml::converted> placed_formula(const std::string& markup, const
                                                 std::string& error);
 
 /// A formula that could not be converted: one mtext holding text, its token label.
-mathml::converted text_formula(const std::string& text, std::string label,
-                               const formula_place& at, std::string id);
+mathml::converted text_formula(const std::string& text, std::string label, const formula_place& at,
+                               std::string id);
 
 /// A formula given as text (-e): the lines of e taken from text, which the converter
 /// does not give: every label takes the line of the text's first character that is

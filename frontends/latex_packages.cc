@@ -54,7 +54,7 @@ std::vector<std::string> loaded_files(std::string_view t) {
     i = e;
     const char* ext = w == "usepackage" || w == "RequirePackage" ? ".sty"
                       : w == "documentclass" || w == "LoadClass" ? ".cls"
-                                                                  : nullptr;
+                                                                 : nullptr;
     if (!ext) continue;
     std::size_t j = skip(t, e);
     if (j < t.size() && t[j] == '[') j = skip(t, group_end(t, j, '['));
@@ -140,7 +140,8 @@ std::string plain_spec(std::string_view spec) {
       ++n;
       if (c == 'O') {
         std::size_t j = skip(spec, i + 1);
-        std::size_t e = j < spec.size() && spec[j] == '{' ? group_end(spec, j, '{') : std::string_view::npos;
+        std::size_t e =
+            j < spec.size() && spec[j] == '{' ? group_end(spec, j, '{') : std::string_view::npos;
         if (e == std::string_view::npos) return "";
         default_arg = std::string(spec.substr(j + 1, e - j - 2));
         i = e - 1;
@@ -180,16 +181,19 @@ std::string document_commands_as_newcommand(std::string_view t) {
     if (b == std::string_view::npos || b < copied) continue;
     std::string_view w = t.substr(b + 1, i + 15 - b - 1);
     const char* as = w == "NewDocumentCommand" || w == "DeclareDocumentCommand" ? "\\newcommand"
-                     : w == "RenewDocumentCommand"                          ? "\\renewcommand"
-                     : w == "ProvideDocumentCommand"                        ? "\\providecommand"
-                                                                            : nullptr;
+                     : w == "RenewDocumentCommand"                              ? "\\renewcommand"
+                     : w == "ProvideDocumentCommand"                            ? "\\providecommand"
+                                                                                : nullptr;
     std::size_t e = i + 15;
     if (!as || (e < t.size() && is_letter(t[e]))) continue;
     // The name, braced or not, then the spec.
     std::size_t j = skip(t, e), name_end;
-    if (j < t.size() && t[j] == '{') name_end = group_end(t, j, '{');
-    else if (j < t.size() && t[j] == '\\') name_end = control_end(t, j);
-    else continue;
+    if (j < t.size() && t[j] == '{')
+      name_end = group_end(t, j, '{');
+    else if (j < t.size() && t[j] == '\\')
+      name_end = control_end(t, j);
+    else
+      continue;
     if (name_end == std::string_view::npos) continue;
     std::size_t s = skip(t, name_end);
     if (s >= t.size() || t[s] != '{') continue;

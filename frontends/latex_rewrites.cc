@@ -93,29 +93,82 @@ struct unit_symbol {
   std::string_view macro, symbol;
 };
 constexpr unit_symbol prefixes[] = {
-    {"yocto", "y"}, {"zepto", "z"}, {"atto", "a"},  {"femto", "f"}, {"pico", "p"},
+    {"yocto", "y"}, {"zepto", "z"},     {"atto", "a"},  {"femto", "f"}, {"pico", "p"},
     {"nano", "n"},  {"micro", "\\mu "}, {"milli", "m"}, {"centi", "c"}, {"deci", "d"},
-    {"deca", "da"}, {"deka", "da"}, {"hecto", "h"}, {"kilo", "k"},  {"mega", "M"},
-    {"giga", "G"},  {"tera", "T"},  {"peta", "P"},  {"exa", "E"},   {"zetta", "Z"},
-    {"yotta", "Y"}, {"kibi", "Ki"}, {"mebi", "Mi"}, {"gibi", "Gi"},
+    {"deca", "da"}, {"deka", "da"},     {"hecto", "h"}, {"kilo", "k"},  {"mega", "M"},
+    {"giga", "G"},  {"tera", "T"},      {"peta", "P"},  {"exa", "E"},   {"zetta", "Z"},
+    {"yotta", "Y"}, {"kibi", "Ki"},     {"mebi", "Mi"}, {"gibi", "Gi"},
 };
 constexpr unit_symbol units[] = {
-    {"ampere", "A"}, {"candela", "cd"}, {"kelvin", "K"}, {"kilogram", "kg"}, {"gram", "g"},
-    {"metre", "m"}, {"meter", "m"}, {"mole", "mol"}, {"second", "s"}, {"becquerel", "Bq"},
-    {"degreeCelsius", "{}^{\\circ}C"}, {"celsius", "{}^{\\circ}C"}, {"coulomb", "C"},
-    {"farad", "F"}, {"gray", "Gy"}, {"hertz", "Hz"}, {"henry", "H"}, {"joule", "J"},
-    {"lumen", "lm"}, {"katal", "kat"}, {"lux", "lx"}, {"newton", "N"}, {"ohm", "\\Omega "},
-    {"pascal", "Pa"}, {"radian", "rad"}, {"siemens", "S"}, {"sievert", "Sv"},
-    {"steradian", "sr"}, {"tesla", "T"}, {"volt", "V"}, {"watt", "W"}, {"weber", "Wb"},
-    {"day", "d"}, {"degree", "{}^{\\circ}"}, {"hectare", "ha"}, {"hour", "h"}, {"litre", "L"},
-    {"liter", "L"}, {"arcminute", "'"}, {"arcsecond", "''"}, {"minute", "min"},
-    {"tonne", "t"}, {"astronomicalunit", "au"}, {"atomicmassunit", "u"}, {"bohr", "a_0"},
-    {"clight", "c"}, {"dalton", "Da"}, {"electronmass", "m_e"}, {"electronvolt", "eV"},
-    {"elementarycharge", "e"}, {"hartree", "E_h"}, {"planckbar", "\\hbar "},
-    {"angstrom", "\\text{\\AA}"}, {"bar", "bar"}, {"barn", "b"}, {"bel", "B"},
-    {"decibel", "dB"}, {"knot", "kn"}, {"mmHg", "mmHg"}, {"nauticalmile", "M"},
-    {"neper", "Np"}, {"percent", "\\%"}, {"byte", "B"}, {"bit", "bit"}, {"parsec", "pc"},
-    {"lightyear", "ly"}, {"calorie", "cal"}, {"erg", "erg"}, {"gauss", "G"},
+    {"ampere", "A"},
+    {"candela", "cd"},
+    {"kelvin", "K"},
+    {"kilogram", "kg"},
+    {"gram", "g"},
+    {"metre", "m"},
+    {"meter", "m"},
+    {"mole", "mol"},
+    {"second", "s"},
+    {"becquerel", "Bq"},
+    {"degreeCelsius", "{}^{\\circ}C"},
+    {"celsius", "{}^{\\circ}C"},
+    {"coulomb", "C"},
+    {"farad", "F"},
+    {"gray", "Gy"},
+    {"hertz", "Hz"},
+    {"henry", "H"},
+    {"joule", "J"},
+    {"lumen", "lm"},
+    {"katal", "kat"},
+    {"lux", "lx"},
+    {"newton", "N"},
+    {"ohm", "\\Omega "},
+    {"pascal", "Pa"},
+    {"radian", "rad"},
+    {"siemens", "S"},
+    {"sievert", "Sv"},
+    {"steradian", "sr"},
+    {"tesla", "T"},
+    {"volt", "V"},
+    {"watt", "W"},
+    {"weber", "Wb"},
+    {"day", "d"},
+    {"degree", "{}^{\\circ}"},
+    {"hectare", "ha"},
+    {"hour", "h"},
+    {"litre", "L"},
+    {"liter", "L"},
+    {"arcminute", "'"},
+    {"arcsecond", "''"},
+    {"minute", "min"},
+    {"tonne", "t"},
+    {"astronomicalunit", "au"},
+    {"atomicmassunit", "u"},
+    {"bohr", "a_0"},
+    {"clight", "c"},
+    {"dalton", "Da"},
+    {"electronmass", "m_e"},
+    {"electronvolt", "eV"},
+    {"elementarycharge", "e"},
+    {"hartree", "E_h"},
+    {"planckbar", "\\hbar "},
+    {"angstrom", "\\text{\\AA}"},
+    {"bar", "bar"},
+    {"barn", "b"},
+    {"bel", "B"},
+    {"decibel", "dB"},
+    {"knot", "kn"},
+    {"mmHg", "mmHg"},
+    {"nauticalmile", "M"},
+    {"neper", "Np"},
+    {"percent", "\\%"},
+    {"byte", "B"},
+    {"bit", "bit"},
+    {"parsec", "pc"},
+    {"lightyear", "ly"},
+    {"calorie", "cal"},
+    {"erg", "erg"},
+    {"gauss", "G"},
 };
 
 std::string_view lookup(const unit_symbol* begin, const unit_symbol* end, std::string_view m) {
@@ -139,8 +192,10 @@ std::string unit_text(std::string_view t) {
     }
     std::string out = "\\mathrm{";
     for (char c : literal.substr(b)) {
-      if (c == '.' || c == '~') out += "\\,";
-      else out += c;
+      if (c == '.' || c == '~')
+        out += "\\,";
+      else
+        out += c;
     }
     parts.push_back(out + "}");
     literal.clear();
@@ -167,8 +222,7 @@ std::string unit_text(std::string_view t) {
     if (std::string_view p = lookup(std::begin(prefixes), std::end(prefixes), word); !p.empty()) {
       flush_literal();
       prefix += p;
-    } else if (std::string_view u = lookup(std::begin(units), std::end(units), word);
-               !u.empty()) {
+    } else if (std::string_view u = lookup(std::begin(units), std::end(units), word); !u.empty()) {
       add(std::string(u), "");
     } else if (word == "per") {
       flush_literal();
@@ -280,10 +334,14 @@ std::vector<std::string_view> options_of(std::string_view t) {
       start = i + 1;
       continue;
     }
-    if (t[i] == '\\') i = control_end(t, i) - 1;
-    else if (t[i] == '{') ++depth;
-    else if (t[i] == '}') --depth;
-    else if (t[i] == '"' && depth == 0) quoted = !quoted;
+    if (t[i] == '\\')
+      i = control_end(t, i) - 1;
+    else if (t[i] == '{')
+      ++depth;
+    else if (t[i] == '}')
+      --depth;
+    else if (t[i] == '"' && depth == 0)
+      quoted = !quoted;
   }
   return out;
 }
@@ -304,7 +362,8 @@ void tikzcd_options(std::string_view opts, arrow& a) {
       std::string label = trim(std::string_view(s).substr(1, close - 1));
       if (label.size() >= 2 && label.front() == '{' && label.back() == '}')
         label = label.substr(1, label.size() - 2);
-      bool swap = s.find('\'', close) != std::string::npos || s.find("swap", close) != std::string::npos;
+      bool swap =
+          s.find('\'', close) != std::string::npos || s.find("swap", close) != std::string::npos;
       (swap || !a.over.empty() ? a.under : a.over) = label;
     } else if (s == "Rightarrow" || s == "Leftarrow" || s == "Leftrightarrow" ||
                s == "Rightarrow, dashed" || s == "implies") {
@@ -333,7 +392,8 @@ std::pair<std::string, std::size_t> tikzcd_arrow(std::string_view t, std::size_t
   }
   // The old forms: \arrow{r}{f}, \rar{f}.
   if (a.direction.empty()) {
-    if (arg d = argument(t, j); d.found && t[skip_space(t, j)] == '{' && only_directions(trim(d.text))) {
+    if (arg d = argument(t, j);
+        d.found && t[skip_space(t, j)] == '{' && only_directions(trim(d.text))) {
       a.direction = trim(d.text);
       j = d.end;
     }
@@ -362,9 +422,9 @@ std::pair<std::string, std::size_t> xy_arrow(std::string_view t, std::size_t e) 
       char close = t[j] == '/' ? '/' : t[j] == '<' ? '>' : ')';
       std::size_t k = t.find(close, j + 1);
       j = k == std::string_view::npos ? t.size() : k + 1;
-    } else if (j < t.size() && (t[j] == '^' || t[j] == '_' || t[j] == '2' || t[j] == '3' ||
-                                t[j] == '=' || t[j] == '.' || t[j] == '-' || t[j] == '!' ||
-                                t[j] == '*')) {
+    } else if (j < t.size() &&
+               (t[j] == '^' || t[j] == '_' || t[j] == '2' || t[j] == '3' || t[j] == '=' ||
+                t[j] == '.' || t[j] == '-' || t[j] == '!' || t[j] == '*')) {
       ++j;
     }
     j = skip_space(t, j);
@@ -462,8 +522,10 @@ std::string siunitx(std::string_view t, std::size_t& i, std::string_view word) {
     std::string a = next();
     std::vector<std::string> parts(1);
     for (char c : a) {
-      if (c == ';') parts.emplace_back();
-      else parts.back().push_back(c);
+      if (c == ';')
+        parts.emplace_back();
+      else
+        parts.back().push_back(c);
     }
     static const char* const marks[] = {"^{\\circ}", "'", "''"};
     for (std::size_t k = 0; k < parts.size() && k < 3; ++k)
@@ -536,7 +598,7 @@ std::string latex_rewritten(std::string_view t, const std::set<std::string>& def
         word == "newcommand" || word == "renewcommand" || word == "providecommand") {
       // The name being defined stays as it is (\def\ref#1 is no reference).
       std::size_t j = skip_space(t, e);
-      std::size_t name_end = j < t.size() && t[j] == '\\' ? control_end(t, j)
+      std::size_t name_end = j < t.size() && t[j] == '\\'  ? control_end(t, j)
                              : j < t.size() && t[j] == '{' ? group_end(t, j)
                                                            : e;
       if (name_end == std::string_view::npos) name_end = e;

@@ -92,8 +92,8 @@ std::optional<std::string> cannot_run(const child_result& r, const settings& s,
 }
 
 std::chrono::milliseconds left(std::chrono::steady_clock::time_point deadline) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                  std::chrono::steady_clock::now());
   return std::max(ms, std::chrono::milliseconds(1));
 }
 
@@ -102,8 +102,7 @@ const std::vector<std::pair<std::string, std::string>> node_env = {{"NODE_OPTION
 
 // Another converter, once per formula, with the definitions before it prepended.
 std::optional<std::vector<conversion_result>> run_other(const std::vector<conversion_item>& items,
-                                                        const settings& s,
-                                                        const node_converter& c,
+                                                        const settings& s, const node_converter& c,
                                                         std::string& error) {
   std::vector<conversion_result> out(items.size());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.seconds);
@@ -124,7 +123,8 @@ std::optional<std::vector<conversion_result>> run_other(const std::vector<conver
     } else if (r.end == child_end::exited && r.status == 1) {
       std::string said = one_line(r.err);
       out[i] = {conversion_result::input_error,
-                said.empty() ? std::string("the converter rejected the formula") : said, {}};
+                said.empty() ? std::string("the converter rejected the formula") : said,
+                {}};
     } else {
       out[i] = {conversion_result::converter_failed, stopped_why(r, s.seconds), {}};
     }
@@ -145,7 +145,8 @@ conversion_result answer(const nlohmann::json& j) {
   } else if (j.is_object() && j.contains("error") && j["error"].is_string()) {
     k = {j.value("input", false) ? conversion_result::input_error
                                  : conversion_result::converter_failed,
-         one_line(j["error"].get<std::string>()), {}};
+         one_line(j["error"].get<std::string>()),
+         {}};
   } else {
     k = {conversion_result::converter_failed, "the converter's answer cannot be read", {}};
   }
@@ -228,8 +229,8 @@ std::optional<std::vector<conversion_result>> run_node_converter(
     for (std::size_t b = 0, e; (e = r.out.find('\n', b)) != std::string::npos; b = e + 1) {
       if (line++ < prefix) continue;
       if (at == items.size()) break;
-      out[at++] = answer(
-          nlohmann::json::parse(r.out.begin() + b, r.out.begin() + e, nullptr, false));
+      out[at++] =
+          answer(nlohmann::json::parse(r.out.begin() + b, r.out.begin() + e, nullptr, false));
     }
     if (at == items.size()) break;
     // The item being converted when the run stopped fails; the rest go on in a new run

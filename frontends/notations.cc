@@ -41,15 +41,14 @@ std::optional<document_formulas> latex_document(std::string_view text, const std
 }
 
 const notation rows[] = {
-    {"xml", "MathML", "--xml-input", false, "markup", mathml::syntax::xml, nullptr, nullptr,
-     "", nullptr},
-    {"html", "HTML", "--html-input", false, "markup", mathml::syntax::html, nullptr, nullptr,
-     "", nullptr},
+    {"xml", "MathML", "--xml-input", false, "markup", mathml::syntax::xml, nullptr, nullptr, "",
+     nullptr},
+    {"html", "HTML", "--html-input", false, "markup", mathml::syntax::html, nullptr, nullptr, "",
+     nullptr},
     {"latex", "LaTeX", "--latex", true, "tex", std::nullopt, convert_latex, latex_document,
      "a \"$\", a \"\\command\", a \"^\" or a \"_\" outside markup", looks_like_latex},
-    {"asciimath", "AsciiMath", "--asciimath", true, "asciimath", std::nullopt,
-     convert_asciimath, convert_asciimath_document, "a formula between backticks",
-     looks_like_asciimath},
+    {"asciimath", "AsciiMath", "--asciimath", true, "asciimath", std::nullopt, convert_asciimath,
+     convert_asciimath_document, "a formula between backticks", looks_like_asciimath},
 };
 
 }  // namespace
