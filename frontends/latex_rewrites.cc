@@ -472,7 +472,14 @@ std::string diagram(std::string_view body, bool xy) {
     out += text;
     i = end;
   }
-  return latex_rewritten(out) + "\\end{matrix}";
+  // Diagrams within diagrams are rewritten too, to a bounded depth (a deeper one is
+  // left as written, and fails alone).
+  static thread_local int depth = 0;
+  if (depth >= 8) return out + "\\end{matrix}";
+  ++depth;
+  std::string inner = latex_rewritten(out);
+  --depth;
+  return inner + "\\end{matrix}";
 }
 
 bool is_unit_letter(char c) { return c >= 'a' && c <= 'z'; }
@@ -666,6 +673,7 @@ std::string latex_rewritten(std::string_view t, const std::set<std::string>& def
 }
 
 std::string defined_name(std::string_view t) {
+  if (t.empty()) return "";
   std::size_t e = t.empty() || t[0] != '\\' ? 0 : control_end(t, 0);
   std::string_view word = t.substr(1, e > 0 ? e - 1 : 0);
   if (word != "def" && word != "gdef" && word != "edef" && word != "xdef" && word != "let" &&
@@ -680,6 +688,7 @@ std::string defined_name(std::string_view t) {
 std::string latex_definition_rewritten(std::string_view d, const std::set<std::string>& defined) {
   std::string def = latex_rewritten(d, defined);
   std::string_view t = def;
+  if (t.empty()) return def;
   // \def\name PARAMETERS{body} and its kin; \providecommand{\name}[n]{body}.
   std::size_t e = t.empty() || t[0] != '\\' ? 0 : control_end(t, 0);
   std::string_view word = t.substr(1, e > 0 ? e - 1 : 0);
