@@ -20,6 +20,7 @@ using tex::is_space;
 using tex::trim;
 
 constexpr std::uintmax_t max_package = std::uintmax_t{16} << 20;
+constexpr std::uintmax_t max_all_packages = std::uintmax_t{64} << 20;
 constexpr int max_packages = 64;
 
 // Past spaces and comments.
@@ -97,6 +98,7 @@ struct reading {
   std::set<std::string> seen;
   std::vector<latex::definition> definitions;
   std::vector<std::string>& notes;
+  std::uintmax_t bytes = 0;  // read so far
 };
 
 void read_package(const std::string& file, reading& r, int depth) {
@@ -109,10 +111,12 @@ void read_package(const std::string& file, reading& r, int depth) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(p, ec)) continue;
     std::ifstream in(p, std::ios::binary);
-    if (std::filesystem::file_size(p, ec) > max_package || ec || !in) {
+    const std::uintmax_t size = std::filesystem::file_size(p, ec);
+    if (ec || !in || size > max_package || r.bytes + size > max_all_packages) {
       r.notes.push_back(p.string() + ": cannot read this package; its macros are left out");
       return;
     }
+    r.bytes += size;
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const std::string& inner : loaded_files(text)) read_package(inner, r, depth + 1);
     latex::document d = latex::read_document(document_commands_as_newcommand(text), p.string());
