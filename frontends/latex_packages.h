@@ -15,9 +15,9 @@ namespace frontends {
 
 /// Every definition of the packages and class text loads, in the order TeX would
 /// make them (a package's own \RequirePackage first), each file read once, at most
-/// 64 files of at most 16 MB and 64 MB in all, 8 deep. Files are looked for in dir ("" for the working
-/// directory) and then in each folder of TEXINPUTS; a name that is absolute or holds
-/// ".." is not looked for. Files that cannot be read are a line each in notes.
+/// 64 files of at most 16 MB and 64 MB in all, 8 deep. Files are looked for in dir
+/// ("" for the working directory) and then in each folder of TEXINPUTS; a name that
+/// is absolute or holds ".." is not looked for. Files that cannot be read are a line each in notes.
 std::vector<latex::definition> package_definitions(std::string_view text, const std::string& dir,
                                                    std::vector<std::string>& notes);
 
