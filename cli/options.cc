@@ -104,6 +104,11 @@ std::vector<option_row> make_table() {
      "their own macros and \\input files) or, without math in them, formulas;\n"
      "converted by KaTeX",
      nullptr, nullptr, "latex"},
+    {"--asciimath", nullptr, nullptr, false, pair_mode | all_mode,
+ "",
+     "--read-as asciimath: SOURCE and TARGET are documents whose formulas stand between\n"
+     "backticks or, without any, formulas; converted by MathJax",
+     nullptr, nullptr, "asciimath"},
     {"-e", nullptr, nullptr, false, pair_mode,
  "--all --nth --tokens",
      "with --latex: SOURCE and TARGET are the formulas themselves",
@@ -205,7 +210,9 @@ std::string check(const settings& s) {
     return "give two files, SOURCE and TARGET, or none";
   if (s.files.size() == 2 && s.files[0] == "-" && s.files[1] == "-")
     return "only one of SOURCE and TARGET can be standard input (-)";
-  if (s.expressions && s.req.read != compare::reading::latex) return "-e needs --latex";
+  if (s.expressions && s.req.read != compare::reading::latex &&
+      s.req.read != compare::reading::asciimath)
+    return "-e needs --latex";
   return "";
 }
 

@@ -91,7 +91,7 @@ TEST(OptionTable, Spellings) {
       {{"--color=never", "a", "b"}, ""},
       {{"--color=sometimes", "a", "b"}, "--color takes auto, always or never, not \"sometimes\""},
       {{"--read-as", "html", "a", "b"}, ""},
-      {{"--read-as=pdf", "a", "b"}, "--read-as is detect, xml, html or latex, not \"pdf\""},
+      {{"--read-as=pdf", "a", "b"}, "--read-as is detect, xml, html, latex or asciimath, not \"pdf\""},
       {{"--html-input", "--latex", "a", "b"}, "--html-input and --latex cannot be combined"},
       // --read-as and its short forms are one option: another value is a conflict.
       {{"--read-as", "html", "--xml-input", "a", "b"}, "--read-as and --xml-input cannot be combined"},

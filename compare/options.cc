@@ -51,16 +51,13 @@ void set_keep(request& r, const std::string& list, std::string& problem) {
 }
 
 void set_read_as(request& r, const std::string& v, std::string& problem) {
-  static const std::pair<const char*, reading> kinds[] = {{"detect", reading::detect},
-                                                         {"xml", reading::xml},
-                                                         {"html", reading::html},
-                                                         {"latex", reading::latex}};
-  for (const auto& [name, k] : kinds)
-    if (v == name) {
+  for (reading k : {reading::detect, reading::xml, reading::html, reading::latex,
+                    reading::asciimath})
+    if (v == (k == reading::detect ? "detect" : notation_name(k))) {
       r.read = k;
       return;
     }
-  problem = "read_as is detect, xml, html or latex, not \"" + v.substr(0, 40) + "\"";
+  problem = "read_as is detect, xml, html, latex or asciimath, not \"" + v.substr(0, 40) + "\"";
 }
 
 bool on(const std::string& v) { return v != "false"; }
@@ -71,7 +68,7 @@ const std::vector<option>& table() {
      to_pair | to_batch, "--all --tokens", false, set_nth},
     {"read_as", "KIND",
      "read both sides as KIND: detect (the default: .html and .htm files and HTML\n"
-     "pages as HTML, others as XML), xml, html or latex",
+     "pages as HTML, others as XML), xml, html, latex or asciimath",
      to_pair | to_documents | to_batch, "", false, set_read_as},
     {"normalise", nullptr, "all three ignore options (also spelt normalize)", to_every, "", false,
      [](request& r, const std::string& v, std::string&) {

@@ -8,15 +8,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "compare/read.h"
 #include "mathml/convert.h"
 
 namespace compare {
 
-/// How a side's text is read: by its name and content, as XML (MathML, XHTML), as an
-/// HTML page, or as LaTeX.
-enum class reading { detect, xml, html, latex };
+/// How a side's text is read: by its name and content, or in one of the notations of
+/// frontends/notations.h (the row of the same name): as XML (MathML, XHTML), as an
+/// HTML page, as LaTeX or as AsciiMath.
+enum class reading { detect, xml, html, latex, asciimath };
+
+/// The row of frontends/notations.h for r; null for detect.
+std::string_view notation_name(reading r);
 
 /// One side of a comparison.
 struct side {
@@ -85,11 +90,15 @@ struct request {
   const std::atomic<bool>* cancel = nullptr;
 };
 
-/// The reading that a forced syntax stands for.
-inline std::optional<mathml::syntax> syntax_of(reading r) {
-  if (r == reading::xml) return mathml::syntax::xml;
-  if (r == reading::html) return mathml::syntax::html;
-  return std::nullopt;
+inline std::string_view notation_name(reading r) {
+  switch (r) {
+    case reading::xml: return "xml";
+    case reading::html: return "html";
+    case reading::latex: return "latex";
+    case reading::asciimath: return "asciimath";
+    case reading::detect: break;
+  }
+  return "";
 }
 
 }  // namespace compare

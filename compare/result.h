@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mathml/convert.h"
@@ -30,8 +31,13 @@ struct formula {
   mathml::formula source;
   /// The id attribute of its <math> ("" when none).
   std::string id;
-  /// The text it was converted from, for LaTeX ("" otherwise).
+  /// The text it was converted from, for a notation converted to MathML (LaTeX,
+  /// AsciiMath; "" otherwise), and the JSON key it goes under ("tex", "asciimath").
   std::string tex;
+  std::string_view text_key;
+  /// LaTeX: the control sequences the converter did not know, each drawn as a named
+  /// symbol ("\sheaf").
+  std::vector<std::string> unknown;
 };
 
 /// One side as the writers name it: how errors and the page call it.

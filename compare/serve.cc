@@ -1,6 +1,7 @@
 // The comparison layer: reading the sides, choosing the formulas, running the engine.
 #include "compare/serve.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -10,7 +11,7 @@
 #include "compare/documents.h"
 #include "compare/token_input.h"
 #include "engine/engine.h"
-#include "mathml/latex.h"
+#include "frontends/notations.h"
 #include "mathml/normalise.h"
 
 namespace compare {
@@ -78,65 +79,75 @@ std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index
   return f;
 }
 
-std::optional<loaded> load_latex(const side& s, const std::string& text, const request& r,
-                                 std::string& error) {
-  std::optional<mathml::expression> e = convert_latex(text, name_of(s), error, r.convert);
+// A text in a notation that takes formulas as text: one formula.
+std::optional<loaded> load_formula(const frontends::notation& n, const side& s,
+                                   const std::string& text, const request& r,
+                                   std::string& error) {
+  std::vector<std::string> unknown;
+  std::optional<mathml::expression> e = n.read_formula(text, name_of(s), error, r.convert, &unknown);
   if (!e) return std::nullopt;
   auto f = std::make_shared<formula>();
+  f->unknown = std::move(unknown);
   f->line = e->math_line;
   f->expr = std::move(*e);
   f->tex = text;
+  f->text_key = n.text_key;
   loaded l{{name_of(s), 1}, {}, {}};
   l.formulas.push_back(std::move(f));
   return l;
 }
 
-// A LaTeX document's formulas; a text with none is one formula itself.
-std::optional<loaded> load_latex_document(const side& s, const std::string& text,
-                                          const request& r, std::string& error) {
-  // \input files beside the file (or in the side's own folder).
+// A document's formulas; a text with none is one formula itself.
+std::optional<loaded> load_document(const frontends::notation& n, const side& s,
+                                    const std::string& text, const request& r,
+                                    std::string& error) {
+  // Included files beside the file (or in the side's own folder).
   const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
-  std::optional<mathml::latex_formulas> doc =
-      mathml::convert_latex_document(text, path, error, r.convert, s.dir);
+  std::optional<frontends::document_formulas> doc =
+      n.read_document(text, path, error, r.convert, s.dir);
   if (!doc) return std::nullopt;
   if (doc->formulas.empty()) {
     if (r.none_is_empty && r.scope.kind == scope::what::all)
       return loaded{{name_of(s), 0}, {}, std::move(doc->notes)};
-    return load_latex(s, text, r, error);
+    return load_formula(n, s, text, r, error);
   }
   loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
-    f->tex = doc->sources[i].written;
+    f->tex = std::move(doc->written[i]);
+    f->unknown = std::move(doc->unknown[i]);
+    f->text_key = n.text_key;
     l.formulas.push_back(std::move(f));
   }
   l.notes = std::move(doc->notes);
   return l;
 }
 
-// LaTeX when the request says so, or, when it leaves the reading to the input, for a
-// side named *.tex (a file, or a text named as one).
-bool latex_side(const side& s, const request& r) {
-  if (r.read != reading::detect) return r.read == reading::latex;
+// The reading of a side: the request's, or, when it leaves the reading to the input,
+// LaTeX for a side named *.tex (a file, or a text named as one).
+reading read_of(const side& s, const request& r) {
+  if (r.read != reading::detect) return r.read;
   const std::string& name = s.kind == side::from::text ? s.name : s.value;
-  return name.size() > 4 && name.compare(name.size() - 4, 4, ".tex") == 0;
+  bool tex = name.size() > 4 && name.compare(name.size() - 4, 4, ".tex") == 0;
+  return tex ? reading::latex : reading::detect;
 }
 
 std::optional<loaded> load(const side& s, const request& r, std::string& error) {
   if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
-  if (latex_side(s, r)) {
+  const frontends::notation* n = frontends::find_notation(notation_name(read_of(s, r)));
+  if (n && !n->markup) {
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)
-      return load_latex(s, *text, r, error);
-    return load_latex_document(s, *text, r, error);
+      return load_formula(*n, s, *text, r, error);
+    return load_document(*n, s, *text, r, error);
   }
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
   const std::string path = s.kind == side::from::text ? s.name : s.value;
-  std::optional<std::vector<mathml::converted>> all =
-      mathml::convert_all(*text, path, syntax_of(r.read), error, r.convert);
+  std::optional<std::vector<mathml::converted>> all = mathml::convert_all(
+      *text, path, n ? n->markup : std::nullopt, error, r.convert);
   if (!all) {
     if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
       error.clear();
@@ -316,6 +327,20 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
   }
 }
 
+// The control sequences the converter drew as named symbols, each once, in order.
+std::string unknown_names(const loaded& x, const loaded& y) {
+  std::vector<std::string_view> seen;
+  std::string out;
+  for (const loaded* l : {&x, &y})
+    for (const std::shared_ptr<const formula>& f : l->formulas)
+      for (const std::string& name : f->unknown)
+        if (std::find(seen.begin(), seen.end(), name) == seen.end()) {
+          seen.push_back(name);
+          out += (out.empty() ? "" : ", ") + name;
+        }
+  return out;
+}
+
 void serve_checked(const request& r, result& out) {
   std::optional<loaded> x, y;
   if (r.token_input) {
@@ -330,6 +355,9 @@ void serve_checked(const request& r, result& out) {
   out.source = x->info;
   out.target = y->info;
   for (const loaded* l : {&*x, &*y}) out.notes.insert(out.notes.end(), l->notes.begin(), l->notes.end());
+  if (std::string names = unknown_names(*x, *y); !names.empty())
+    out.notes.push_back("the converter does not know " + names +
+                        "; each is compared as a named symbol");
   if (r.scope.kind == scope::what::all)
     serve_documents(r, *x, *y, out);
   else

@@ -234,7 +234,7 @@ TEST(Library, OptionsAreTheProgramsTable) {
   EXPECT_EQ(mathdiff::set_option(o, "colour", "red"), "unknown option \"colour\"");
   EXPECT_EQ(mathdiff::set_option(o, "nth", "0"), "nth needs N or N,M (formula numbers from 1)");
   EXPECT_EQ(mathdiff::set_option(o, "read_as", "pdf"),
-            "read_as is detect, xml, html or latex, not \"pdf\"");
+            "read_as is detect, xml, html, latex or asciimath, not \"pdf\"");
 }
 
 // A record's key overrides the library's defaults, false included; the batch server

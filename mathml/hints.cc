@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "frontends/notations.h"
+
 namespace mathml {
 
 namespace {
@@ -10,7 +12,6 @@ namespace {
 bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
-bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Three lists as the token mode reads them: two ended by ".", the last by "-1".
 bool looks_like_tokens(std::string_view text) {
@@ -25,26 +26,6 @@ bool looks_like_tokens(std::string_view text) {
     stops += last == ".";
   }
   return stops == 2 && last == "-1";
-}
-
-// TeX: not markup, and a "$", a "\\command", a "^" or a "_" outside any markup.
-bool looks_like_latex(std::string_view text) {
-  std::size_t first = 0;
-  while (first < text.size() && is_space(text[first])) ++first;
-  if (first < text.size() && text[first] == '<') return false;
-  bool in_tag = false;
-  for (std::size_t i = first; i < text.size(); ++i) {
-    char c = text[i];
-    if (in_tag) {
-      in_tag = c != '>';
-    } else if (c == '<' && i + 1 < text.size() && (is_alpha(text[i + 1]) || text[i + 1] == '/')) {
-      in_tag = true;
-    } else if (c == '$' || c == '^' || c == '_' ||
-               (c == '\\' && i + 1 < text.size() && is_alpha(text[i + 1]))) {
-      return true;
-    }
-  }
-  return false;
 }
 
 // A <math> element somewhere in text that is no markup document (Markdown, plain
@@ -90,7 +71,9 @@ std::string hint(std::string_view text, const std::string& path, bool html_like)
   bool markup = first != std::string_view::npos && text[first] == '<';
   if (html_like || (!markup && holds_math(text)))
     return "; if this is an HTML page, use --html-input";
-  if (looks_like_latex(text)) return "; the file looks like LaTeX; use --latex";
+  for (const frontends::notation& n : frontends::notations())
+    if (n.looks_like && n.looks_like(text))
+      return "; the file looks like " + std::string(n.title) + "; use " + std::string(n.flag);
   return "";
 }
 

@@ -16,9 +16,9 @@ std::string binary_kind(std::string_view text);
 /// "; ", or "" when it looks like nothing else: token lists ("; the file looks like
 /// token lists; use mathdiff < PATH"); "; if this is an HTML page, use --html-input"
 /// when html_like (the XML error is one typical of HTML pages) or the text is no
-/// markup but holds a <math> element (Markdown); LaTeX ("; the file looks like
-/// LaTeX; use --latex") when there is LaTeX evidence outside markup: a "$", a
-/// "\\command", a "^" or a "_".
+/// markup but holds a <math> element (Markdown); else the first notation of
+/// frontends/notations.h whose evidence the text has ("; the file looks like LaTeX;
+/// use --latex" for a "$", a "\\command", a "^" or a "_" outside markup).
 std::string hint(std::string_view text, const std::string& path, bool html_like);
 
 }  // namespace mathml

@@ -1,229 +1,97 @@
-// KaTeX through node: one process for many formulas, restarted after a formula that
-// kills it.
+// KaTeX on node: its program, and where it is installed.
 #include "mathml/katex.h"
-
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <nlohmann/json.hpp>
-
-#include "model/run_program.h"
-#include "model/utf8.h"
 
 namespace latex {
 
 namespace {
 
 // Reads a JSON array of items on standard input and writes one JSON line per item,
-// each as soon as it is done, so that what was converted before a crash is kept.
-// KaTeX comes from its installed path only: require() of a bare name would search
-// node_modules in the working directory and every parent. Exit status 3: no KaTeX.
+// each as soon as it is done, so that what was converted before a crash is kept. An
+// "Undefined control sequence" is defined for that formula alone as an
+// \operatorname holding a marker, which the MathML then has as <mi>NAME</mi> (in
+// text, the name as text).
 const char katex_script[] = R"js(
 'use strict';
 const fs = require('fs');
 let katex = null;
-for (const where of ['/usr/share/nodejs/katex', '/usr/lib/nodejs/katex']) {
-  try { katex = require(where); break; } catch (e) {}
-}
+try { katex = require(process.argv[1]); } catch (e) {}
 if (!katex) { process.stderr.write('KaTeX is not installed'); process.exit(3); }
 const items = JSON.parse(fs.readFileSync(0, 'utf8'));
-const macros = {};
+// \mathbfcal: KaTeX's MathML has no bold script, so markers around \mathcal say where
+// its script letters are bold.
+const macros = {'\\mathbfcal':
+    '{\\operatorname{mdboldopen}\\mathcal{#1}\\operatorname{mdboldclose}}'};
+const bold = /<mi mathvariant="normal">mdboldopen<\/mi><mo>\u2061<\/mo>([\s\S]*?)<mi mathvariant="normal">mdboldclose<\/mi><mo>\u2061<\/mo>/g;
 // A message cut inside a surrogate pair would not be UTF-8.
 const whole = (s) => String(s).replace(
     /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/g, '\ufffd');
+const named = (name) => '\\TextOrMath{\\textbackslash ' + name.slice(1) + '}{\\operatorname{';
+const undefinedName = /^KaTeX parse error: Undefined control sequence: (\\[A-Za-z@]+|\\[^A-Za-z@])/;
+const marker = (k) => 'mdnamedsymbol' + String.fromCharCode(97 + Math.floor(k / 26), 97 + k % 26);
+const escaped = (s) => s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+const own = (name) => Object.prototype.hasOwnProperty.call(macros, name);
+function formula(it, options) {
+  const unknown = [];
+  try {
+    for (;;) {
+      try {
+        let mathml = katex.renderToString(it.text, options)
+            .replace(bold, (all, inner) => inner.replace(/mathvariant="script"/g,
+                                                         'mathvariant="bold-script"'));
+        unknown.forEach((name, k) => {
+          const symbol = '<mi mathvariant="normal">' + marker(k) + '</mi><mo>\u2061</mo>';
+          mathml = mathml.split('<mrow>' + symbol + '</mrow>').join(symbol).split(symbol)
+              .join('<mi>' + escaped(name) + '</mi>');
+        });
+        return unknown.length ? {mathml, unknown} : {mathml};
+      } catch (e) {
+        const m = e instanceof katex.ParseError && unknown.length < 64 &&
+            undefinedName.exec(e.message);
+        if (!m || own(m[1])) throw e;
+        macros[m[1]] = named(m[1]) + marker(unknown.length) + '}}';
+        unknown.push(m[1]);
+      }
+    }
+  } finally {
+    for (const name of unknown) delete macros[name];
+  }
+}
 for (const it of items) {
   let out;
   try {
-    const mathml = katex.renderToString(it.tex, {output: 'mathml', throwOnError: true,
-        displayMode: !!it.display, globalGroup: !!it.def, macros});
-    out = it.def ? {ok: true} : {mathml};
+    const options = {output: 'mathml', throwOnError: true, displayMode: !!it.display,
+        globalGroup: !!it.def, macros};
+    if (it.def) {
+      katex.renderToString(it.text, options);
+      out = {ok: true};
+    } else {
+      out = formula(it, options);
+    }
   } catch (e) {
-    out = {error: whole(e && e.message ? e.message : e), tex: e instanceof katex.ParseError};
+    out = {error: whole(e && e.message ? e.message : e), input: e instanceof katex.ParseError};
   }
   fs.writeSync(1, JSON.stringify(out) + '\n');
 }
 )js";
 
-const char install_hint[] = "install the Debian package katex (scripts/install-deps does)";
-
-// node's heap, and its whole address space (node alone reserves about 1 GB of it):
-// an expansion bomb ends in "out of memory", not in a machine out of memory.
-constexpr int heap_mb = 512;
-constexpr std::size_t address_space = std::size_t{2} << 30;
-constexpr std::size_t max_output = std::size_t{256} << 20;
-
-struct settings {
-  std::vector<std::string> argv;
-  std::string program;
-  bool node = true;
-  long seconds = 30;
-};
-
-settings converter() {
-  settings s;
-  s.argv = {"node", "--max-old-space-size=" + std::to_string(heap_mb), "-e", katex_script};
-  s.program = "node";
-  if (const char* other = std::getenv("MATHDIFF_LATEX_CONVERTER"); other && *other) {
-    s.argv = {s.program = other};
-    s.node = false;
-  }
-  if (const char* limit = std::getenv("MATHDIFF_LATEX_TIMEOUT"); limit && *limit)
-    s.seconds = std::max(1L, std::strtol(limit, nullptr, 10));
-  return s;
-}
-
-// Why a run stopped before it answered for every item.
-std::string stopped_why(const child_result& r, long seconds) {
-  switch (r.end) {
-    case child_end::timed_out:
-      return "the converter did not finish within " + std::to_string(seconds) + " seconds";
-    case child_end::too_much_output:
-      return "the converter's output passed its limit of " + std::to_string(max_output >> 20) +
-             " MB";
-    default:
-      break;
-  }
-  if (r.err.find("out of memory") != std::string::npos ||
-      r.err.find("Cannot allocate memory") != std::string::npos)
-    return "the converter ran out of memory (it may use " + std::to_string(heap_mb) +
-           " MB of heap)";
-  if (r.end == child_end::signalled)
-    return "the converter was stopped by signal " + std::to_string(r.status);
-  std::string said = one_line(r.err);
-  return "the converter failed with status " + std::to_string(r.status) +
-         (said.empty() ? "" : ": " + said.substr(0, 300));
-}
-
-// The whole run cannot happen: the program or KaTeX is missing.
-std::optional<std::string> cannot_run(const child_result& r, const settings& s) {
-  if (r.end == child_end::not_started)
-    return s.program + ": " + std::strerror(r.status) + "; " + install_hint;
-  if (r.end != child_end::exited) return std::nullopt;
-  if (r.status == 3) return std::string("KaTeX is not installed; ") + install_hint;
-  if (r.status == 127) return s.program + " was not found; " + install_hint;
-  return std::nullopt;
-}
-
-std::chrono::milliseconds left(std::chrono::steady_clock::time_point deadline) {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-      deadline - std::chrono::steady_clock::now());
-  return std::max(ms, std::chrono::milliseconds(1));
-}
-
-const std::vector<std::pair<std::string, std::string>> node_env = {{"NODE_OPTIONS", ""},
-                                                                   {"NODE_PATH", ""}};
-
-// Another converter, once per formula, with the definitions before it prepended.
-std::optional<std::vector<katex_result>> run_other(const std::vector<katex_item>& items,
-                                                   const settings& s, std::string& error) {
-  std::vector<katex_result> out(items.size());
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.seconds);
-  std::string defs;
-  for (std::size_t i = 0; i < items.size(); ++i) {
-    if (items[i].definition) {
-      defs += items[i].tex + "\n";
-      out[i].kind = katex_result::converted;
-      continue;
-    }
-    child_result r = run_program(s.argv, defs + items[i].tex, left(deadline), {}, max_output);
-    if (std::optional<std::string> why = cannot_run(r, s)) {
-      error = *why;
-      return std::nullopt;
-    }
-    if (r.end == child_end::exited && r.status == 0) {
-      out[i] = {katex_result::converted, std::move(r.out)};
-    } else if (r.end == child_end::exited && r.status == 1) {
-      std::string said = one_line(r.err);
-      out[i] = {katex_result::tex_error,
-                said.empty() ? std::string("the converter rejected the formula") : said};
-    } else {
-      out[i] = {katex_result::converter_failed, stopped_why(r, s.seconds)};
-    }
-  }
-  return out;
+const frontends::node_converter& katex() {
+  static const frontends::node_converter c = {
+      "KaTeX",
+      "katex",
+      {"/usr/share/nodejs/katex", "/usr/lib/nodejs/katex"},
+      katex_script,
+      "install KaTeX with scripts/install-deps (from npm; else the Debian package katex)",
+      "MATHDIFF_LATEX_CONVERTER",
+      "MATHDIFF_LATEX_TIMEOUT",
+  };
+  return c;
 }
 
 }  // namespace
 
-std::string one_line(std::string_view text) {
-  while (!text.empty() && std::strchr(" \t\r\n", text.back())) text.remove_suffix(1);
-  static const char hex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t n = utf8::length_at(text, i);
-    if (n == 2 && c == 0xc2 && static_cast<unsigned char>(text[i + 1]) < 0xa0) {  // C1
-      unsigned char d = static_cast<unsigned char>(text[i + 1]);
-      out += "\\u00";
-      out += hex[d >> 4];
-      out += hex[d & 15];
-    } else if (n == 0 || c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-      n = 1;
-    } else {
-      out.append(text.substr(i, n));
-    }
-    i += n;
-  }
-  return out;
-}
-
-std::optional<std::vector<katex_result>> run_katex(const std::vector<katex_item>& items,
-                                                   std::string& error) {
-  settings s = converter();
-  if (!s.node) return run_other(items, s, error);
-  std::vector<katex_result> out(items.size());
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.seconds);
-  std::size_t next = 0;  // the first item without a result
-  while (next < items.size()) {
-    // The definitions already made come again before the items left.
-    nlohmann::json input = nlohmann::json::array();
-    std::size_t prefix = 0;
-    auto add = [&](const katex_item& it) {
-      input.push_back({{"tex", it.tex}, {"display", it.display}, {"def", it.definition}});
-    };
-    for (std::size_t i = 0; i < next; ++i)
-      if (items[i].definition) add(items[i]), ++prefix;
-    for (std::size_t i = next; i < items.size(); ++i) add(items[i]);
-    child_result r = run_program(s.argv, input.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                                 left(deadline), node_env, max_output, address_space);
-    if (std::optional<std::string> why = cannot_run(r, s)) {
-      error = *why;
-      return std::nullopt;
-    }
-    std::size_t line = 0, at = next;
-    for (std::size_t b = 0, e; (e = r.out.find('\n', b)) != std::string::npos; b = e + 1) {
-      if (line++ < prefix) continue;
-      if (at == items.size()) break;
-      nlohmann::json j = nlohmann::json::parse(r.out.begin() + b, r.out.begin() + e, nullptr, false);
-      katex_result& k = out[at++];
-      if (j.is_object() && j.contains("mathml") && j["mathml"].is_string()) {
-        k = {katex_result::converted, j["mathml"].get<std::string>()};
-      } else if (j.is_object() && j.contains("ok")) {
-        k = {katex_result::converted, ""};
-      } else if (j.is_object() && j.contains("error") && j["error"].is_string()) {
-        k = {j.value("tex", false) ? katex_result::tex_error : katex_result::converter_failed,
-             one_line(j["error"].get<std::string>())};
-      } else {
-        k = {katex_result::converter_failed, "the converter's answer cannot be read"};
-      }
-    }
-    if (at == items.size()) break;
-    // The item being converted when the run stopped fails; the rest go on in a new run
-    // unless time is up, or the converter failed by itself (every exception of KaTeX's
-    // is an answer, so an exit status with no answer would come again each run).
-    std::string why = stopped_why(r, s.seconds);
-    bool time_up = r.end == child_end::timed_out || line < prefix ||
-                   (r.end == child_end::exited && at == next);
-    for (std::size_t i = at; i < (time_up ? items.size() : at + 1); ++i)
-      out[i] = {katex_result::converter_failed, why};
-    next = time_up ? items.size() : at + 1;
-  }
-  return out;
+std::optional<std::vector<frontends::conversion_result>> run_katex(
+    const std::vector<frontends::conversion_item>& items, std::string& error, bool* fallback) {
+  return frontends::run_node_converter(katex(), items, error, fallback);
 }
 
 }  // namespace latex

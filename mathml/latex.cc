@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string_view>
 #include <utility>
 
+#include "frontends/latex_packages.h"
+#include "frontends/latex_rewrites.h"
 #include "mathml/katex.h"
 #include "model/utf8.h"
 
@@ -37,25 +40,40 @@ std::string unwrapped(const std::string& tex) {
   return tex;
 }
 
+using frontends::conversion_item;
+using frontends::conversion_result;
+
+// The definitions every formula sees first.
+std::vector<conversion_item> standard_items() {
+  std::vector<conversion_item> items;
+  for (const std::string& d : frontends::latex_standard_definitions())
+    items.push_back({d, true, true});
+  return items;
+}
+
 }  // namespace
 
-std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error) {
-  std::optional<std::vector<latex::katex_result>> r =
-      latex::run_katex({{unwrapped(tex), true, false}}, error);
+std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
+                                           std::vector<std::string>* unknown) {
+  std::vector<conversion_item> items = standard_items();
+  items.push_back({frontends::latex_rewritten(unwrapped(tex)), true, false});
+  std::optional<std::vector<conversion_result>> r = latex::run_katex(items, error);
   if (!r) {
     error = "cannot convert LaTeX: " + error;
     return std::nullopt;
   }
-  latex::katex_result& k = r->front();
-  if (k.kind == latex::katex_result::converted) return std::move(k.text);
-  error = (k.kind == latex::katex_result::tex_error ? "TeX: " : "cannot convert LaTeX: ") + k.text;
+  conversion_result& k = r->back();
+  if (unknown) *unknown = std::move(k.unknown);
+  if (k.kind == conversion_result::converted) return std::move(k.text);
+  error = (k.kind == conversion_result::input_error ? "TeX: " : "cannot convert LaTeX: ") + k.text;
   return std::nullopt;
 }
 
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
                                                 std::string& error,
-                                                const mathml::convert_options& options) {
-  std::optional<std::string> markup = latex_to_mathml(tex, error);
+                                                const mathml::convert_options& options,
+                                                std::vector<std::string>* unknown) {
+  std::optional<std::string> markup = latex_to_mathml(tex, error, unknown);
   if (!markup) {
     error = name + ": " + error;
     return std::nullopt;
@@ -66,20 +84,7 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
     error = name + ": cannot read the converter's MathML: " + error;
     return std::nullopt;
   }
-  std::int32_t first = 1, last = 1, line = 1;
-  bool seen = false;
-  for (char c : tex) {
-    if (!is_space(c)) {
-      if (!seen) first = line;
-      seen = true;
-      last = line;
-    }
-    if (c == '\n') ++line;
-  }
-  for (std::size_t i = 0; i < e->tokens.size(); ++i)
-    e->lines[i] = e->tokens[i][0] == '@' ? last : first;
-  e->math_line = first;
-  e->math_end_line = last;
+  frontends::place_in_text(*e, tex);
   return e;
 }
 
@@ -143,45 +148,6 @@ std::string tex_label(std::string_view tex) {
   return out;
 }
 
-// A formula KaTeX could not convert, as its TeX text in an mtext.
-converted as_tex_text(const latex::formula& f) {
-  converted c;
-  node math, text;
-  math.name = "math";
-  text.name = "mtext";
-  text.text = f.tex;
-  text.parent = 0;
-  math.end = text.end = 2;
-  math.line = text.line = f.at.line;
-  math.column = text.column = f.at.column;
-  math.end_line = text.end_line = f.end_line;
-  c.source.nodes = {math, text};
-  c.expr.tokens = {tex_label(f.tex), "@"};
-  c.expr.lines = {f.at.line, f.end_line};
-  c.expr.origin = {1, 1};
-  c.expr.math_line = f.at.line;
-  c.expr.math_end_line = f.end_line;
-  c.id = f.label;
-  return c;
-}
-
-// KaTeX's MathML of f, placed in the .tex file; nothing when it cannot be read.
-std::optional<converted> from_katex(const latex::formula& f, const std::string& markup,
-                                    const convert_options& options, std::string& error) {
-  std::optional<document> d = parse(markup, syntax::xml, error);
-  if (!d || d->formulas.empty()) return std::nullopt;
-  converted c;
-  c.source = std::move(d->formulas.front());
-  for (node& n : c.source.nodes) {
-    n.line = f.at.line;
-    n.column = f.at.column;
-    n.end_line = f.end_line;
-  }
-  c.expr = convert(c.source, options);
-  c.id = f.label;
-  return c;
-}
-
 // A short piece of a formula to name it by.
 std::string excerpt(const latex::formula& f) {
   std::string t = f.written;
@@ -192,68 +158,113 @@ std::string excerpt(const latex::formula& f) {
   return cut < t.size() ? t.substr(0, cut) + "..." : t;
 }
 
+// A package's macros are written for TeX, not KaTeX: the formulas they keep from
+// converting are tried again without them (the standard and the document's own
+// definitions only), in one more run.
+void retry_without_packages(const std::vector<conversion_item>& items, std::size_t begin,
+                            std::size_t end, std::vector<conversion_result>& results) {
+  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  std::vector<conversion_item> again;
+  std::vector<std::size_t> from;  // per item of again, its index in items (none: a definition)
+  bool failed = false;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i >= begin && i < end) continue;
+    if (!items[i].definition && results[i].kind != conversion_result::input_error) continue;
+    failed = failed || !items[i].definition;
+    again.push_back(items[i]);
+    from.push_back(items[i].definition ? none : i);
+  }
+  if (begin == end || !failed) return;
+  std::string ignored;
+  std::optional<std::vector<conversion_result>> r = latex::run_katex(again, ignored);
+  if (!r) return;
+  for (std::size_t k = 0; k < from.size(); ++k)
+    if (from[k] != none && (*r)[k].kind == conversion_result::converted)
+      results[from[k]] = std::move((*r)[k]);
+}
+
 }  // namespace
 
-std::optional<latex_formulas> convert_latex_document(std::string_view text,
+std::optional<frontends::document_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& path,
                                                      std::string& error,
                                                      const convert_options& options,
                                                      const std::string& include_dir) {
   std::string dir = include_dir.empty() ? std::filesystem::path(path).parent_path().string()
                                         : include_dir;
-  latex::document doc = latex::read_document(text, path, files_in(dir));
-  latex_formulas out;
-  out.notes = std::move(doc.notes);
+  std::string text_read = frontends::document_commands_as_newcommand(text);
+  latex::document doc = latex::read_document(text_read, path, files_in(dir));
+  frontends::document_formulas out;
+  std::vector<latex::definition> packages = frontends::package_definitions(text_read, dir, out.notes);
+  out.notes.insert(out.notes.end(), doc.notes.begin(), doc.notes.end());
   // Definitions and formulas in document order: each formula sees the definitions
-  // before it.
-  std::vector<latex::katex_item> items;
+  // before it, those of the packages the document loads first.
+  // The commands the packages and the document define keep their own meaning.
+  std::set<std::string> defined;
+  for (const std::vector<latex::definition>* list : {&packages, &doc.definitions})
+    for (const latex::definition& d : *list)
+      if (std::string name = frontends::defined_name(d.tex); !name.empty()) defined.insert(name);
+  std::vector<conversion_item> items = standard_items();
+  for (const latex::definition& d : packages)
+    if (std::string tex = frontends::latex_definition_rewritten(d.tex, defined); !tex.empty())
+      items.push_back({std::move(tex), true, true});
+  const std::size_t first_own = items.size();
   std::vector<std::size_t> item_of(doc.formulas.size()), definition_of;
   std::size_t defs = 0;
   for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
     for (; defs < doc.formulas[i].definitions; ++defs) {
       definition_of.push_back(items.size());
-      items.push_back({doc.definitions[defs].tex, true, true});
+      items.push_back(
+          {frontends::latex_definition_rewritten(doc.definitions[defs].tex, defined), true, true});
     }
     item_of[i] = items.size();
-    items.push_back({doc.formulas[i].tex, doc.formulas[i].display, false});
+    items.push_back(
+        {frontends::latex_rewritten(doc.formulas[i].tex, defined), doc.formulas[i].display, false});
   }
-  std::vector<latex::katex_result> results;
-  if (!items.empty()) {
-    std::optional<std::vector<latex::katex_result>> r = latex::run_katex(items, error);
+  std::vector<conversion_result> results;
+  bool fallback = false;
+  if (!doc.formulas.empty()) {
+    std::optional<std::vector<conversion_result>> r = latex::run_katex(items, error, &fallback);
     if (!r) {
       error = path + ": cannot convert LaTeX: " + error;
       return std::nullopt;
     }
     results = std::move(*r);
+    retry_without_packages(items, standard_items().size(), first_own, results);
   }
+  if (fallback)
+    out.notes.push_back(path + ": converted by the Debian package katex, an older KaTeX than "
+                        "the npm one scripts/install-deps installs: its MathML differs in places");
   auto where = [&](const latex::place& p) {
     return (p.file.empty() ? path : p.file) + ":" + std::to_string(p.line) + ":" +
            std::to_string(p.column) + ": ";
   };
   for (std::size_t d = 0; d < definition_of.size(); ++d)
-    if (const latex::katex_result& k = results[definition_of[d]];
-        k.kind != latex::katex_result::converted)
+    if (const conversion_result& k = results[definition_of[d]];
+        k.kind != conversion_result::converted && !items[definition_of[d]].text.empty())
       out.notes.push_back(where(doc.definitions[d].at) + "KaTeX cannot make this definition: " +
                           k.text);
   out.formulas.reserve(doc.formulas.size());
   for (std::size_t i = 0; i < doc.formulas.size(); ++i) {
     const latex::formula& f = doc.formulas[i];
-    latex::katex_result& k = results[item_of[i]];
+    conversion_result& k = results[item_of[i]];
     std::optional<converted> c;
     std::string why = k.text;
-    if (k.kind == latex::katex_result::converted) {
-      c = from_katex(f, k.text, options, why);
+    out.unknown.push_back(std::move(k.unknown));
+    const frontends::formula_place at{f.at.line, f.at.column, f.end_line};
+    if (k.kind == conversion_result::converted) {
+      c = frontends::placed_formula(k.text, at, f.label, options, why);
       if (!c) why = "its MathML cannot be read: " + why;
     }
     if (!c) {
       out.notes.push_back(where(f.at) + "KaTeX cannot convert \"" + excerpt(f) +
                           "\"; it is compared as TeX text: " + why);
-      c = as_tex_text(f);
+      c = frontends::text_formula(f.tex, tex_label(f.tex), at, f.label);
     }
     out.formulas.push_back(std::move(*c));
   }
   for (std::string& n : out.notes) n = latex::one_line(n);
-  out.sources = std::move(doc.formulas);
+  for (latex::formula& f : doc.formulas) out.written.push_back(std::move(f.written));
   return out;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frontends/converted_formulas.h"
 #include "mathml/convert.h"
 #include "mathml/latex_document.h"
 
@@ -14,10 +15,13 @@
 /// only). A formula wrapped in $...$, $$...$$, \[...\] or \(...\) is unwrapped
 /// first. On failure returns nothing and sets error to one line: "TeX: " and
 /// KaTeX's message for an error in the formula, else what kept the converter from
-/// running (with the package to install when it is missing).
+/// running (with the package to install when it is missing). The formula goes
+/// through the rewrites of frontends/latex_rewrites.h first; the control sequences
+/// KaTeX drew as named symbols go to unknown when given.
 ///
 /// The converter and its settings are those of latex::run_katex.
-std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error);
+std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
+                                           std::vector<std::string>* unknown = nullptr);
 
 /// The expression of a LaTeX formula: KaTeX's MathML converted as a MathML file
 /// is, with lines from the TeX text, which KaTeX does not give: every label
@@ -25,29 +29,20 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
 /// closer that of its last. On failure error is "NAME: what".
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
                                                 std::string& error,
-                                                const mathml::convert_options& options = {});
+                                                const mathml::convert_options& options = {},
+                                                std::vector<std::string>* unknown = nullptr);
 
 namespace mathml {
 
-/// Every formula of a LaTeX document, converted.
-struct latex_formulas {
-  /// As convert_all gives a MathML file's: per formula the MathML KaTeX made (every
-  /// node placed at the formula's opening delimiter, closers on the line of its
-  /// closing one), its tokens, and its \label as id. A formula KaTeX cannot convert
-  /// is one leaf, its TeX text without white space, in an mtext.
-  std::vector<converted> formulas;
-  /// Per formula, where it is (in the document or an \input file) and its TeX.
-  std::vector<latex::formula> sources;
-  /// One line each, "NAME:LINE:COLUMN: what": formulas KaTeX cannot convert (with its
-  /// reason), definitions it cannot make, files that cannot be read.
-  std::vector<std::string> notes;
-};
-
 /// Reads a .tex document (see latex::read_document) named path, with \input files
 /// from include_dir (by default the directory of path; names that are absolute or
-/// hold ".." are not read), and converts all its formulas in one converter run. On
-/// failure (the converter cannot run) returns nothing and sets error to "NAME: what".
-std::optional<latex_formulas> convert_latex_document(std::string_view text,
+/// hold ".." are not read) and the macros of the .sty and .cls files it loads from
+/// there or TEXINPUTS (frontends/latex_packages.h), and converts all its formulas,
+/// rewritten (frontends/latex_rewrites.h), in one converter run. A formula KaTeX
+/// cannot convert is one leaf, its TeX text without white space, in an mtext, with
+/// a note. Labels (\label) are the formulas' ids. On failure (the converter cannot
+/// run) returns nothing and sets error to "NAME: what".
+std::optional<frontends::document_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& path,
                                                      std::string& error,
                                                      const convert_options& options = {},

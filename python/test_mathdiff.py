@@ -251,7 +251,7 @@ BAD_ARGUMENTS = [
     ("a number as a flag", lambda: mathdiff.diff(MATH, MATH, ignore_grouping=1), TypeError,
      "ignore_grouping must be True or False"),
     ("an unknown reading", lambda: mathdiff.diff(MATH, MATH, read_as="tex"), mathdiff.Error,
-     'read_as is detect, xml, html or latex, not "tex"'),
+     'read_as is detect, xml, html, latex or asciimath, not "tex"'),
     ("the old html keyword", lambda: mathdiff.diff(MATH, MATH, html=True), TypeError, "html"),
     ("formula 0", lambda: mathdiff.diff(MATH, MATH, nth=0), mathdiff.Error, "nth must be"),
     ("a string formula number", lambda: mathdiff.diff(MATH, MATH, nth="2"), TypeError,

@@ -390,7 +390,7 @@ class Textconv(unittest.TestCase):
             ("--read-as xml over the name", ["--read-as", "xml", "a.tex"], 0, tex,
              "mathdiff: warning: "),
             ("a kind that is none", ["--read-as", "pdf", "a.tex"], 2, "",
-             "mathdiff: error: --read-as is detect, xml, html or latex, not \"pdf\"\n"),
+             "mathdiff: error: --read-as is detect, xml, html, latex or asciimath, not \"pdf\"\n"),
             ("no kind", ["--read-as"], 2, "", "mathdiff: error: --read-as needs a KIND\n"),
         ]
         for name, args, status, out, err in cases:

@@ -724,7 +724,7 @@ def check_latex(b, bin_, work):
         with open(docs[-1], "w", encoding="utf-8") as f:
             f.write("\\documentclass{article}\n\\begin{document}\n"
                     f"First $\\mathbf{{x}}^{power} \\in \\mathbb{{R}}$ and\n"
-                    f"\\[ \\frac{{a}}{{b}} \\nosuchmacro{{z}} + {last} \\]\nthen $y$.\n\\end{{document}}\n")
+                    f"\\[ \\frac{{a}}{{b}} \\left( z + {last} \\]\nthen $y$.\n\\end{{document}}\n")
     s = b.open(write(work, "latex", mathdiff(bin_, ["--latex", "--html", "--all"], docs, None).decode()))
     got = b.evaluate(s, r"""(() => {
       const [first, second] = [...document.querySelectorAll('.entry.changed')];
@@ -737,7 +737,7 @@ def check_latex(b, bin_, work):
     problems = []
     if "\U0001d431" not in got[0] or "\u211d" not in got[0]:
         problems.append(f"\\mathbf{{x}} and \\mathbb{{R}} are drawn as {got[0]!r}")
-    if "could not be converted" not in got[1] or "nosuchmacro" not in got[1]:
+    if "could not be converted" not in got[1] or "right" not in got[1]:
         problems.append(f"the unconverted formula's note: {got[1]!r}")
     if got[2] != "12" or not got[3]:
         problems.append(f"the unconverted change as a TeX diff (1 to 2), unmarked: {got[2:]}")

@@ -38,13 +38,21 @@ Mod- ℝ to R on 1." 0 "$bin" --latex -e '\mathbb{R}' 'R'
 check "bold x is the literal bold x" "Edit Cost is: 0" 0 "$bin" --latex -e '\mathbf{x}' '𝐱'
 check "error in a file" "mathdiff: error: $dir/bad.tex: TeX: KaTeX parse error: Unexpected end of input in a macro argument, expected '}' at end of input: \\frac{1}{" 2 \
   "$bin" --latex "$dir/bad.tex" "$dir/a.tex"
-check "error in an expression" "mathdiff: error: second expression: TeX: KaTeX parse error: Undefined control sequence: \\foo at position 1: \\̲f̲o̲o̲" 2 \
-  "$bin" --latex -e 'x' '\foo'
+check "error in an expression" "mathdiff: error: second expression: TeX: KaTeX parse error: Unexpected end of input in a macro argument, expected '}' at end of input: \\frac{1}" 2 \
+  "$bin" --latex -e 'x' '\frac{1}'
+check "an unknown control sequence is a named symbol" "Edit Cost is: 1
+
+The Modify operations are : 
+Mod- \\sheaf to \\cat on 1.
+mathdiff: note: the converter does not know \\sheaf, \\cat; each is compared as a named symbol" 0 \
+  "$bin" --latex -e '\sheaf{F}_1' '\cat{F}_1'
+check "unknown names in JSON, per side" "['\\\\sheaf'] ['\\\\cat', '\\\\sheaf']" 0 sh -c \
+  '"$1" --json --latex -e "\\sheaf{F}" "\\cat{F}+\\sheaf" 2>/dev/null | python3 -c "import json,sys; d=json.load(sys.stdin); print(d[\"source_unknown\"], d[\"target_unknown\"])"' sh "$bin"
 check "missing file" "mathdiff: error: $dir/none.tex: No such file or directory" 2 \
   "$bin" --latex "$dir/none.tex" "$dir/a.tex"
-check "missing converter" "mathdiff: error: first expression: cannot convert LaTeX: $dir/none: No such file or directory; install the Debian package katex (scripts/install-deps does)" 2 \
+check "missing converter" "mathdiff: error: first expression: cannot convert LaTeX: $dir/none: No such file or directory; install KaTeX with scripts/install-deps (from npm; else the Debian package katex)" 2 \
   env MATHDIFF_LATEX_CONVERTER="$dir/none" "$bin" --latex -e 'x' 'y'
-check "no node" "mathdiff: error: first expression: cannot convert LaTeX: node: No such file or directory; install the Debian package katex (scripts/install-deps does)" 2 \
+check "no node" "mathdiff: error: first expression: cannot convert LaTeX: node: No such file or directory; install KaTeX with scripts/install-deps (from npm; else the Debian package katex)" 2 \
   env PATH="$dir" "$bin" --latex -e 'x' 'y'
 printf '#!/bin/sh\nsleep 60\n' > "$dir/hang"
 chmod +x "$dir/hang"
@@ -54,13 +62,11 @@ printf '#!/bin/sh\nexec yes\n' > "$dir/flood"
 chmod +x "$dir/flood"
 check "converter output over its limit" "mathdiff: error: first expression: cannot convert LaTeX: the converter's output passed its limit of 256 MB" 2 \
   env MATHDIFF_LATEX_CONVERTER="$dir/flood" "$bin" --latex -e 'x' 'y'
-check "control characters in KaTeX's message" "mathdiff: error: first expression: TeX: KaTeX parse error: Undefined control sequence: \\foo at position 1: \\̲f̲o̲o̲\\x1b]0;TITLE\\x07" 2 \
+check "control characters in KaTeX's message" "mathdiff: error: first expression: TeX: KaTeX parse error: Unexpected character: '\\x1b' at position 5: \\foo\\x1b̲]0;TITLE\\x07" 2 \
   "$bin" --latex -e "$(printf '\\foo\033]0;TITLE\007')" 'y'
 
-# Two versions of a document: their own macros from an \input file, a formula KaTeX
-# cannot convert in each (a note, compared as TeX text), pairs by \label.
-notes="mathdiff: note: $data/old.tex:9:6: KaTeX cannot convert \"\\xymatrix{a}\"; it is compared as TeX text: KaTeX parse error: Undefined control sequence: \\xymatrix at position 1: \\̲x̲y̲m̲a̲t̲r̲i̲x̲{a}
-mathdiff: note: $data/new.tex:10:6: KaTeX cannot convert \"\\xymatrix{b}\"; it is compared as TeX text: KaTeX parse error: Undefined control sequence: \\xymatrix at position 1: \\̲x̲y̲m̲a̲t̲r̲i̲x̲{b}"
+# Two versions of a document: their own macros from an \input file, an \xymatrix
+# diagram (a matrix to KaTeX), pairs by \label.
 check "documents: --all" "Formula 4 (line 10) -> formula 2 (line 6), moved:
 Edit Cost is: 1.5
 
@@ -68,9 +74,13 @@ The Modify operations are :
 Mod- 2 to 3 on 10 and 13.
 Mod- X to Y on 10 and 13.
 
-Added formula 3 (line 10): \\xymatrix{b}
+Formula 3 (line 9) -> formula 3 (line 10):
+Edit Cost is: 1
 
-Formula 2 (line 6) -> formula 4 (line 11):
+The Modify operations are : 
+Mod- a to b on 9.
+
+Formula 2 (line 6) -> formula 4 (line 11), moved:
 Edit Cost is: 2
 The Insert operations are : 
 Ins- <mrow> between 6 and 8.
@@ -78,18 +88,23 @@ Ins- <mrow> between 6 and 8.
 The Modify operations are : 
 Mod- 1 to 0 on 6 and 8.
 
-Removed formula 3 (line 9): \\xymatrix{a}
-
-2 formulas unchanged
-$notes" 0 "$bin" --latex --all "$data/old.tex" "$data/new.tex"
-check "documents: --nth, with the macros of the \\input file" "Edit Cost is: 0
-$notes" 0 "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex"
+2 formulas unchanged" 0 "$bin" --latex --all "$data/old.tex" "$data/new.tex"
+check "documents: --nth, with the macros of the \\input file" "Edit Cost is: 0" 0 \
+  "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex"
 check "documents: --nth N,M, a moved align" "Edit Cost is: 1.5
 
 The Modify operations are : 
 Mod- 2 to 3 on 10 and 13.
-Mod- X to Y on 10 and 13.
-$notes" 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
+Mod- X to Y on 10 and 13." 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
+
+# Without KaTeX from npm, Debian's katex (where it is installed) stands in, with a note.
+if [ -d /usr/share/nodejs/katex ]; then
+  got=$(env XDG_CACHE_HOME="$dir/no-cache" "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex" 2>&1)
+  if ! printf '%s' "$got" | grep -q "^mathdiff: note: $data/old.tex: converted by the Debian package katex"; then
+    printf 'FAIL: the Debian katex without a note\n%s\n' "$got"
+    fail=1
+  fi
+fi
 
 # A .tex file is LaTeX by its name in every mode, without --latex; --read-as says
 # otherwise.

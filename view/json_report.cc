@@ -8,6 +8,12 @@ struct side_view {
   tree_shape s;
 };
 
+json_value names_of(const std::vector<std::string>& names) {
+  json_value list = json_value::array();
+  for (const std::string& n : names) list.push(json_value::string(n));
+  return list;
+}
+
 // Paths are given up to this depth; every node has its parent and position, so a
 // report grows with the number of nodes, not with their number times their depth.
 constexpr std::size_t path_depth = 32;
@@ -92,6 +98,8 @@ json_value json_pair(const anchored& a, const json_side& src, const json_side& d
   out.add("source_nodes", json_value::number(static_cast<long long>(ns)));
   out.add("target_nodes", json_value::number(static_cast<long long>(nt)));
   out.add("similarity", json_value::number(similarity(v.count, ns, nt)));
+  for (const auto& [key, side] : {std::pair{"source_unknown", &src}, std::pair{"target_unknown", &dst}})
+    if (side->unknown && !side->unknown->empty()) out.add(key, names_of(*side->unknown));
   out.add("insert", ops_of("insert", v.ins, a.ins, nullptr, &dv));
   out.add("modify", ops_of("modify", v.mod, a.mod, &sv, &dv));
   out.add("delete", ops_of("delete", v.del, a.del, &sv, nullptr));
@@ -108,7 +116,7 @@ std::string json_report(const anchored& a, const json_side& src, const json_side
 }
 
 json_side json_of(const compare::formula& f) {
-  return {f.expr.tokens, f.places.empty() ? nullptr : &f.places};
+  return {f.expr.tokens, f.places.empty() ? nullptr : &f.places, &f.unknown};
 }
 
 namespace {
@@ -188,7 +196,9 @@ json_value json_alignment(const compare::result& r) {
     } else if (e.kind == kind::added || e.kind == kind::removed) {
       const compare::formula& f = e.src ? *e.src : *e.dst;
       v.add("tokens", tokens_of(f));
-      if (!f.tex.empty()) v.add("tex", json_value::string(f.tex));
+      if (!f.tex.empty())
+        v.add(f.text_key.empty() ? "tex" : std::string(f.text_key), json_value::string(f.tex));
+      if (!f.unknown.empty()) v.add("unknown", names_of(f.unknown));
       else if (!f.source.nodes.empty()) v.add("markup", json_value::string(markup_of(f.source)));
     }
     all.push(std::move(v));

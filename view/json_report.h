@@ -16,6 +16,8 @@
 struct json_side {
   const forest& tokens;
   const std::vector<place>* places = nullptr;
+  /// LaTeX: the control sequences drawn as named symbols (null or empty: none).
+  const std::vector<std::string>* unknown = nullptr;
 };
 
 /// The number of nodes (labels) of f.
@@ -30,6 +32,7 @@ double similarity(std::int32_t count, std::int32_t src_nodes, std::int32_t dst_n
 /// "label", "line1", "line2", "depth", "weight", and "source" and/or "target" nodes
 /// ({"token", "parent", "position"} and, with places, "line" and "column"); a modify
 /// also "old" and "new". "matches" lists the kept node pairs as {"source", "target"} token indices.
+/// "source_unknown" and "target_unknown" list a side's unknown names, when it has some.
 /// Labels are written as json_string writes them: UTF-8 where they are valid UTF-8,
 /// any other byte as a lone surrogate.
 json_value json_pair(const anchored& a, const json_side& src, const json_side& dst);
@@ -45,8 +48,8 @@ json_side json_of(const compare::formula& f);
 /// source formula "source_index" (from 0), "source_number" (from 1) and
 /// "source_line" (not for added), the same with "target_" (not for removed); a
 /// changed formula "moved" and the fields of the single-pair object; an added or
-/// removed one its "tokens" and "tex" (LaTeX) or "markup" (its <math> element as
-/// written: elements, attributes and text).
+/// removed one its "tokens" and "tex" (LaTeX, with "unknown" when it has unknown
+/// names) or "markup" (its <math> element as written: elements, attributes and text).
 std::string json_documents(const compare::result& r);
 
 /// json_documents as a value (a batch record's "alignment").
