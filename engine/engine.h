@@ -21,8 +21,9 @@
 //  fast_forest   every subforest hash-consed to a small id (plain, source, target);
 //  fast_reach    the forests the top request can reach, numbered densely, every move
 //                of the recursion and the line bounds precomputed;
-//  fast_table    the count table: byte cells (16 or 32 bits when too many counts do
-//                not fit them), rows and columns ordered by size;
+//  fast_table    the count table: byte cells, runs of larger counts in 16-bit blocks
+//                (16 or 32-bit cells when too many do not fit them), rows and columns
+//                ordered by size;
 //  fast_fill     every count from smaller forests, tile by tile on one or more threads;
 //  fast_first    the walk down the winners from the top cell, and the replay of the
 //                request order that finds the first request of each walked cell;

@@ -50,7 +50,7 @@ TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
     cases.push_back({std::string("related ").append(std::to_string(seed)), src, dst, true});
   }
   // Counts 255 and more past the difference of node counts: a few, then too many.
-  cases.push_back({"few aside", leaves("a", 600), leaves("b", 256), true});
+  cases.push_back({"few aside", leaves("a", 260), leaves("b", 256), true});
   cases.push_back({"too many aside", leaves("a", 300), leaves("b", 300), false});
   for (const Case& c : cases) {
     ints lines(c.src.size());

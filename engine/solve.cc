@@ -44,7 +44,7 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
     const std::size_t cells = fast::table::bytes(r.s_id.size(), r.columns(), w);
     if (cells == 0 || cells > std::numeric_limits<std::size_t>::max() / 2)
       throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
-    const std::size_t aside = w == fast::width::byte ? cells / 4 : 0;
+    const std::size_t aside = w == fast::width::byte ? fast::table::aside_bytes(cells) : 0;
     return std::max(cells + aside, fast::walked::replay_bytes(r)) + r.bytes;
   };
   const fast::width full = fast::table::full_width(src.size() + dst.size());
