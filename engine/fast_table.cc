@@ -1,5 +1,6 @@
 // The count table's memory: the heap for small tables, else one anonymous mapping,
-// asked for large pages. Mapping and unmapping take the process's memory-map lock,
+// in ordinary pages: asked for large pages, the fill of a long pair on one thread took
+// a fifth longer, most of it in the kernel clearing the pages. Mapping and unmapping take the process's memory-map lock,
 // so threads comparing many small pairs at once would wait on each other. Every cell
 // is written by the fill, so heap memory is not cleared first. The blocks of counts
 // kept aside are mapped the same way at the most they may take; only the pages of the
@@ -26,9 +27,6 @@ void* allocate(std::size_t bytes) {
   }
   void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(p, bytes, MADV_HUGEPAGE);  // a hint: without it the table still works
-#endif
   return p;
 }
 
