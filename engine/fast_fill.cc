@@ -194,12 +194,17 @@ std::vector<std::uint32_t> by_tokens(std::size_t n, auto tokens) {
 
 }  // namespace
 
+order fill_order(const forests& f, const reach& r) {
+  auto row_tokens = [&](std::uint32_t s) { return f.src(r.s_id[s]).tokens; };
+  auto col_tokens = [&](std::uint32_t c) { return f.dst(r.d_id[r.col_rep(c)]).tokens; };
+  return {by_tokens(r.s_id.size(), row_tokens), by_tokens(r.columns(), col_tokens)};
+}
+
 table make_table(const forests& f, const reach& r, width w) {
   // Every node is a label and its closer: nodes are half the tokens.
   auto row_tokens = [&](std::uint32_t s) { return f.src(r.s_id[s]).tokens; };
   auto col_tokens = [&](std::uint32_t c) { return f.dst(r.d_id[r.col_rep(c)]).tokens; };
-  std::vector<std::uint32_t> rows = by_tokens(r.s_id.size(), row_tokens);
-  std::vector<std::uint32_t> cols = by_tokens(r.columns(), col_tokens);
+  auto [rows, cols] = fill_order(f, r);
   std::vector<std::uint32_t> row_nodes, col_nodes;
   for (std::uint32_t s : rows) row_nodes.push_back(row_tokens(s) / 2);
   for (std::uint32_t c : cols) col_nodes.push_back(col_tokens(c) / 2);

@@ -113,10 +113,23 @@ class leads_to {
 
 }  // namespace
 
-walked::walked(const reach& r, const table& t, std::uint32_t s, std::uint32_t col)
-    : cols_(r.columns()) {
-  for (std::size_t p = 0; p < t.rows(); ++p) rows_up_.push_back(t.row_at(p));
-  for (std::size_t q = 0; q < t.cols(); ++q) cols_up_.push_back(t.col_at(q));
+std::array<std::uint32_t, 3> walked::from_table(const reach& r, const table& t, std::uint32_t s,
+                                                std::uint32_t col) {
+  const std::uint32_t d = r.col_rep(col);
+  const std::uint32_t left = d ? r.d_col[r.d_left[d]] : 0, kids = d ? r.d_col[r.d_kids[d]] : 0,
+                      insert = d ? r.d_col[r.d_insert[d]] : 0;
+  std::array<std::uint32_t, 3> out{none, none, none};
+  if (s && d)
+    out[0] = t.count(r.s_left[s], left) + t.count(r.s_kids[s], kids) + (r.s_label[s] != r.d_label[d]);
+  if (d) out[1] = t.count(s, insert) + 1;
+  if (s) out[2] = t.count(r.s_reduced[s], col) + 1;
+  return out;
+}
+
+walked::walked(const reach& r, const std::vector<std::uint32_t>& rows_up,
+               const std::vector<std::uint32_t>& cols_up, const candidates& counts,
+               std::uint32_t s, std::uint32_t col)
+    : cols_(r.columns()), rows_up_(rows_up), cols_up_(cols_up) {
   auto trivial = [&](std::uint32_t s, std::uint32_t col) {
     return r.s_plain[s] == r.col_plain[col];
   };
@@ -132,12 +145,7 @@ walked::walked(const reach& r, const table& t, std::uint32_t s, std::uint32_t co
     const std::uint32_t d = r.col_rep(col);
     const std::uint32_t left = d ? r.d_col[r.d_left[d]] : 0, kids = d ? r.d_col[r.d_kids[d]] : 0,
                         insert = d ? r.d_col[r.d_insert[d]] : 0;
-    std::uint32_t pairing = none, ins = none, remove = none;
-    if (s && d)
-      pairing = t.count(r.s_left[s], left) + t.count(r.s_kids[s], kids) +
-                (r.s_label[s] != r.d_label[d]);
-    if (d) ins = t.count(s, insert) + 1;
-    if (s) remove = t.count(r.s_reduced[s], col) + 1;
+    const auto [pairing, ins, remove] = counts(s, col);
     const pick winner = choose(pairing, ins, remove);
     cells_.emplace(key(s, col), walked_cell{winner, 0, 0, static_cast<std::uint32_t>(keys_.size())});
     keys_.push_back(key(s, col));

@@ -7,7 +7,9 @@
 #include <random>
 
 #include "engine/engine.h"
+#include "engine/fast_bound.h"
 #include "engine/fast_fill.h"
+#include "engine/fast_first.h"
 #include "engine/fast_reach.h"
 #include "tests/test_util.h"
 
@@ -32,6 +34,18 @@ std::vector<std::uint32_t> all_counts(const fast::reach& r, const fast::table& t
   return out;
 }
 
+// Three tokens a line.
+ints lines_of(const forest& src) {
+  ints lines(src.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<std::int32_t>(i / 3);
+  return lines;
+}
+
+fast::reach reach_of(fast::forests& f, const forest& src, const ints& lines, const forest& dst) {
+  fast::id s = f.source(src, lines), d = f.target(dst);
+  return fast::reachable(f, s, d, {0, lines.back()}, 0);
+}
+
 forest leaves(const char* prefix, int n) {
   forest f;
   for (int i = 0; i < n; ++i) f.insert(f.end(), {std::string(prefix).append(std::to_string(i)), "@"});
@@ -53,11 +67,9 @@ TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
   cases.push_back({"few aside", leaves("a", 260), leaves("b", 256), true});
   cases.push_back({"too many aside", leaves("a", 300), leaves("b", 300), false});
   for (const Case& c : cases) {
-    ints lines(c.src.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<std::int32_t>(i / 3);
+    const ints lines = lines_of(c.src);
     fast::forests f;
-    fast::id s = f.source(c.src, lines), d = f.target(c.dst);
-    fast::reach r = fast::reachable(f, s, d, {0, lines.back()}, 0);
+    const fast::reach r = reach_of(f, c.src, lines, c.dst);
     std::vector<std::uint32_t> want;
     for (fast::width w : {fast::width::word, fast::width::half, fast::width::byte})
       for (unsigned threads : {1u, 2u, 5u}) {
@@ -77,6 +89,53 @@ TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
     EXPECT_EQ(want[std::size_t{1} * r.columns() + r.d_col[1]],
               static_cast<std::uint32_t>(solve(c.src, lines, c.dst, 0, lines.back()).script.count))
         << c.name;
+  }
+}
+
+// The search from the top down against the full table: every count it holds as exact
+// is the table's, and at every such cell each candidate it gives is the table's or
+// larger than the cell's count in the table, so the winners, ties included, agree.
+TEST(FastBound, ExactCountsAndCandidatesAgreeWithTheTable) {
+  struct Case {
+    std::string name;
+    forest src, dst;
+  };
+  std::vector<Case> cases;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    auto [src, dst] = related(seed, 40 * static_cast<int>(seed));
+    cases.push_back({std::string("related ").append(std::to_string(seed)), src, dst});
+  }
+  std::mt19937 rng(7);
+  auto pick = [&](std::size_t k) { return rng() % k; };
+  for (int i = 0; i < 4; ++i) cases.push_back({"unrelated", random_forest(pick, 60), random_forest(pick, 50)});
+  cases.push_back({"leaves", leaves("a", 40), leaves("b", 35)});
+  for (const Case& c : cases) {
+    const ints lines = lines_of(c.src);
+    fast::forests f;
+    const fast::reach r = reach_of(f, c.src, lines, c.dst);
+    fast::table t = fast::make_table(f, r, fast::width::word);
+    ASSERT_TRUE(fast::fill(r, t, 1, {}));
+    fast::bounded b(f, r, r.s_id.size() * r.columns());
+    ASSERT_TRUE(b.solve(1, r.d_col[1])) << c.name;
+    std::size_t exact = 0;
+    for (std::uint32_t row = 0; row < r.s_id.size(); ++row)
+      for (std::uint32_t col = 0; col < r.columns(); ++col) {
+        const std::uint32_t got = b.exact(row, col);
+        if (got == fast::bounded::larger) continue;
+        ++exact;
+        const std::uint32_t count = t.count(row, col);
+        ASSERT_EQ(got, count) << c.name << " cell " << row << "," << col;
+        if (row == 0 || col == 0 || count == 0) continue;
+        const auto want = fast::walked::from_table(r, t, row, col);
+        const auto cand = b.candidates(row, col);
+        ASSERT_FALSE(b.failed()) << c.name;
+        for (int k = 0; k < 3; ++k)
+          if (cand[k] == fast::bounded::larger)
+            EXPECT_GT(want[k], count) << c.name << " cell " << row << "," << col << " candidate " << k;
+          else
+            EXPECT_EQ(cand[k], want[k]) << c.name << " cell " << row << "," << col << " candidate " << k;
+      }
+    EXPECT_GT(exact, 0u) << c.name;
   }
 }
 
