@@ -19,7 +19,7 @@ namespace {
 constexpr std::size_t reach_slack = std::size_t{64} << 20;
 // How many cells the search from the top down may hold: a share of the table's, and
 // this many however small the table.
-constexpr std::size_t bounded_share = 1024, bounded_floor = 8192;
+constexpr std::size_t bounded_share = 4096, bounded_floor = 8192;
 
 }  // namespace
 
@@ -77,7 +77,7 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
   std::size_t filled = r.s_id.size() * r.columns();
   {
     // First the counts from the top down, as far as they can matter, for at most a
-    // thousandth of the table's cells; when that does not suffice, the whole table.
+    // small share of the table's cells; when that does not suffice, the whole table.
     // Near-identical pairs need a few hundred cells of millions; pairs that differ
     // much give up after a small part of the time their fill takes.
     const std::size_t cells = r.s_id.size() * r.columns();
