@@ -9,6 +9,7 @@
 #include "engine/fast_bound.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace fast {
 
@@ -16,8 +17,11 @@ namespace {
 
 constexpr std::uint64_t no_key = ~std::uint64_t{0};
 constexpr std::uint32_t exact_bit = 0x80000000u;
-// Deeper than this the search gives up rather than risk the stack of a thread.
-constexpr std::uint32_t most_depth = 20000;
+// The search recurses once per cell on its way down; past this much of the stack it
+// gives up rather than risk a thread's (which may be as small as 2 MB).
+constexpr std::ptrdiff_t most_stack = std::ptrdiff_t{1} << 20;
+
+const char* frame() { return static_cast<const char*>(__builtin_frame_address(0)); }
 
 // A cell asked again with a larger cap is worked out again: the search also gives up
 // after this many workings per cell it may hold, so that it never costs much more than
@@ -82,7 +86,7 @@ bounded::answer bounded::bound(std::uint32_t s, std::uint32_t col, std::int64_t 
     if (v > cap) return {v, false};
     low = std::max(low, v);
   }
-  if (++depth_ > most_depth || ++steps_ > most_steps_) throw gave_up{};
+  if (stack_top_ - frame() > most_stack || ++steps_ > most_steps_) throw gave_up{};
   const std::uint32_t d = r_.col_rep(col);
   std::uint32_t best = larger, least = larger;  // best exact count, least bound
   std::int64_t c = cap;
@@ -116,7 +120,6 @@ bounded::answer bounded::bound(std::uint32_t s, std::uint32_t col, std::int64_t 
     else
       least = std::min(least, a.count + 1);
   }
-  --depth_;
   std::uint32_t value;
   answer out;
   if (best != larger) {
@@ -141,8 +144,8 @@ bounded::answer bounded::bound(std::uint32_t s, std::uint32_t col, std::int64_t 
 
 bool bounded::solve(std::uint32_t s, std::uint32_t col) {
   try {
+    stack_top_ = frame();
     for (std::int64_t cap = 16;; cap *= 2) {
-      depth_ = 0;
       if (bound(s, col, cap).exact) return true;
     }
   } catch (const gave_up&) {
@@ -163,7 +166,7 @@ std::array<std::uint32_t, 3> bounded::candidates(std::uint32_t s, std::uint32_t 
   std::array<std::uint32_t, 3> out{larger, larger, larger};
   if (failed_) return out;
   try {
-    depth_ = 0;
+    stack_top_ = frame();
     return candidates_of(s, col);
   } catch (const gave_up&) {
     failed_ = true;

@@ -60,7 +60,7 @@ class bounded {
   const reach& r_;
   std::vector<std::uint32_t> s_nodes_, c_nodes_;
   std::size_t cols_, most_cells_, used_ = 0, most_steps_, steps_ = 0;
-  std::uint32_t depth_ = 0;
+  const char* stack_top_ = nullptr;  // the frame the search started from
   bool failed_ = false;
   // Open addressing: the key of a cell is s * cols + col; a value is its exact count
   // with the top bit set, or a lower bound.
