@@ -21,9 +21,13 @@
 //  fast_forest   every subforest hash-consed to a small id (plain, source, target);
 //  fast_reach    the forests the top request can reach, numbered densely, every move
 //                of the recursion and the line bounds precomputed;
-//  fast_table    the count table: byte cells (16 or 32 bits when too many counts do
-//                not fit them), rows and columns ordered by size;
-//  fast_fill     every count from smaller forests, tile by tile on one or more threads;
+//  fast_table    the count table: byte cells, runs of larger counts in 16-bit blocks
+//                (16 or 32-bit cells when too many do not fit them), rows and columns
+//                ordered by size;
+//  fast_bound    the counts from the top cell down, only where a bound on them leaves
+//                them able to matter: near-identical pairs need a few cells;
+//  fast_fill     otherwise every count from smaller forests, tile by tile on one or
+//                more threads;
 //  fast_first    the walk down the winners from the top cell, and the replay of the
 //                request order that finds the first request of each walked cell;
 //  fast_rebuild  the script and its anchors from the walked cells, with fast_script
@@ -48,7 +52,8 @@
 //    going to the insert, then the delete, then the pairing (choose in
 //    model/records.h).
 //  - The count of a key and its winning candidate depend on the key alone, so the
-//    counts are filled in any order (smallest forests first, on many threads), and the
+//    counts are filled in any order (smallest forests first, on many threads), or
+//    found from the top down where bounds show the rest cannot matter, and the
 //    winners are recomputed from them for the cells the script is made of. What the
 //    first request decided, its variant and bounds, is found for those cells alone by
 //    replaying the request order. A cell's script is its own operation plus the
@@ -98,7 +103,8 @@ struct too_large {
 /// of its cell; matches are in source order, paired roots with their cell's depth,
 /// nodes of equal subforests with the depth of the target tree they lie in. Throws
 /// too_large when lim.memory would be exceeded, std::bad_alloc if memory runs out
-/// anyway. If entries is given, it receives the number of cells in the table. Keeps no
+/// anyway. If entries is given, it receives the number of cells whose counts were
+/// worked out (the whole table's, or the few a near-identical pair needs). Keeps no
 /// state between calls: calls from several threads at once are safe.
 anchored solve(const forest& src, const ints& srclines, const forest& dst, std::int32_t lo,
                std::int32_t hi, const limits& lim = {}, std::size_t* entries = nullptr);

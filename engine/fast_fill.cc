@@ -31,36 +31,41 @@ constexpr std::size_t tile_rows = 8, tile_cols = 256;
 
 std::uint32_t difference(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
 
-// Reading and writing counts in cells of type T: as they are, or for bytes, less the
-// difference of node counts, with 255 for a count kept aside.
+// Reading and writing counts in cells of type T of row position p: as they are, or for
+// bytes, less the difference of node counts, with 255 for a rest kept aside.
 template <class T>
 struct codec {
-  static std::uint32_t read(const table&, const T* row, std::uint32_t q, std::uint32_t) {
+  static std::uint32_t read(const table&, const T* row, std::size_t, std::uint32_t q,
+                            std::uint32_t) {
     return row[q];
   }
-  static bool write(table&, T* row, std::uint32_t q, std::uint32_t v, std::uint32_t) {
+  static bool write(table&, T* row, std::size_t, std::uint32_t q, std::uint32_t v,
+                    std::uint32_t) {
     row[q] = static_cast<T>(v);
     return true;
   }
 };
 template <>
 struct codec<std::uint8_t> {
-  static std::uint32_t read(const table& t, const std::uint8_t* row, std::uint32_t q,
-                            std::uint32_t base) {
+  static std::uint32_t read(const table& t, const std::uint8_t* row, std::size_t p,
+                            std::uint32_t q, std::uint32_t base) {
     const std::uint8_t v = row[q];
     if (v == table::aside_mark) [[unlikely]]
-      return t.aside(static_cast<std::size_t>(row + q - t.cells<std::uint8_t>()));
+      return t.aside(p, q) + base;
     return v + base;
   }
-  static bool write(table& t, std::uint8_t* row, std::uint32_t q, std::uint32_t v,
-                    std::uint32_t base) {
+  static bool write(table& t, std::uint8_t* row, std::size_t p, std::uint32_t q,
+                    std::uint32_t v, std::uint32_t base) {
     const std::uint32_t rest = v - base;  // never below 0: base is a lower bound
     if (rest < table::aside_mark) [[likely]] {
       row[q] = static_cast<std::uint8_t>(rest);
       return true;
     }
-    row[q] = table::aside_mark;
-    return t.put_aside(static_cast<std::size_t>(row + q - t.cells<std::uint8_t>()), v);
+    // A rest that does not fit leaves the table incomplete; its cells are never read
+    // again, so any value that reads back safely will do.
+    const bool kept = t.put_aside(p, q, rest);
+    row[q] = kept ? table::aside_mark : 0;
+    return kept;
   }
 };
 
@@ -90,8 +95,9 @@ class filler {
     bool ok = true;
     if (s == 0) {  // the empty source: inserts only
       for (std::uint32_t q = q0; q < q1; ++q) {
-        const std::uint32_t v = q ? c::read(t_, cur, moves_[q].insert, moves_[q].insert_nodes) + 1 : 0;
-        ok &= c::write(t_, cur, q, v, t_.col_nodes(q));
+        const std::uint32_t v =
+            q ? c::read(t_, cur, p, moves_[q].insert, moves_[q].insert_nodes) + 1 : 0;
+        ok &= c::write(t_, cur, p, q, v, t_.col_nodes(q));
       }
       return ok;
     }
@@ -104,17 +110,18 @@ class filler {
     const id label = r_.s_label[s];
     std::uint32_t q = q0;
     if (q == 0) {  // the empty target: deletes only
-      ok &= c::write(t_, cur, 0, c::read(t_, reduced, 0, nr) + 1, n);
+      ok &= c::write(t_, cur, p, 0, c::read(t_, reduced, sr, 0, nr) + 1, n);
       ++q;
     }
     for (; q < q1; ++q) {
       const column_moves& m = moves_[q];
-      const std::uint32_t pairing = c::read(t_, left, m.left, difference(nl, m.left_nodes)) +
-                                    c::read(t_, kids, m.kids, difference(nk, m.kids_nodes)) +
-                                    (label != m.label);
-      const std::uint32_t insert = c::read(t_, cur, m.insert, difference(n, m.insert_nodes)) + 1;
-      const std::uint32_t remove = c::read(t_, reduced, q, difference(nr, m.nodes)) + 1;
-      ok &= c::write(t_, cur, q, std::min(pairing, std::min(insert, remove)),
+      const std::uint32_t pairing =
+          c::read(t_, left, sl, m.left, difference(nl, m.left_nodes)) +
+          c::read(t_, kids, sk, m.kids, difference(nk, m.kids_nodes)) + (label != m.label);
+      const std::uint32_t insert =
+          c::read(t_, cur, p, m.insert, difference(n, m.insert_nodes)) + 1;
+      const std::uint32_t remove = c::read(t_, reduced, sr, q, difference(nr, m.nodes)) + 1;
+      ok &= c::write(t_, cur, p, q, std::min(pairing, std::min(insert, remove)),
                      difference(n, m.nodes));
     }
     return ok;
@@ -189,12 +196,17 @@ std::vector<std::uint32_t> by_tokens(std::size_t n, auto tokens) {
 
 }  // namespace
 
+order fill_order(const forests& f, const reach& r) {
+  auto row_tokens = [&](std::uint32_t s) { return f.src(r.s_id[s]).tokens; };
+  auto col_tokens = [&](std::uint32_t c) { return f.dst(r.d_id[r.col_rep(c)]).tokens; };
+  return {by_tokens(r.s_id.size(), row_tokens), by_tokens(r.columns(), col_tokens)};
+}
+
 table make_table(const forests& f, const reach& r, width w) {
   // Every node is a label and its closer: nodes are half the tokens.
   auto row_tokens = [&](std::uint32_t s) { return f.src(r.s_id[s]).tokens; };
   auto col_tokens = [&](std::uint32_t c) { return f.dst(r.d_id[r.col_rep(c)]).tokens; };
-  std::vector<std::uint32_t> rows = by_tokens(r.s_id.size(), row_tokens);
-  std::vector<std::uint32_t> cols = by_tokens(r.columns(), col_tokens);
+  auto [rows, cols] = fill_order(f, r);
   std::vector<std::uint32_t> row_nodes, col_nodes;
   for (std::uint32_t s : rows) row_nodes.push_back(row_tokens(s) / 2);
   for (std::uint32_t c : cols) col_nodes.push_back(col_tokens(c) / 2);

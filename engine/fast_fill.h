@@ -2,12 +2,22 @@
 // in fill order, on one thread or tile by tile on several.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/engine.h"
 #include "engine/fast_forest.h"
 #include "engine/fast_reach.h"
 #include "engine/fast_table.h"
 
 namespace fast {
+
+/// The source forests and the columns of reach r in fill order: by their tokens (a
+/// stable sort, so the empty forest comes first on both sides).
+struct order {
+  std::vector<std::uint32_t> rows, cols;
+};
+order fill_order(const forests& f, const reach& r);
 
 /// The empty count table of reach r: source forests and columns ordered by their
 /// tokens (a stable sort, so the empty forest comes first on both sides), in cells

@@ -9,6 +9,7 @@
 // the other's column; these two relations are small and worked out first.
 #include "engine/fast_first.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
@@ -62,7 +63,7 @@ class leads_to {
   leads_to(const reach& r, const std::vector<std::uint64_t>& keys, std::size_t cols,
            const std::vector<std::uint32_t>& rows_up, const std::vector<std::uint32_t>& cols_up)
       : words_((keys.size() + 63) / 64) {
-    if (words_ > most_words) return;  // not worth it: every cell may lead on
+    if (words_ > most_words(r.s_id.size(), cols)) return;  // every cell may lead on
     rows_.assign(r.s_id.size() * words_, 0);
     cols_.assign(cols * words_, 0);
     unmet_.assign(words_, 0);
@@ -84,6 +85,14 @@ class leads_to {
   void met(std::size_t i) {
     if (!unmet_.empty()) unmet_[i / 64] &= ~(std::uint64_t{1} << (i % 64));
   }
+  /// The most words a set may take: 16, or as many as keep the sets within the size
+  /// of the met bits. Without the sets the replay may make a request of every cell.
+  static std::size_t most_words(std::size_t rows, std::size_t cols) {
+    return std::max<std::size_t>(16, rows * cols / (64 * (rows + cols)));
+  }
+  static std::size_t bytes(std::size_t rows, std::size_t cols) {
+    return (rows + cols + 1) * most_words(rows, cols) * sizeof(std::uint64_t);
+  }
   bool useful(std::uint32_t s, std::uint32_t col) const {
     if (unmet_.empty()) return true;
     const std::uint64_t *a = &rows_[s * words_], *b = &cols_[col * words_];
@@ -93,7 +102,6 @@ class leads_to {
   }
 
  private:
-  static constexpr std::size_t most_words = 16;
   void join(std::vector<std::uint64_t>& sets, std::uint32_t to,
             std::initializer_list<std::uint32_t> from) {
     for (std::uint32_t x : from)
@@ -105,10 +113,23 @@ class leads_to {
 
 }  // namespace
 
-walked::walked(const reach& r, const table& t, std::uint32_t s, std::uint32_t col)
-    : cols_(r.columns()) {
-  for (std::size_t p = 0; p < t.rows(); ++p) rows_up_.push_back(t.row_at(p));
-  for (std::size_t q = 0; q < t.cols(); ++q) cols_up_.push_back(t.col_at(q));
+std::array<std::uint32_t, 3> walked::from_table(const reach& r, const table& t, std::uint32_t s,
+                                                std::uint32_t col) {
+  const std::uint32_t d = r.col_rep(col);
+  const std::uint32_t left = d ? r.d_col[r.d_left[d]] : 0, kids = d ? r.d_col[r.d_kids[d]] : 0,
+                      insert = d ? r.d_col[r.d_insert[d]] : 0;
+  std::array<std::uint32_t, 3> out{none, none, none};
+  if (s && d)
+    out[0] = t.count(r.s_left[s], left) + t.count(r.s_kids[s], kids) + (r.s_label[s] != r.d_label[d]);
+  if (d) out[1] = t.count(s, insert) + 1;
+  if (s) out[2] = t.count(r.s_reduced[s], col) + 1;
+  return out;
+}
+
+walked::walked(const reach& r, const std::vector<std::uint32_t>& rows_up,
+               const std::vector<std::uint32_t>& cols_up, const candidates& counts,
+               std::uint32_t s, std::uint32_t col)
+    : cols_(r.columns()), rows_up_(rows_up), cols_up_(cols_up) {
   auto trivial = [&](std::uint32_t s, std::uint32_t col) {
     return r.s_plain[s] == r.col_plain[col];
   };
@@ -124,12 +145,7 @@ walked::walked(const reach& r, const table& t, std::uint32_t s, std::uint32_t co
     const std::uint32_t d = r.col_rep(col);
     const std::uint32_t left = d ? r.d_col[r.d_left[d]] : 0, kids = d ? r.d_col[r.d_kids[d]] : 0,
                         insert = d ? r.d_col[r.d_insert[d]] : 0;
-    std::uint32_t pairing = none, ins = none, remove = none;
-    if (s && d)
-      pairing = t.count(r.s_left[s], left) + t.count(r.s_kids[s], kids) +
-                (r.s_label[s] != r.d_label[d]);
-    if (d) ins = t.count(s, insert) + 1;
-    if (s) remove = t.count(r.s_reduced[s], col) + 1;
+    const auto [pairing, ins, remove] = counts(s, col);
     const pick winner = choose(pairing, ins, remove);
     cells_.emplace(key(s, col), walked_cell{winner, 0, 0, static_cast<std::uint32_t>(keys_.size())});
     keys_.push_back(key(s, col));
@@ -149,7 +165,7 @@ walked::walked(const reach& r, const table& t, std::uint32_t s, std::uint32_t co
 }
 
 std::size_t walked::replay_bytes(const reach& r) {
-  return met_bits::bytes(r.s_id.size(), r.columns());
+  return met_bits::bytes(r.s_id.size(), r.columns()) + leads_to::bytes(r.s_id.size(), r.columns());
 }
 
 void walked::find_first_requests(const reach& r, std::uint32_t s, std::uint32_t d,

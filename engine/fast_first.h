@@ -4,7 +4,9 @@
 // reached it, in the order the recursion makes them.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -24,9 +26,20 @@ struct walked_cell {
 
 class walked {
  public:
+  /// The counts of a cell's pairing, insert and delete candidates, each exact, or
+  /// larger than the cell's count (0xffffffff for one that is unavailable).
+  using candidates = std::function<std::array<std::uint32_t, 3>(std::uint32_t s, std::uint32_t col)>;
+
   /// The cells met walking the winners down from cell (s, col), with their winners
-  /// from the counts in t; their first requests are not known yet.
-  walked(const reach& r, const table& t, std::uint32_t s, std::uint32_t col);
+  /// from the candidates' counts; their first requests are not known yet. rows_up and
+  /// cols_up: the source forests and columns, smallest first.
+  walked(const reach& r, const std::vector<std::uint32_t>& rows_up,
+         const std::vector<std::uint32_t>& cols_up, const candidates& counts, std::uint32_t s,
+         std::uint32_t col);
+
+  /// The candidates' counts from a filled table.
+  static std::array<std::uint32_t, 3> from_table(const reach& r, const table& t, std::uint32_t s,
+                                                 std::uint32_t col);
 
   /// Finds the first request of every walked cell by replaying the requests from the
   /// top request (s, d, bounds) on, one bit per cell, until each has been met.

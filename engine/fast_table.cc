@@ -1,7 +1,10 @@
 // The count table's memory: the heap for small tables, else one anonymous mapping,
-// asked for large pages. Mapping and unmapping take the process's memory-map lock,
+// in ordinary pages: asked for large pages, the fill of a long pair on one thread took
+// a fifth longer, most of it in the kernel clearing the pages. Mapping and unmapping take the process's memory-map lock,
 // so threads comparing many small pairs at once would wait on each other. Every cell
-// is written by the fill, so heap memory is not cleared first.
+// is written by the fill, so heap memory is not cleared first. The blocks of counts
+// kept aside are mapped the same way at the most they may take; only the pages of the
+// blocks handed out are ever touched.
 #include "engine/fast_table.h"
 
 #include <sys/mman.h>
@@ -15,6 +18,24 @@ namespace fast {
 namespace {
 
 std::uint32_t difference(std::uint32_t a, std::uint32_t b) { return a > b ? a - b : b - a; }
+
+void* allocate(std::size_t bytes) {
+  if (bytes < table::mapped_from) {
+    void* p = std::malloc(bytes);
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  return p;
+}
+
+void release(void* p, std::size_t bytes) {
+  if (bytes < table::mapped_from)
+    std::free(p);
+  else
+    munmap(p, bytes);
+}
 
 }  // namespace
 
@@ -33,39 +54,38 @@ table::table(std::vector<std::uint32_t> row_at, std::vector<std::uint32_t> col_a
       row_nodes_(std::move(row_nodes)),
       col_nodes_(std::move(col_nodes)),
       width_(w),
-      size_(bytes(row_at_.size(), col_at_.size(), w)),
-      // Kept aside, a count takes some 40 bytes: no more than a fifth of a byte per cell.
-      most_aside_(row_at_.size() * col_at_.size() / 200) {
+      size_(bytes(row_at_.size(), col_at_.size(), w)) {
   for (std::size_t p = 0; p < row_at_.size(); ++p) row_of_[row_at_[p]] = static_cast<std::uint32_t>(p);
   for (std::size_t q = 0; q < col_at_.size(); ++q) col_of_[col_at_[q]] = static_cast<std::uint32_t>(q);
   if (size_ == 0) throw std::bad_alloc();
-  if (w == width::byte) aside_ = std::make_unique<shard[]>(shards);
-  if (size_ < mapped_from) {
-    cells_ = std::malloc(size_);
-    if (!cells_) throw std::bad_alloc();
-    return;
+  if (w == width::byte) {
+    runs_ = (col_at_.size() + run - 1) / run;
+    const std::size_t index = row_at_.size() * runs_ * sizeof(std::uint32_t);
+    if (aside_bytes(size_) > index)
+      most_blocks_ = (aside_bytes(size_) - index) / (run * sizeof(std::uint16_t));
+    if (most_blocks_) block_of_.assign(row_at_.size() * runs_, 0);
   }
-  void* p = mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (p == MAP_FAILED) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-  madvise(p, size_, MADV_HUGEPAGE);  // a hint: without it the table still works
-#endif
-  cells_ = p;
+  cells_ = allocate(size_);
+  if (most_blocks_ == 0) return;
+  try {
+    blocks_ = static_cast<std::uint16_t*>(allocate(most_blocks_ * run * sizeof(std::uint16_t)));
+  } catch (const std::bad_alloc&) {
+    release(cells_, size_);
+    throw;
+  }
 }
 
 table::~table() {
-  if (size_ < mapped_from)
-    std::free(cells_);
-  else
-    munmap(cells_, size_);
+  release(cells_, size_);
+  if (blocks_) release(blocks_, most_blocks_ * run * sizeof(std::uint16_t));
 }
 
 std::uint32_t table::count(std::uint32_t s, std::uint32_t col) const {
   const std::size_t p = row_of_[s], q = col_of_[col], i = p * cols() + q;
   switch (width_) {
     case width::byte: {
-      std::uint8_t v = cells<std::uint8_t>()[i];
-      return v == aside_mark ? aside(i) : v + difference(row_nodes_[p], col_nodes_[q]);
+      const std::uint8_t v = cells<std::uint8_t>()[i];
+      return (v == aside_mark ? aside(p, q) : v) + difference(row_nodes_[p], col_nodes_[q]);
     }
     case width::half:
       return cells<std::uint16_t>()[i];
@@ -75,21 +95,16 @@ std::uint32_t table::count(std::uint32_t s, std::uint32_t col) const {
   return cells<std::uint32_t>()[i];
 }
 
-bool table::put_aside(std::size_t i, std::uint32_t v) {
-  shard& s = aside_[i / cols() % shards];
-  try {
-    std::lock_guard<std::mutex> hold(s.lock);
-    s.counts.emplace(i, v);
-  } catch (const std::bad_alloc&) {
-    return false;  // as if too many: the wider cells need no more memory than planned
+bool table::put_aside(std::size_t p, std::size_t q, std::uint32_t rest) {
+  if (rest > 0xffff || most_blocks_ == 0) return false;
+  std::uint32_t& block = block_of_[p * runs_ + q / run];
+  if (block == 0) {
+    const std::size_t k = blocks_used_.fetch_add(1, std::memory_order_relaxed);
+    if (k >= most_blocks_) return false;
+    block = static_cast<std::uint32_t>(k + 1);
   }
-  return aside_count_.fetch_add(1, std::memory_order_relaxed) < most_aside_;
-}
-
-std::uint32_t table::aside(std::size_t i) const {
-  const shard& s = aside_[i / cols() % shards];
-  std::lock_guard<std::mutex> hold(s.lock);
-  return s.counts.at(i);
+  blocks_[(std::size_t{block} - 1) * run + q % run] = static_cast<std::uint16_t>(rest);
+  return true;
 }
 
 }  // namespace fast

@@ -6,16 +6,16 @@
 // Cells are one byte where they can be: a count is at least the difference of the two
 // forests' node counts (every node of the larger one beyond the smaller's must go),
 // and on real pairs it is rarely 255 more. A byte cell holds the count less that
-// difference; 255 means the count is kept aside. When too many are, the table is
-// filled again in 16-bit cells, or 32-bit ones when counts need them.
+// difference; 255 means that rest is kept aside, in a block of 16-bit cells for its
+// row's run of 256 columns. Long pairs that differ much have whole runs of such cells
+// in their larger rows: a block holds them at two bytes a cell, the rest of the table
+// stays at one. When the blocks would take more than a quarter of the table, the table
+// is filled again in 16-bit cells, or 32-bit ones when counts need them.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace fast {
@@ -30,6 +30,8 @@ class table {
   /// The cells that hold every count up to most without setting any aside.
   static width full_width(std::size_t most) { return most >= 0xffff ? width::word : width::half; }
   static constexpr std::uint8_t aside_mark = 0xff;
+  /// The most a byte table of that many bytes may keep aside, in bytes.
+  static std::size_t aside_bytes(std::size_t cells) { return cells / 4; }
 
   /// Tables of this many bytes or more are mapped on their own; smaller ones come
   /// from the heap.
@@ -61,26 +63,28 @@ class table {
   /// The count of source forest s against column col.
   std::uint32_t count(std::uint32_t s, std::uint32_t col) const;
 
-  /// Count v of the cell at index i (row position times cols plus column position),
-  /// kept aside; false once more are aside than a byte table can afford. Safe from
-  /// several threads at once.
-  bool put_aside(std::size_t i, std::uint32_t v);
-  std::uint32_t aside(std::size_t i) const;
+  /// Keeps aside the rest (count less the difference of node counts) of the byte cell
+  /// at row position p and column position q; false when it does not fit 16 bits or
+  /// the blocks would take more than a byte table can afford. Only one thread at a
+  /// time may put cells of one row aside; other rows' cells may go aside at once.
+  bool put_aside(std::size_t p, std::size_t q, std::uint32_t rest);
+  /// The rest kept aside for the cell at (p, q).
+  std::uint32_t aside(std::size_t p, std::size_t q) const {
+    return blocks_[(std::size_t{block_of_[p * runs_ + q / run]} - 1) * run + q % run];
+  }
 
  private:
-  struct shard {
-    mutable std::mutex lock;
-    std::unordered_map<std::size_t, std::uint32_t> counts;
-  };
-  static constexpr std::size_t shards = 64;
+  static constexpr std::size_t run = 256;  // columns a block holds
 
   std::vector<std::uint32_t> row_at_, col_at_, row_of_, col_of_, row_nodes_, col_nodes_;
   width width_;
   std::size_t size_;
   void* cells_;
-  std::unique_ptr<shard[]> aside_;
-  std::atomic<std::size_t> aside_count_{0};
-  std::size_t most_aside_;
+  // Byte tables: per row and run of columns, its block (from 1; 0 for none).
+  std::size_t runs_ = 0, most_blocks_ = 0;
+  std::vector<std::uint32_t> block_of_;
+  std::uint16_t* blocks_ = nullptr;
+  std::atomic<std::size_t> blocks_used_{0};
 };
 
 }  // namespace fast

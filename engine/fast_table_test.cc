@@ -8,7 +8,9 @@
 #include <tuple>
 
 #include "engine/engine.h"
+#include "engine/fast_bound.h"
 #include "engine/fast_fill.h"
+#include "engine/fast_first.h"
 #include "engine/fast_reach.h"
 #include "tests/test_util.h"
 
@@ -33,6 +35,18 @@ std::vector<std::uint32_t> all_counts(const fast::reach& r, const fast::table& t
   return out;
 }
 
+// Three tokens a line.
+ints lines_of(const forest& src) {
+  ints lines(src.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<std::int32_t>(i / 3);
+  return lines;
+}
+
+fast::reach reach_of(fast::forests& f, const forest& src, const ints& lines, const forest& dst) {
+  fast::id s = f.source(src, lines), d = f.target(dst);
+  return fast::reachable(f, s, d, {0, lines.back()}, 0);
+}
+
 forest leaves(const char* prefix, int n) {
   forest f;
   for (int i = 0; i < n; ++i) f.insert(f.end(), {std::string(prefix).append(std::to_string(i)), "@"});
@@ -51,14 +65,12 @@ TEST(FastTable, SameCountsInEveryWidthAndForEveryNumberOfThreads) {
     cases.push_back({std::string("related ").append(std::to_string(seed)), src, dst, true});
   }
   // Counts 255 and more past the difference of node counts: a few, then too many.
-  cases.push_back({"few aside", leaves("a", 600), leaves("b", 256), true});
+  cases.push_back({"few aside", leaves("a", 260), leaves("b", 256), true});
   cases.push_back({"too many aside", leaves("a", 300), leaves("b", 300), false});
   for (const Case& c : cases) {
-    ints lines(c.src.size());
-    for (std::size_t i = 0; i < lines.size(); ++i) lines[i] = static_cast<std::int32_t>(i / 3);
+    const ints lines = lines_of(c.src);
     fast::forests f;
-    fast::id s = f.source(c.src, lines), d = f.target(c.dst);
-    fast::reach r = fast::reachable(f, s, d, {0, lines.back()}, 0);
+    const fast::reach r = reach_of(f, c.src, lines, c.dst);
     std::vector<std::uint32_t> want;
     for (fast::width w : {fast::width::word, fast::width::half, fast::width::byte})
       for (unsigned threads : {1u, 2u, 5u}) {
@@ -90,14 +102,13 @@ forest row_of_leaves(const char* prefix, int n) {
   return f;
 }
 
-// Byte cells keep counts aside up to a budget of a fifth of a byte per cell; the fill
-// goes by tiles of 8 rows and 256 columns, so the cell that passes the budget is
-// often not in the last row of its tile, and in some tables no last row of a tile
-// writes a count aside after it: a source of an unrelated row and a row like the
-// target's interleaves rows with counts aside and rows without. Wherever it is, the
-// fill reports that the byte table does not do, and only then.
+// Byte cells keep the counts a byte cannot hold aside, within a budget; the fill goes
+// by tiles of 8 rows and 256 columns, so the cell that passes the budget is often not
+// in the last row of its tile: a source of an unrelated row and a row like the
+// target's interleaves rows with counts aside and rows without. Wherever it is, a
+// byte table the fill calls complete holds every count of the full-width table, and
+// some of these tables are past the budget.
 TEST(FastTable, ByteCellsPastTheirBudgetInAnyRowOfATileAreReported) {
-  constexpr std::size_t tile_rows = 8, tile_cols = 256;
   struct Case {
     forest src, dst;
   };
@@ -110,34 +121,73 @@ TEST(FastTable, ByteCellsPastTheirBudgetInAnyRowOfATileAreReported) {
     src.insert(src.end(), like.begin(), like.end());
     cases.push_back({src, row_of_leaves("b", m)});
   }
-  bool only_inner_rows = false;
+  std::size_t refused = 0;
   for (const Case& c : cases) {
     ints lines(c.src.size(), 1);
     fast::forests f;
     fast::id s = f.source(c.src, lines), d = f.target(c.dst);
     fast::reach r = fast::reachable(f, s, d, {0, 1}, 0);
-    fast::table t = fast::make_table(f, r, fast::width::byte);
-    const bool complete = fast::fill(r, t, 1, limits{});
-    // The counts kept aside, read from the cells in fill order: how many, and whether
-    // a last row of a tile keeps one aside once they are past the budget.
-    const std::uint8_t* cells = t.cells<std::uint8_t>();
-    const std::size_t most = t.rows() * t.cols() / 200;
-    std::size_t aside = 0;
-    bool in_a_last_row = false;
-    for (std::size_t p0 = 0; p0 < t.rows(); p0 += tile_rows) {
-      const std::size_t p1 = std::min(t.rows(), p0 + tile_rows);
-      for (std::size_t q0 = 0; q0 < t.cols(); q0 += tile_cols) {
-        const std::size_t q1 = std::min(t.cols(), q0 + tile_cols);
-        for (std::size_t p = p0; p < p1; ++p)
-          for (std::size_t q = q0; q < q1; ++q)
-            if (cells[p * t.cols() + q] == fast::table::aside_mark && ++aside > most)
-              in_a_last_row = in_a_last_row || p + 1 == p1;
-      }
+    fast::table bytes = fast::make_table(f, r, fast::width::byte);
+    fast::table words = fast::make_table(f, r, fast::width::word);
+    ASSERT_TRUE(fast::fill(r, words, 1, limits{}));
+    if (!fast::fill(r, bytes, 1, limits{})) {
+      ++refused;
+      continue;
     }
-    EXPECT_EQ(complete, aside <= most) << c.src.size() << " against " << c.dst.size();
-    only_inner_rows = only_inner_rows || (aside > most && !in_a_last_row);
+    for (std::uint32_t row = 0; row < r.s_id.size(); ++row)
+      for (std::uint32_t col = 0; col < r.columns(); ++col)
+        ASSERT_EQ(bytes.count(row, col), words.count(row, col))
+            << c.src.size() << " against " << c.dst.size() << " at " << row << "," << col;
   }
-  EXPECT_TRUE(only_inner_rows) << "no case passes the budget in inner rows of tiles alone";
+  EXPECT_GT(refused, 0u) << "no case passes the byte table's budget";
+  EXPECT_LT(refused, cases.size()) << "every case passes the byte table's budget";
+}
+
+// The search from the top down against the full table: every count it holds as exact
+// is the table's, and at every such cell each candidate it gives is the table's or
+// larger than the cell's count in the table, so the winners, ties included, agree.
+TEST(FastBound, ExactCountsAndCandidatesAgreeWithTheTable) {
+  struct Case {
+    std::string name;
+    forest src, dst;
+  };
+  std::vector<Case> cases;
+  for (std::uint32_t seed = 1; seed <= 6; ++seed) {
+    auto [src, dst] = related(seed, 40 * static_cast<int>(seed));
+    cases.push_back({std::string("related ").append(std::to_string(seed)), src, dst});
+  }
+  std::mt19937 rng(7);
+  auto pick = [&](std::size_t k) { return rng() % k; };
+  for (int i = 0; i < 4; ++i) cases.push_back({"unrelated", random_forest(pick, 60), random_forest(pick, 50)});
+  cases.push_back({"leaves", leaves("a", 40), leaves("b", 35)});
+  for (const Case& c : cases) {
+    const ints lines = lines_of(c.src);
+    fast::forests f;
+    const fast::reach r = reach_of(f, c.src, lines, c.dst);
+    fast::table t = fast::make_table(f, r, fast::width::word);
+    ASSERT_TRUE(fast::fill(r, t, 1, {}));
+    fast::bounded b(f, r, r.s_id.size() * r.columns());
+    ASSERT_TRUE(b.solve(1, r.d_col[1])) << c.name;
+    std::size_t exact = 0;
+    for (std::uint32_t row = 0; row < r.s_id.size(); ++row)
+      for (std::uint32_t col = 0; col < r.columns(); ++col) {
+        const std::uint32_t got = b.exact(row, col);
+        if (got == fast::bounded::larger) continue;
+        ++exact;
+        const std::uint32_t count = t.count(row, col);
+        ASSERT_EQ(got, count) << c.name << " cell " << row << "," << col;
+        if (row == 0 || col == 0 || count == 0) continue;
+        const auto want = fast::walked::from_table(r, t, row, col);
+        const auto cand = b.candidates(row, col);
+        ASSERT_FALSE(b.failed()) << c.name;
+        for (int k = 0; k < 3; ++k)
+          if (cand[k] == fast::bounded::larger)
+            EXPECT_GT(want[k], count) << c.name << " cell " << row << "," << col << " candidate " << k;
+          else
+            EXPECT_EQ(cand[k], want[k]) << c.name << " cell " << row << "," << col << " candidate " << k;
+      }
+    EXPECT_GT(exact, 0u) << c.name;
+  }
 }
 
 TEST(FastTable, FullCellsFromTheFirstCountThatHalfOnesCannotHold) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "engine/engine.h"
+#include "engine/fast_bound.h"
 #include "engine/fast_fill.h"
 #include "engine/fast_first.h"
 #include "engine/fast_forest.h"
@@ -16,6 +17,9 @@
 namespace {
 
 constexpr std::size_t reach_slack = std::size_t{64} << 20;
+// How many cells the search from the top down may hold: a share of the table's, and
+// this many however small the table.
+constexpr std::size_t bounded_share = 4096, bounded_floor = 8192;
 
 }  // namespace
 
@@ -44,7 +48,7 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
     const std::size_t cells = fast::table::bytes(r.s_id.size(), r.columns(), w);
     if (cells == 0 || cells > std::numeric_limits<std::size_t>::max() / 2)
       throw too_large{std::numeric_limits<std::size_t>::max(), lim.memory};
-    const std::size_t aside = w == fast::width::byte ? cells / 4 : 0;
+    const std::size_t aside = w == fast::width::byte ? fast::table::aside_bytes(cells) : 0;
     return std::max(cells + aside, fast::walked::replay_bytes(r)) + r.bytes;
   };
   const fast::width full = fast::table::full_width(src.size() + dst.size());
@@ -64,16 +68,38 @@ anchored solve(const forest& src, const ints& srclines, const forest& dst, std::
       if (lim.cancel && lim.cancel->load()) throw cancelled{};
       return false;
     }
-    w.emplace(r, t, top_s, r.d_col[top_d]);
+    std::vector<std::uint32_t> rows, cols;
+    for (std::size_t p = 0; p < t.rows(); ++p) rows.push_back(t.row_at(p));
+    for (std::size_t q = 0; q < t.cols(); ++q) cols.push_back(t.col_at(q));
+    w.emplace(r, rows, cols,
+              [&](std::uint32_t s, std::uint32_t col) { return fast::walked::from_table(r, t, s, col); },
+              top_s, r.d_col[top_d]);
     return true;
   };
   check(fast::width::byte);
-  if (!fill_and_walk(fast::width::byte)) {
+  std::size_t filled = r.s_id.size() * r.columns();
+  {
+    // First the counts from the top down, as far as they can matter, for at most a
+    // small share of the table's cells; when that does not suffice, the whole table.
+    // Near-identical pairs need a few hundred cells of millions; pairs that differ
+    // much give up after a small part of the time their fill takes.
+    const std::size_t cells = r.s_id.size() * r.columns();
+    fast::bounded b(f, r, std::max(cells / bounded_share, bounded_floor));
+    if (b.solve(top_s, r.d_col[top_d])) {
+      const fast::order o = fast::fill_order(f, r);
+      w.emplace(r, o.rows, o.cols, [&](std::uint32_t s, std::uint32_t col) { return b.candidates(s, col); },
+                top_s, r.d_col[top_d]);
+      if (b.failed())
+        w.reset();
+      else
+        filled = b.cells();
+    }
+  }
+  if (!w && !fill_and_walk(fast::width::byte)) {
     check(full);
     fill_and_walk(full);
   }
   w->find_first_requests(r, top_s, top_d, r.top_bounds);
-  const std::size_t filled = r.s_id.size() * r.columns();
   if (entries) *entries = filled;
   if (lim.progress) lim.progress(filled, filled);
   return fast::rebuild(f, r, *w, top_s, top_d, src, dst);
