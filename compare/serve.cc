@@ -8,6 +8,7 @@
 #include <new>
 
 #include "compare/documents.h"
+#include "compare/includes.h"
 #include "compare/token_input.h"
 #include "engine/engine.h"
 #include "mathml/latex.h"
@@ -80,7 +81,9 @@ std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index
 
 std::optional<loaded> load_latex(const side& s, const std::string& text, const request& r,
                                  std::string& error) {
-  std::optional<mathml::expression> e = convert_latex(text, name_of(s), error, r.convert);
+  mathml::convert_options convert = r.convert;
+  convert.converter_output = input_limit(r.memory);
+  std::optional<mathml::expression> e = convert_latex(text, name_of(s), error, convert);
   if (!e) return std::nullopt;
   auto f = std::make_shared<formula>();
   f->line = e->math_line;
@@ -91,19 +94,45 @@ std::optional<loaded> load_latex(const side& s, const std::string& text, const r
   return l;
 }
 
-// A LaTeX document's formulas; a text with none is one formula itself.
+// How a LaTeX side's \input files are read: from its folder, within what is left of
+// its input limit; a text and standard input have no folder unless one is given.
+latex::file_reader includes_of(const side& s, const std::string& text, const request& r,
+                               std::string& self) {
+  if (!s.no_includes.empty()) return no_include_reader(s.no_includes);
+  std::string folder = s.dir;
+  if (folder.empty() && s.kind == side::from::file && s.value != "-") {
+    std::size_t slash = s.value.rfind('/');
+    folder = slash == std::string::npos ? "." : s.value.substr(0, slash + 1);
+    self = slash == std::string::npos ? s.value : s.value.substr(slash + 1);
+  }
+  if (folder.empty())
+    return no_include_reader(s.kind == side::from::text
+                                 ? "a document given as text has no folder to read it from"
+                                 : "a document on standard input has no folder to read it from");
+  return include_reader(folder, input_limit(r.memory), text.size());
+}
+
+// A LaTeX document's formulas. A text that is a formula rather than a document is one
+// formula itself, unless every formula of two documents is asked for: a document
+// without any then holds none.
 std::optional<loaded> load_latex_document(const side& s, const std::string& text,
                                           const request& r, std::string& error) {
-  // \input files beside the file (or in the side's own folder).
   const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
+  std::string self;
+  latex::file_reader include = includes_of(s, text, r, self);
+  mathml::convert_options convert = r.convert;
+  // The converter's MathML is read as a file of MathML is: within the input limit.
+  convert.converter_output = input_limit(r.memory);
   std::optional<mathml::latex_formulas> doc =
-      mathml::convert_latex_document(text, path, error, r.convert, s.dir);
+      mathml::convert_latex_document(text, path, error, convert, include, self);
   if (!doc) return std::nullopt;
-  if (doc->formulas.empty()) return load_latex(s, text, r, error);
+  const bool all = r.scope.kind == scope::what::all;
+  if (doc->is_formula && !all) return load_latex(s, text, r, error);
   loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
     f->tex = doc->sources[i].written;
+    f->file = doc->sources[i].at.file;
     l.formulas.push_back(std::move(f));
   }
   l.notes = std::move(doc->notes);

@@ -19,6 +19,7 @@
 //     which its element ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,8 @@ struct convert_options {
   normalisation normal;  // differences taken out (none by default)
   /// Attributes written into the labels of the elements that have them.
   std::vector<std::string> keep_attributes;
+  /// For LaTeX: the bytes of MathML the converter may write (0: its own bound).
+  std::size_t converter_output = 0;
 };
 
 /// The tokens of one formula.

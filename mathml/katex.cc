@@ -51,7 +51,6 @@ const char install_hint[] = "install the Debian package katex (scripts/install-d
 // an expansion bomb ends in "out of memory", not in a machine out of memory.
 constexpr int heap_mb = 512;
 constexpr std::size_t address_space = std::size_t{2} << 30;
-constexpr std::size_t max_output = std::size_t{256} << 20;
 
 struct settings {
   std::vector<std::string> argv;
@@ -73,14 +72,20 @@ settings converter() {
   return s;
 }
 
+// A byte count as a reader takes it in: "256 MB", "48 KB", "900 bytes".
+std::string bytes(std::size_t n) {
+  if (n >= (std::size_t{1} << 20)) return std::to_string(n >> 20) + " MB";
+  if (n >= 1024) return std::to_string(n >> 10) + " KB";
+  return std::to_string(n) + " bytes";
+}
+
 // Why a run stopped before it answered for every item.
-std::string stopped_why(const child_result& r, long seconds) {
+std::string stopped_why(const child_result& r, long seconds, std::size_t max_output) {
   switch (r.end) {
     case child_end::timed_out:
       return "the converter did not finish within " + std::to_string(seconds) + " seconds";
     case child_end::too_much_output:
-      return "the converter's output passed its limit of " + std::to_string(max_output >> 20) +
-             " MB";
+      return "the converter's output passed its limit of " + bytes(max_output);
     default:
       break;
   }
@@ -116,7 +121,9 @@ const std::vector<std::pair<std::string, std::string>> node_env = {{"NODE_OPTION
 
 // Another converter, once per formula, with the definitions before it prepended.
 std::optional<std::vector<katex_result>> run_other(const std::vector<katex_item>& items,
-                                                   const settings& s, std::string& error) {
+                                                   const settings& s, std::string& error,
+                                                   std::size_t max_output) {
+  std::size_t used = 0;
   std::vector<katex_result> out(items.size());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.seconds);
   std::string defs;
@@ -126,7 +133,9 @@ std::optional<std::vector<katex_result>> run_other(const std::vector<katex_item>
       out[i].kind = katex_result::converted;
       continue;
     }
-    child_result r = run_program(s.argv, defs + items[i].tex, left(deadline), {}, max_output);
+    child_result r = run_program(s.argv, defs + items[i].tex, left(deadline), {},
+                                 max_output - std::min(used, max_output));
+    used += r.out.size();
     if (std::optional<std::string> why = cannot_run(r, s)) {
       error = *why;
       return std::nullopt;
@@ -138,7 +147,7 @@ std::optional<std::vector<katex_result>> run_other(const std::vector<katex_item>
       out[i] = {katex_result::tex_error,
                 said.empty() ? std::string("the converter rejected the formula") : said};
     } else {
-      out[i] = {katex_result::converter_failed, stopped_why(r, s.seconds)};
+      out[i] = {katex_result::converter_failed, stopped_why(r, s.seconds, max_output)};
     }
   }
   return out;
@@ -173,9 +182,11 @@ std::string one_line(std::string_view text) {
 }
 
 std::optional<std::vector<katex_result>> run_katex(const std::vector<katex_item>& items,
-                                                   std::string& error) {
+                                                   std::string& error, std::size_t max_output) {
+  max_output = std::min(max_output, max_katex_output);
   settings s = converter();
-  if (!s.node) return run_other(items, s, error);
+  if (!s.node) return run_other(items, s, error, max_output);
+  std::size_t used = 0;  // output bytes of the runs so far
   std::vector<katex_result> out(items.size());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.seconds);
   std::size_t next = 0;  // the first item without a result
@@ -190,13 +201,15 @@ std::optional<std::vector<katex_result>> run_katex(const std::vector<katex_item>
       if (items[i].definition) add(items[i]), ++prefix;
     for (std::size_t i = next; i < items.size(); ++i) add(items[i]);
     child_result r = run_program(s.argv, input.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                                 left(deadline), node_env, max_output, address_space);
+                                 left(deadline), node_env, max_output - std::min(used, max_output),
+                                 address_space);
     if (std::optional<std::string> why = cannot_run(r, s)) {
       error = *why;
       return std::nullopt;
     }
-    std::size_t line = 0, at = next;
+    std::size_t line = 0, at = next, answered = 0;
     for (std::size_t b = 0, e; (e = r.out.find('\n', b)) != std::string::npos; b = e + 1) {
+      answered = e + 1;
       if (line++ < prefix) continue;
       if (at == items.size()) break;
       nlohmann::json j = nlohmann::json::parse(r.out.begin() + b, r.out.begin() + e, nullptr, false);
@@ -212,13 +225,16 @@ std::optional<std::vector<katex_result>> run_katex(const std::vector<katex_item>
         k = {katex_result::converter_failed, "the converter's answer cannot be read"};
       }
     }
+    used += answered;  // what is kept of this run's output
     if (at == items.size()) break;
     // The item being converted when the run stopped fails; the rest go on in a new run
-    // unless time is up, or the converter failed by itself (every exception of KaTeX's
-    // is an answer, so an exit status with no answer would come again each run).
-    std::string why = stopped_why(r, s.seconds);
+    // unless time is up, the converter failed by itself (every exception of KaTeX's
+    // is an answer, so an exit status with no answer would come again each run), or
+    // the output passed its limit with half of it spent on what was kept.
+    std::string why = stopped_why(r, s.seconds, max_output);
     bool time_up = r.end == child_end::timed_out || line < prefix ||
-                   (r.end == child_end::exited && at == next);
+                   (r.end == child_end::exited && at == next) ||
+                   (r.end == child_end::too_much_output && used >= max_output / 2);
     for (std::size_t i = at; i < (time_up ? items.size() : at + 1); ++i)
       out[i] = {katex_result::converter_failed, why};
     next = time_up ? items.size() : at + 1;

@@ -2,6 +2,7 @@
 // one run of node, within a time, output and memory limit.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,9 +39,12 @@ struct katex_result {
 /// program to run in its place, once per formula (TeX, the definitions before it
 /// first, on standard input; MathML on standard output; status 1 and the message on
 /// standard error for an error in the formula); MATHDIFF_LATEX_TIMEOUT sets the time
-/// limit in seconds (default 30).
+/// limit in seconds (default 30). The output of all runs together is at most
+/// max_output bytes, and never more than max_katex_output: an item past it fails.
+constexpr std::size_t max_katex_output = std::size_t{256} << 20;
 std::optional<std::vector<katex_result>> run_katex(const std::vector<katex_item>& items,
-                                                   std::string& error);
+                                                   std::string& error,
+                                                   std::size_t max_output = max_katex_output);
 
 /// text on one line with every control character (C0, DEL, C1) written as \xHH or
 /// \u00HH, so that a message cannot move the cursor or retitle a terminal.

@@ -1,9 +1,7 @@
 // LaTeX in: KaTeX's MathML read as a MathML file, with places from the TeX.
 #include "mathml/latex.h"
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstddef>
 #include <string_view>
 #include <utility>
 
@@ -39,9 +37,11 @@ std::string unwrapped(const std::string& tex) {
 
 }  // namespace
 
-std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error) {
+std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
+                                           std::size_t max_output) {
   std::optional<std::vector<latex::katex_result>> r =
-      latex::run_katex({{unwrapped(tex), true, false}}, error);
+      max_output ? latex::run_katex({{unwrapped(tex), true, false}}, error, max_output)
+                 : latex::run_katex({{unwrapped(tex), true, false}}, error);
   if (!r) {
     error = "cannot convert LaTeX: " + error;
     return std::nullopt;
@@ -55,7 +55,7 @@ std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& 
 std::optional<mathml::expression> convert_latex(const std::string& tex, const std::string& name,
                                                 std::string& error,
                                                 const mathml::convert_options& options) {
-  std::optional<std::string> markup = latex_to_mathml(tex, error);
+  std::optional<std::string> markup = latex_to_mathml(tex, error, options.converter_output);
   if (!markup) {
     error = name + ": " + error;
     return std::nullopt;
@@ -86,30 +86,6 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
 namespace mathml {
 
 namespace {
-
-// The largest \input file read.
-constexpr std::uintmax_t max_include = std::uintmax_t{64} << 20;
-
-// Files beside the document: a relative name without "..", NAME.tex first as LaTeX
-// looks for it.
-latex::file_reader files_in(const std::string& dir) {
-  return [dir](const std::string& name) -> std::optional<std::string> {
-    std::filesystem::path p(name);
-    if (name.empty() || p.is_absolute()) return std::nullopt;
-    for (const auto& part : p)
-      if (part == "..") return std::nullopt;
-    for (std::string candidate : {name + ".tex", name}) {
-      std::filesystem::path full = std::filesystem::path(dir.empty() ? "." : dir) / candidate;
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(full, ec)) continue;
-      if (std::filesystem::file_size(full, ec) > max_include || ec) return std::nullopt;
-      std::ifstream in(full, std::ios::binary);
-      if (!in) continue;
-      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return std::nullopt;
-  };
-}
 
 // The TeX text as one leaf label: white space dropped, but where it ends a control
 // word before a letter ("\alpha b"), where "{}" keeps the two apart.
@@ -198,11 +174,15 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& path,
                                                      std::string& error,
                                                      const convert_options& options,
-                                                     const std::string& include_dir) {
-  std::string dir = include_dir.empty() ? std::filesystem::path(path).parent_path().string()
-                                        : include_dir;
-  latex::document doc = latex::read_document(text, path, files_in(dir));
+                                                     const latex::file_reader& include,
+                                                     const std::string& self) {
+  latex::document doc = latex::read_document(text, path, include, self);
+  if (!doc.error.empty()) {
+    error = latex::one_line(doc.error);
+    return std::nullopt;
+  }
   latex_formulas out;
+  out.is_formula = doc.is_formula;
   out.notes = std::move(doc.notes);
   // Definitions and formulas in document order: each formula sees the definitions
   // before it.
@@ -219,7 +199,9 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
   }
   std::vector<latex::katex_result> results;
   if (!items.empty()) {
-    std::optional<std::vector<latex::katex_result>> r = latex::run_katex(items, error);
+    std::optional<std::vector<latex::katex_result>> r =
+        options.converter_output ? latex::run_katex(items, error, options.converter_output)
+                                 : latex::run_katex(items, error);
     if (!r) {
       error = path + ": cannot convert LaTeX: " + error;
       return std::nullopt;

@@ -17,7 +17,9 @@
 /// running (with the package to install when it is missing).
 ///
 /// The converter and its settings are those of latex::run_katex.
-std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error);
+/// max_output bounds the converter's output (0: its own bound).
+std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
+                                           std::size_t max_output = 0);
 
 /// The expression of a LaTeX formula: KaTeX's MathML converted as a MathML file
 /// is, with lines from the TeX text, which KaTeX does not give: every label
@@ -41,16 +43,19 @@ struct latex_formulas {
   /// One line each, "NAME:LINE:COLUMN: what": formulas KaTeX cannot convert (with its
   /// reason), definitions it cannot make, files that cannot be read.
   std::vector<std::string> notes;
+  /// The text is one formula, not a document (latex::document::is_formula).
+  bool is_formula = false;
 };
 
 /// Reads a .tex document (see latex::read_document) named path, with \input files
-/// from include_dir (by default the directory of path; names that are absolute or
-/// hold ".." are not read), and converts all its formulas in one converter run. On
-/// failure (the converter cannot run) returns nothing and sets error to "NAME: what".
+/// from include (none without one; self as there), and converts all its formulas in
+/// one converter run. On failure (the document cannot be read, the converter cannot
+/// run) returns nothing and sets error to "NAME: what".
 std::optional<latex_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& path,
                                                      std::string& error,
                                                      const convert_options& options = {},
-                                                     const std::string& include_dir = "");
+                                                     const latex::file_reader& include = {},
+                                                     const std::string& self = "");
 
 }  // namespace mathml

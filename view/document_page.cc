@@ -42,17 +42,19 @@ std::string entry_id(std::size_t i) {
   return id += std::to_string(i + 1);
 }
 
-std::string place(std::int32_t number, std::int32_t line) {
-  return "formula " + std::to_string(number) + " (line " + std::to_string(line) + ")";
+std::string place(std::int32_t number, std::int32_t line, const std::string& file) {
+  return "formula " + std::to_string(number) +
+         (file.empty() ? " (line " : " (" + html_escape(file) + ":") + std::to_string(line) + ")";
 }
 
 // Where the entry's formula stands in the two versions.
 std::string places(const document_entry& e) {
   if (e.kind == entry_kind::added)
-    return place(e.target_number, e.target_line) + " of the new version";
+    return place(e.target_number, e.target_line, e.target_file) + " of the new version";
   if (e.kind == entry_kind::removed)
-    return place(e.source_number, e.source_line) + " of the old version";
-  return place(e.source_number, e.source_line) + arrow + place(e.target_number, e.target_line);
+    return place(e.source_number, e.source_line, e.source_file) + " of the old version";
+  return place(e.source_number, e.source_line, e.source_file) + arrow +
+         place(e.target_number, e.target_line, e.target_file);
 }
 
 // One formula drawn whole, unmarked, in a focusable box.
@@ -81,8 +83,8 @@ std::string entry(const document_entry& e, const std::string& id) {
     out += "<p>Edit cost " + number(v.cost) + ", " + std::to_string(v.count) +
            (v.count == 1 ? " operation" : " operations") + ".</p>\n";
     out += pair_markup(*e.script, *e.source, *e.target,
-                       {id + "-", "Old: " + place(e.source_number, e.source_line),
-                        "New: " + place(e.target_number, e.target_line), 3});
+                       {id + "-", "Old: " + place(e.source_number, e.source_line, e.source_file),
+                        "New: " + place(e.target_number, e.target_line, e.target_file), 3});
   } else if (shown) {
     out += single(*shown, id);
   }
