@@ -39,6 +39,15 @@ std::string name_of(const side& s) {
   return s.kind == side::from::text ? s.name : file_name(s.value);
 }
 
+// The input limit of what a side converts (its \input files, the converter's MathML)
+// when the sides read before it hold used bytes: its share of what the budget leaves.
+std::size_t input_limit_after(const request& r, std::size_t used) {
+  return r.memory == 0 ? 0 : input_limit(r.memory > used ? r.memory - used : 1);
+}
+
+// What a byte of input may become at most in tokens, lines and nodes (see input_limit).
+constexpr std::size_t bytes_per_input_byte = 16;
+
 // The whole text of a side within the input limit; error "NAME: what".
 std::optional<std::string> text_of(const side& s, const request& r, std::string& error) {
   const std::size_t limit = input_limit(r.memory);
@@ -80,9 +89,9 @@ std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index
 }
 
 std::optional<loaded> load_latex(const side& s, const std::string& text, const request& r,
-                                 std::string& error) {
+                                 std::size_t used, std::string& error) {
   mathml::convert_options convert = r.convert;
-  convert.converter_output = input_limit(r.memory);
+  convert.converter_output = input_limit_after(r, used);
   std::optional<mathml::expression> e = convert_latex(text, name_of(s), error, convert);
   if (!e) return std::nullopt;
   auto f = std::make_shared<formula>();
@@ -97,7 +106,7 @@ std::optional<loaded> load_latex(const side& s, const std::string& text, const r
 // How a LaTeX side's \input files are read: from its folder, within what is left of
 // its input limit; a text and standard input have no folder unless one is given.
 latex::file_reader includes_of(const side& s, const std::string& text, const request& r,
-                               std::string& self) {
+                               std::size_t used, std::string& self) {
   if (!s.no_includes.empty()) return no_include_reader(s.no_includes);
   std::string folder = s.dir;
   if (folder.empty() && s.kind == side::from::file && s.value != "-") {
@@ -109,25 +118,26 @@ latex::file_reader includes_of(const side& s, const std::string& text, const req
     return no_include_reader(s.kind == side::from::text
                                  ? "a document given as text has no folder to read it from"
                                  : "a document on standard input has no folder to read it from");
-  return include_reader(folder, input_limit(r.memory), text.size());
+  return include_reader(folder, input_limit_after(r, used), text.size());
 }
 
 // A LaTeX document's formulas. A text that is a formula rather than a document is one
 // formula itself, unless every formula of two documents is asked for: a document
 // without any then holds none.
 std::optional<loaded> load_latex_document(const side& s, const std::string& text,
-                                          const request& r, std::string& error) {
+                                          const request& r, std::size_t used,
+                                          std::string& error) {
   const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
   std::string self;
-  latex::file_reader include = includes_of(s, text, r, self);
+  latex::file_reader include = includes_of(s, text, r, used, self);
   mathml::convert_options convert = r.convert;
   // The converter's MathML is read as a file of MathML is: within the input limit.
-  convert.converter_output = input_limit(r.memory);
+  convert.converter_output = input_limit_after(r, used);
   std::optional<mathml::latex_formulas> doc =
       mathml::convert_latex_document(text, path, error, convert, include, self);
   if (!doc) return std::nullopt;
   const bool all = r.scope.kind == scope::what::all;
-  if (doc->is_formula && !all) return load_latex(s, text, r, error);
+  if (doc->is_formula && !all) return load_latex(s, text, r, used, error);
   loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
@@ -139,15 +149,26 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
   return l;
 }
 
-std::optional<loaded> load(const side& s, const request& r, std::string& error) {
+// A side, when those read before it hold used bytes; out_of_memory set when the
+// budget cannot hold it.
+std::optional<loaded> load(const side& s, const request& r, std::size_t used, std::string& error,
+                           bool& out_of_memory) {
   if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
+  // Counted before it is converted: the formulas read before it hold used bytes.
+  if (std::size_t need = used + text->size() * bytes_per_input_byte; r.memory && need > r.memory) {
+    error = name_of(s) + ": reading it needs about " + readable_size(need) +
+            " of memory with the formulas read before it, more than --max-memory " +
+            size_option(r.memory) + " allows";
+    out_of_memory = true;
+    return std::nullopt;
+  }
   if (r.read == reading::latex) {
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)
-      return load_latex(s, *text, r, error);
-    return load_latex_document(s, *text, r, error);
+      return load_latex(s, *text, r, used, error);
+    return load_latex_document(s, *text, r, used, error);
   }
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
@@ -327,9 +348,19 @@ void serve_checked(const request& r, result& out) {
     y.emplace();
     if (!load_tokens(r, *x, *y, out.error)) return;
   } else {
-    x = load(r.source, r, out.error);
-    if (x) y = load(r.target, r, out.error);
-    if (!y) return;
+    // What each side holds counts as it is read: one past the budget stops the rest.
+    std::size_t held = 0;
+    for (auto [s, l] : {std::pair{&r.source, &x}, std::pair{&r.target, &y}}) {
+      *l = load(*s, r, held, out.error, out.out_of_memory);
+      if (!*l) return;
+      for (const auto& f : (*l)->formulas) held += held_bytes(*f);
+      if (r.memory && held > r.memory) {
+        out.error = "reading these needs about " + readable_size(held) +
+                    " of memory, more than --max-memory " + size_option(r.memory) + " allows";
+        out.out_of_memory = true;
+        return;
+      }
+    }
   }
   out.source = x->info;
   out.target = y->info;
@@ -349,7 +380,8 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
     request whole = r;
     whole.scope.kind = scope::what::all;
     std::string why;
-    std::optional<loaded> l = load(s, whole, why);
+    bool out_of_memory = false;
+    std::optional<loaded> l = load(s, whole, 0, why, out_of_memory);
     if (l) return l->formulas;
     if (no_formula(why)) return std::vector<std::shared_ptr<const formula>>{};
     error = why;
