@@ -39,8 +39,8 @@ std::string name_of(const side& s) {
   return s.kind == side::from::text ? s.name : file_name(s.value);
 }
 
-// The input limit of what a side converts (its \input files, the converter's MathML)
-// when the sides read before it hold used bytes: its share of what the budget leaves.
+// The bytes of MathML the converter may write for a side when the sides read before
+// it hold used bytes: as a MathML file's input limit, of what the budget leaves.
 std::size_t input_limit_after(const request& r, std::size_t used) {
   return r.memory == 0 ? 0 : input_limit(r.memory > used ? r.memory - used : 1);
 }
@@ -106,7 +106,7 @@ std::optional<loaded> load_latex(const side& s, const std::string& text, const r
 // How a LaTeX side's \input files are read: from its folder, within what is left of
 // its input limit; a text and standard input have no folder unless one is given.
 latex::file_reader includes_of(const side& s, const std::string& text, const request& r,
-                               std::size_t used, std::string& self) {
+                               std::string& self) {
   if (!s.no_includes.empty()) return no_include_reader(s.no_includes);
   std::string folder = s.dir;
   if (folder.empty() && s.kind == side::from::file && s.value != "-") {
@@ -118,7 +118,7 @@ latex::file_reader includes_of(const side& s, const std::string& text, const req
     return no_include_reader(s.kind == side::from::text
                                  ? "a document given as text has no folder to read it from"
                                  : "a document on standard input has no folder to read it from");
-  return include_reader(folder, input_limit_after(r, used), text.size());
+  return include_reader(folder, input_limit(r.memory), text.size());
 }
 
 // A LaTeX document's formulas. A text that is a formula rather than a document is one
@@ -129,7 +129,7 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
                                           std::string& error) {
   const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
   std::string self;
-  latex::file_reader include = includes_of(s, text, r, used, self);
+  latex::file_reader include = includes_of(s, text, r, self);
   mathml::convert_options convert = r.convert;
   // The converter's MathML is read as a file of MathML is: within the input limit.
   convert.converter_output = input_limit_after(r, used);
@@ -165,6 +165,8 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
     return std::nullopt;
   }
   if (r.read == reading::latex) {
+    // An editor's byte order mark is no part of the TeX.
+    if (text->rfind("\xef\xbb\xbf", 0) == 0) text->erase(0, 3);
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)
       return load_latex(s, *text, r, used, error);
