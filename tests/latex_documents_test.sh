@@ -4,9 +4,10 @@
 # names; none for standard input), include loops and includes past the input limit
 # refused within --max-memory, formulas of included files named by their file, what
 # is a formula and what a document, and the git driver, which reads no included
-# file of any version.
+# file of any version. With --no-peaks (a sanitizer build, whose shadow memory
+# passes any budget) the peaks are not measured.
 set -u
-bin=$(realpath "$1") fail=0
+bin=$(realpath "$1") fail=0 peaks=${2:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 check() {  # name, expected output, expected status, command...
@@ -25,6 +26,7 @@ peak_check() {  # name, max KB, wanted text, command...
   shift 3
   got=$(/usr/bin/time -f '%M' "$@" 2>&1)
   peak=$(printf '%s\n' "$got" | tail -n 1)
+  [ "$peaks" = --no-peaks ] && peak=0
   if ! printf '%s' "$got" | grep -qF -- "$want" || [ "$peak" -gt "$max" ]; then
     printf 'FAIL: %s: peak %s KB (at most %s)\n%s\n' "$name" "$peak" "$max" "$(printf '%s' "$got" | head -c 600)"
     fail=1
