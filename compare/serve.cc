@@ -121,9 +121,8 @@ latex::file_reader includes_of(const side& s, const std::string& text, const req
   return include_reader(folder, input_limit(r.memory), text.size());
 }
 
-// A LaTeX document's formulas. A text that is a formula rather than a document is one
-// formula itself, unless every formula of two documents is asked for: a document
-// without any then holds none.
+// A LaTeX document's formulas, or a text that is a formula rather than a document as
+// one formula itself; a document without any holds none.
 std::optional<loaded> load_latex_document(const side& s, const std::string& text,
                                           const request& r, std::size_t used,
                                           std::string& error) {
@@ -136,8 +135,7 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
   std::optional<mathml::latex_formulas> doc =
       mathml::convert_latex_document(text, path, error, convert, include, self);
   if (!doc) return std::nullopt;
-  const bool all = r.scope.kind == scope::what::all;
-  if (doc->is_formula && !all) return load_latex(s, text, r, used, error);
+  if (doc->is_formula) return load_latex(s, text, r, used, error);
   loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);

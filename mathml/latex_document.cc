@@ -25,6 +25,7 @@ struct shared {
   int files = 0;
   bool markers = false;  // a \documentclass or \begin{document} was met
   bool outside_group = false;  // a formula stood outside every brace group
+  bool prose = false;  // two words in a row stood outside every brace group
   std::vector<const std::string*> open;  // the files being read, the document first
 };
 
@@ -261,12 +262,21 @@ class scanner {
     std::size_t i = 0;
     while (i < t_.size() && s_.at != mode::done) {
       char c = t_[i];
+      // A paragraph break between two pieces of text is prose: a formula has none.
+      if (!is_space(c) && c != '%') {
+        if (paragraph_) s_.prose = true;
+        text_seen_ = true;
+      } else if (c == '\n' && text_seen_ && blank_line_at(i)) {
+        paragraph_ = true;
+      }
       if (c == '%') i = comment_end(t_, i);
       else if (c == '$') i = dollar(i);
       else if (c == '\\') i = command(i);
       else if (c == '{') ++group_, ++i;
       else if (c == '}') group_ -= group_ > 0, ++i;
+      else if (is_letter(c) && group_ == 0) i = word(i);
       else ++i;
+      if (i > 0 && !is_space(t_[i - 1]) && !is_letter(t_[i - 1])) word_end_ = std::string_view::npos;
     }
   }
 
@@ -306,6 +316,23 @@ class scanner {
     f.end_line = at(close).line;
     f.definitions = s_.doc.definitions.size();
     s_.doc.formulas.push_back(std::move(f));
+  }
+
+  // The letters from i, outside braces: a word of two letters or more after another,
+  // with only white space between, is prose, which no formula holds (TeX math
+  // ignores spaces, and words in a formula stand in \text).
+  std::size_t word(std::size_t i) {
+    std::size_t e = i;
+    while (e < t_.size() && is_letter(t_[e])) ++e;
+    bool after_word = word_end_ != std::string_view::npos &&
+                      std::all_of(t_.begin() + word_end_, t_.begin() + i, is_space);
+    if (e - i >= 2) {
+      if (after_word) s_.prose = true;
+      word_end_ = e;
+    } else {
+      word_end_ = std::string_view::npos;
+    }
+    return e;
   }
 
   // A blank line: where a paragraph, and so an inline formula, must have ended.
@@ -685,6 +712,8 @@ class scanner {
   shared& s_;
   int depth_;
   int group_ = 0;  // braces open at the top level (not in a formula)
+  std::size_t word_end_ = std::string_view::npos;  // just past the last word read
+  bool text_seen_ = false, paragraph_ = false;  // text before, a blank line after it
   std::vector<std::size_t> starts_;
   std::size_t last_start_ = std::string_view::npos, last_pos_ = 0;
   std::int32_t last_column_ = 1;
@@ -704,7 +733,7 @@ document read_document(std::string_view text, const std::string& name,
   scanner main(text, "", s, 0);
   main.name_ = name;
   main.scan();
-  s.doc.is_formula = !s.markers && !s.outside_group;
+  s.doc.is_formula = !s.markers && !s.outside_group && !s.prose;
   if (!s.doc.error.empty()) {
     s.doc.formulas.clear();
     s.doc.definitions.clear();

@@ -70,7 +70,9 @@ struct document {
   /// include loop, or what the file_reader refused outright; "" when it can.
   std::string error;
   /// The text is one formula rather than a document: no \documentclass or
-  /// \begin{document}, and no formula outside a brace group ("x \text{ if $y$}").
+  /// \begin{document}, no formula outside a brace group ("x \text{ if $y$}"), and
+  /// no prose (two words of two letters or more in a row outside braces, or a blank
+  /// line between two pieces of text).
   bool is_formula = false;
 };
 

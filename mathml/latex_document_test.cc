@@ -141,6 +141,11 @@ TEST(LatexDocument, FormulaOrDocument) {
       {"\\textbf{$x$} and $y$", false},
       {"\\documentclass{article}", false},
       {"\\begin{document}Just words.\\end{document}", false},
+      {"Only words, no formula.", false},
+      {"A draft\n\n\\section{Introduction}", false},
+      {"x^2\n\n", true},
+      {"\\sin x + \\cos y = f(x) dx", true},
+      {"a \\text{ two words } b", true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(latex::read_document(c.text, "d").is_formula, c.formula) << c.text;

@@ -100,6 +100,13 @@ check "a byte order mark" "Edit Cost is: 0" 0 "$bin" --latex "$dir/bom.tex" "$di
 printf '\\documentclass{article}\n\\begin{document}\nA first draft.\n\\end{document}\n' > "$dir/draft.tex"
 printf 'Only words, no formula.\n' > "$dir/prose.tex"
 printf '\\documentclass{article}\n\\begin{document}\nLet $x$ be\n\\[ y^2 \\]\n\\end{document}\n' > "$dir/paper.tex"
+printf 'x^2\n' > "$dir/x2.tex"
+printf 'x^3\n' > "$dir/x3.tex"
+check "--all: a formula file is one formula" "Formula 1 (line 1) -> formula 1 (line 1):
+Edit Cost is: 0.5
+
+The Modify operations are : 
+Mod- 2 to 3 on 1." 0 "$bin" --latex --all "$dir/x2.tex" "$dir/x3.tex"
 for old in draft prose; do
   check "--all: $old.tex holds no formula" "Added formula 1 (line 3): x
 
