@@ -30,17 +30,21 @@ struct fd_owner {
   }
 };
 
-// The parts of a relative name, without "." and empty ones; nothing when it holds "..".
-bool parts_of(const std::string& name, std::vector<std::string>& parts) {
+// The parts of a relative name, without "." and empty ones; or why it is not read.
+std::string parts_of(const std::string& name, std::vector<std::string>& parts) {
+  if (name[0] == '/') return "an absolute name is not read";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+      return "a name with control characters is not read";
   for (std::size_t b = 0; b <= name.size();) {
     std::size_t e = name.find('/', b);
     if (e == std::string::npos) e = name.size();
     std::string part = name.substr(b, e - b);
-    if (part == "..") return false;
+    if (part == "..") return "a name with .. is not read";
     if (!part.empty() && part != ".") parts.push_back(std::move(part));
     b = e + 1;
   }
-  return !parts.empty();
+  return parts.empty() ? "no file name" : "";
 }
 
 enum class opened { file, absent, refused };
@@ -79,14 +83,8 @@ latex::file_reader include_reader(std::string folder, std::size_t limit, std::si
   return [folder = std::move(folder), limit, left](const std::string& name) {
     latex::included got;
     std::vector<std::string> parts;
-    if (name.empty() || name[0] == '/') {
-      got.why = "an absolute name is not read";
-      return got;
-    }
-    if (!parts_of(name, parts)) {
-      got.why = "a name with .. is not read";
-      return got;
-    }
+    got.why = name.empty() ? "no file name" : parts_of(name, parts);
+    if (!got.why.empty()) return got;
     fd_owner dir(::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.fd < 0) {
       got.why = std::strerror(errno);
