@@ -40,8 +40,8 @@ std::string unwrapped(const std::string& tex) {
 std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
                                            std::size_t max_output) {
   std::optional<std::vector<latex::katex_result>> r =
-      max_output ? latex::run_katex({{unwrapped(tex), true, false}}, error, max_output)
-                 : latex::run_katex({{unwrapped(tex), true, false}}, error);
+      latex::run_katex({{unwrapped(tex), true, false}}, error,
+                       max_output ? max_output : latex::max_katex_output);
   if (!r) {
     error = "cannot convert LaTeX: " + error;
     return std::nullopt;
@@ -199,9 +199,8 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
   }
   std::vector<latex::katex_result> results;
   if (!items.empty()) {
-    std::optional<std::vector<latex::katex_result>> r =
-        options.converter_output ? latex::run_katex(items, error, options.converter_output)
-                                 : latex::run_katex(items, error);
+    std::optional<std::vector<latex::katex_result>> r = latex::run_katex(
+        items, error, options.converter_output ? options.converter_output : latex::max_katex_output);
     if (!r) {
       error = path + ": cannot convert LaTeX: " + error;
       return std::nullopt;
