@@ -154,14 +154,17 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
   if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
-  // Counted before it is converted: the formulas read before it hold used bytes.
-  if (std::size_t need = used + text->size() * bytes_per_input_byte; r.memory && need > r.memory) {
+  // Counted before it is converted, and as it is: the formulas read before it hold
+  // used bytes.
+  auto refuse = [&](std::size_t need) {
     error = name_of(s) + ": reading it needs about " + readable_size(need) +
             " of memory with the formulas read before it, more than --max-memory " +
             size_option(r.memory) + " allows";
     out_of_memory = true;
     return std::nullopt;
-  }
+  };
+  if (std::size_t need = used + text->size() * bytes_per_input_byte; r.memory && need > r.memory)
+    return refuse(need);
   if (r.read == reading::latex) {
     // An editor's byte order mark is no part of the TeX.
     if (text->rfind("\xef\xbb\xbf", 0) == 0) text->erase(0, 3);
@@ -173,8 +176,14 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
   const std::string path = s.kind == side::from::text ? s.name : s.value;
-  std::optional<std::vector<mathml::converted>> all =
-      mathml::convert_all(*text, path, syntax_of(r.read), error, r.convert);
+  mathml::convert_options convert = r.convert;
+  convert.memory = r.memory == 0 ? 0 : r.memory > used ? r.memory - used : 1;
+  std::optional<std::vector<mathml::converted>> all;
+  try {
+    all = mathml::convert_all(*text, path, syntax_of(r.read), error, convert);
+  } catch (const mathml::formulas_too_large& t) {
+    return refuse(used + t.needed);
+  }
   if (!all) {
     if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
       error.clear();
@@ -238,16 +247,8 @@ constexpr std::size_t script_bytes_per_node = 160;
 // The bytes a formula holds while it is compared: its tokens with their lines, origins
 // and places, and its elements as written.
 std::size_t held_bytes(const formula& f) {
-  std::size_t bytes = sizeof(formula) + f.tex.capacity();
-  for (const std::string& t : f.expr.tokens)
-    bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() + 1 : 0);
-  bytes += f.expr.lines.capacity() * sizeof(std::int32_t) +
-           f.expr.origin.capacity() * sizeof(std::int32_t) + f.places.capacity() * sizeof(place);
-  for (const mathml::node& n : f.source.nodes) {
-    bytes += sizeof(mathml::node) + n.name.capacity() + n.text.capacity();
-    for (const auto& [k, v] : n.attributes) bytes += 2 * sizeof(std::string) + k.size() + v.size();
-  }
-  return bytes;
+  return sizeof(formula) + f.tex.capacity() + f.places.capacity() * sizeof(place) +
+         mathml::held_bytes(f.expr, f.source);
 }
 
 std::optional<anchored> run_engine(const formula& s, const formula& d, const request& r,

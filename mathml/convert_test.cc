@@ -399,3 +399,34 @@ TEST(Convert, RealExpressions) {
 }
 
 }  // namespace
+
+namespace {
+
+// The formulas of a file count as they are read: past the bound, reading stops with
+// what they held, at least the bound; within it, nothing changes.
+TEST(Convert, AllWithinMemory) {
+  std::string text = "<doc>";
+  for (int i = 0; i < 1000; ++i) text += "<math><mi>a</mi><mo>+</mo><mn>" + std::to_string(i) + "</mn></math>";
+  text += "</doc>";
+  std::string error;
+  std::optional<std::vector<mathml::converted>> free = mathml::convert_all(text, "f.xml", std::nullopt, error);
+  ASSERT_TRUE(free) << error;
+  std::size_t held = 0;
+  for (const mathml::converted& c : *free) held += mathml::held_bytes(c.expr, c.source);
+  mathml::convert_options roomy, tight;
+  roomy.memory = 4 * held;
+  tight.memory = held / 2;
+  std::optional<std::vector<mathml::converted>> within =
+      mathml::convert_all(text, "f.xml", std::nullopt, error, roomy);
+  ASSERT_TRUE(within) << error;
+  EXPECT_EQ(within->size(), free->size());
+  EXPECT_EQ(within->back().expr.tokens, free->back().expr.tokens);
+  try {
+    mathml::convert_all(text, "f.xml", std::nullopt, error, tight);
+    ADD_FAILURE() << "no formulas_too_large";
+  } catch (const mathml::formulas_too_large& t) {
+    EXPECT_GT(t.needed, tight.memory);
+  }
+}
+
+}  // namespace
