@@ -66,6 +66,15 @@ bool is_verbatim_env(std::string_view env) {
   return false;
 }
 
+// Control words that only a document holds, never a formula.
+bool is_document_word(std::string_view word) {
+  for (const char* w : {"documentclass", "documentstyle", "usepackage", "input", "include",
+                        "chapter", "section", "subsection", "subsubsection", "paragraph",
+                        "maketitle", "title", "author"})
+    if (word == w) return true;
+  return false;
+}
+
 // Control words whose argument (if any) and themselves leave a formula before KaTeX.
 bool dropped_in_math(std::string_view word) {
   return word == "nonumber" || word == "notag" || word == "shoveleft" || word == "shoveright";
@@ -691,7 +700,7 @@ class scanner {
       if (a.found && a.braced && trimmed(inner(t_, a)) == "document") s_.at = mode::done;
       return e;
     }
-    if (word == "documentclass" || word == "documentstyle") s_.markers = true;
+    if (is_document_word(word)) s_.markers = true;
     if (word == "url" || word == "href") return url(e);
     if (word == "verb") return inline_verbatim(e, true);
     if (word == "lstinline") return inline_verbatim(e, false);

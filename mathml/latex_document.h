@@ -69,8 +69,9 @@ struct document {
   /// Why the document cannot be read at all ("main.tex:3:1: \input ch: ..."): an
   /// include loop, or what the file_reader refused outright; "" when it can.
   std::string error;
-  /// The text is one formula rather than a document: no \documentclass or
-  /// \begin{document}, no formula outside a brace group ("x \text{ if $y$}"), and
+  /// The text is one formula rather than a document: no \documentclass,
+  /// \begin{document}, \usepackage, \input, \include, \section or the like, no
+  /// formula outside a brace group ("x \text{ if $y$}"), and
   /// no prose (two words of two letters or more in a row outside braces, or a blank
   /// line between two pieces of text).
   bool is_formula = false;

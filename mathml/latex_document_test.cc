@@ -144,6 +144,8 @@ TEST(LatexDocument, FormulaOrDocument) {
       {"Only words, no formula.", false},
       {"A draft\n\n\\section{Introduction}", false},
       {"x^2\n\n", true},
+      {"\\input{chapter}", false},
+      {"\\section{Introduction}", false},
       {"\\sin x + \\cos y = f(x) dx", true},
       {"a \\text{ two words } b", true},
   };
