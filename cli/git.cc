@@ -85,14 +85,11 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
                                            const side& a,
                                            const std::optional<std::string>& new_text,
                                            const side& b, std::string& note) {
-  // A .tex file is a LaTeX document; git runs the driver at the top of the work tree,
-  // where its \input files are found beside the path.
+  // A .tex file is a LaTeX document. git gives the driver each version of the file
+  // alone, not of the files it includes (the work tree holds only today's): those
+  // are not read, and each \input says so.
   auto tex = [](const std::string& path) {
     return path.size() > 4 && path.compare(path.size() - 4, 4, ".tex") == 0;
-  };
-  auto dir = [](const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
   };
   compare::request r;
   r.scope.kind = compare::scope::what::all;
@@ -103,8 +100,8 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
   r.target = compare::side::text(new_text.value_or(""), "b/" + b.path);
   r.source.absent = !old_text;
   r.target.absent = !new_text;
-  r.source.dir = dir(a.path);
-  r.target.dir = dir(b.path);
+  r.source.no_includes = r.target.no_includes =
+      "git diff gives no version of the files a document includes";
   compare::result got = compare::serve(r);
   if (!got) {
     note = got.error;

@@ -481,10 +481,11 @@ TEST_F(Program, ReadErrorsInTokenMode) {
 }
 
 TEST_F(Program, InputLimit) {
-  // A budget of 32 * 40 bytes allows 40 bytes of input.
-  const std::size_t budget = 32 * 40;
+  // A budget of 32 * 64 bytes allows 64 bytes of input (and holds the two formulas
+  // read).
+  const std::size_t budget = 32 * 64;
   std::string fits = file("fits.mml", "<math><mi>x</mi></math>");
-  std::string big = file("big.mml", "<math><mi>x</mi></math>" + std::string(40, ' '));
+  std::string big = file("big.mml", "<math><mi>x</mi></math>" + std::string(50, ' '));
   // A sparse file far larger than the budget: refused by its size, before reading.
   std::string sparse = (dir_ / "sparse.mml").string();
   std::ofstream(sparse).close();
@@ -502,23 +503,23 @@ TEST_F(Program, InputLimit) {
        {fits, big},
        "",
        2,
-       big + ": too large: 63 bytes, more than the input limit of 40 bytes"},
+       big + ": too large: 73 bytes, more than the input limit of 64 bytes"},
       {"a huge sparse file",
        {sparse, fits},
        "",
        2,
-       sparse + ": too large: 1099511627776 bytes, more than the input limit of 40 bytes"},
+       sparse + ": too large: 1099511627776 bytes, more than the input limit of 64 bytes"},
       {"standard input over it",
        {"-", fits},
-       std::string(41, ' '),
+       std::string(65, ' '),
        2,
-       "standard input: too large: more than the input limit of 40 bytes"},
+       "standard input: too large: more than the input limit of 64 bytes"},
       {"token input within it", {}, "x @ . x @ . 1 1 -1", 0, ""},
       {"token input over it",
        {},
        std::string(100, 'x'),
        2,
-       "standard input: too large: more than the input limit of 40 bytes"},
+       "standard input: too large: more than the input limit of 64 bytes"},
   };
   for (const Case& c : cases) {
     run_result got = call(c.args, stdin_setup{c.input, std::string::npos, false, budget});

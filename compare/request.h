@@ -36,8 +36,11 @@ struct side {
   /// holds no formula.
   bool absent = false;
   /// For a LaTeX document: where its \input and \include files are ("": beside the
-  /// file).
+  /// file; a text or standard input has no folder, and its files are not read).
   std::string dir;
+  /// For a LaTeX document: why its \input and \include files are not read, said in
+  /// a note for each ("": they are read).
+  std::string no_includes;
 
   /// The file at path ("-": standard input).
   static side file(std::string path) {

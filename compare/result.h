@@ -23,6 +23,9 @@ struct formula {
   /// for token input).
   std::size_t index = 0;
   std::int32_t line = 0;
+  /// The file the formula is in when that is not the side itself (LaTeX's \input
+  /// files: "ch.tex"); "" otherwise.
+  std::string file;
   /// How it is compared.
   mathml::expression expr;
   /// Per token, where the start tag of its element begins (empty for token input).

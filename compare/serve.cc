@@ -9,6 +9,7 @@
 #include <new>
 
 #include "compare/documents.h"
+#include "compare/includes.h"
 #include "compare/token_input.h"
 #include "engine/engine.h"
 #include "frontends/notations.h"
@@ -38,6 +39,15 @@ std::vector<place> places_of(const mathml::formula& f, const mathml::expression&
 std::string name_of(const side& s) {
   return s.kind == side::from::text ? s.name : file_name(s.value);
 }
+
+// The bytes of MathML the converter may write for a side when the sides read before
+// it hold used bytes: as a MathML file's input limit, of what the budget leaves.
+std::size_t input_limit_after(const request& r, std::size_t used) {
+  return r.memory == 0 ? 0 : input_limit(r.memory > used ? r.memory - used : 1);
+}
+
+// What a byte of input may become at most in tokens, lines and nodes (see input_limit).
+constexpr std::size_t bytes_per_input_byte = 16;
 
 // The whole text of a side within the input limit; error "NAME: what".
 std::optional<std::string> text_of(const side& s, const request& r, std::string& error) {
@@ -79,12 +89,15 @@ std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index
   return f;
 }
 
-// A text in a notation that takes formulas as text: one formula.
+// A text in a notation that takes formulas as text: one formula, when the sides read
+// before it hold used bytes.
 std::optional<loaded> load_formula(const frontends::notation& n, const side& s,
-                                   const std::string& text, const request& r,
+                                   const std::string& text, const request& r, std::size_t used,
                                    std::string& error) {
+  mathml::convert_options convert = r.convert;
+  convert.converter_output = input_limit_after(r, used);
   std::vector<std::string> unknown;
-  std::optional<mathml::expression> e = n.read_formula(text, name_of(s), error, r.convert, &unknown);
+  std::optional<mathml::expression> e = n.read_formula(text, name_of(s), error, convert, &unknown);
   if (!e) return std::nullopt;
   auto f = std::make_shared<formula>();
   f->unknown = std::move(unknown);
@@ -97,25 +110,46 @@ std::optional<loaded> load_formula(const frontends::notation& n, const side& s,
   return l;
 }
 
-// A document's formulas; a text with none is one formula itself.
-std::optional<loaded> load_document(const frontends::notation& n, const side& s,
-                                    const std::string& text, const request& r,
-                                    std::string& error) {
-  // Included files beside the file (or in the side's own folder).
-  const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
-  std::optional<frontends::document_formulas> doc =
-      n.read_document(text, path, error, r.convert, s.dir);
-  if (!doc) return std::nullopt;
-  if (doc->formulas.empty()) {
-    if (r.none_is_empty && r.scope.kind == scope::what::all)
-      return loaded{{name_of(s), 0}, {}, std::move(doc->notes)};
-    return load_formula(n, s, text, r, error);
+// How a document side's included files are read: from its folder, within what is left
+// of its input limit; a text and standard input have no folder unless one is given.
+latex::file_reader includes_of(const side& s, const std::string& text, const request& r,
+                               std::string& self) {
+  if (!s.no_includes.empty()) return no_include_reader(s.no_includes);
+  std::string folder = s.dir;
+  if (folder.empty() && s.kind == side::from::file && s.value != "-") {
+    std::size_t slash = s.value.rfind('/');
+    folder = slash == std::string::npos ? "." : s.value.substr(0, slash + 1);
+    self = slash == std::string::npos ? s.value : s.value.substr(slash + 1);
   }
+  if (folder.empty())
+    return no_include_reader(s.kind == side::from::text
+                                 ? "a document given as text has no folder to read it from"
+                                 : "a document on standard input has no folder to read it from");
+  return include_reader(folder, input_limit(r.memory), text.size());
+}
+
+// A document's formulas, or a text that is a formula rather than a document as one
+// formula itself; a document without any holds none.
+std::optional<loaded> load_document(const frontends::notation& n, const side& s,
+                                    const std::string& text, const request& r, std::size_t used,
+                                    std::string& error) {
+  const std::string path = s.kind == side::from::file && s.value != "-" ? s.value : name_of(s);
+  frontends::document_files files;
+  files.include = includes_of(s, text, r, files.self);
+  files.folder = s.dir;
+  mathml::convert_options convert = r.convert;
+  // The converter's MathML is read as a file of MathML is: within the input limit.
+  convert.converter_output = input_limit_after(r, used);
+  std::optional<frontends::document_formulas> doc =
+      n.read_document(text, path, error, convert, files);
+  if (!doc) return std::nullopt;
+  if (doc->is_formula) return load_formula(n, s, text, r, used, error);
   loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
     f->tex = std::move(doc->written[i]);
     f->unknown = std::move(doc->unknown[i]);
+    f->file = std::move(doc->files[i]);
     f->text_key = n.text_key;
     l.formulas.push_back(std::move(f));
   }
@@ -132,22 +166,44 @@ reading read_of(const side& s, const request& r) {
   return tex ? reading::latex : reading::detect;
 }
 
-std::optional<loaded> load(const side& s, const request& r, std::string& error) {
+// A side, when those read before it hold used bytes; out_of_memory set when the
+// budget cannot hold it.
+std::optional<loaded> load(const side& s, const request& r, std::size_t used, std::string& error,
+                           bool& out_of_memory) {
   if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
+  // Counted before it is converted, and as it is: the formulas read before it hold
+  // used bytes.
+  auto refuse = [&](std::size_t need) {
+    error = name_of(s) + ": reading it needs about " + readable_size(need) +
+            " of memory with the formulas read before it, more than --max-memory " +
+            size_option(r.memory) + " allows";
+    out_of_memory = true;
+    return std::nullopt;
+  };
+  if (std::size_t need = used + text->size() * bytes_per_input_byte; r.memory && need > r.memory)
+    return refuse(need);
   const frontends::notation* n = frontends::find_notation(notation_name(read_of(s, r)));
   if (n && !n->markup) {
+    // An editor's byte order mark is no part of the formulas.
+    if (text->rfind("\xef\xbb\xbf", 0) == 0) text->erase(0, 3);
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)
-      return load_formula(*n, s, *text, r, error);
-    return load_document(*n, s, *text, r, error);
+      return load_formula(*n, s, *text, r, used, error);
+    return load_document(*n, s, *text, r, used, error);
   }
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
   const std::string path = s.kind == side::from::text ? s.name : s.value;
-  std::optional<std::vector<mathml::converted>> all = mathml::convert_all(
-      *text, path, n ? n->markup : std::nullopt, error, r.convert);
+  mathml::convert_options convert = r.convert;
+  convert.memory = r.memory == 0 ? 0 : r.memory > used ? r.memory - used : 1;
+  std::optional<std::vector<mathml::converted>> all;
+  try {
+    all = mathml::convert_all(*text, path, n ? n->markup : std::nullopt, error, convert);
+  } catch (const mathml::formulas_too_large& t) {
+    return refuse(used + t.needed);
+  }
   if (!all) {
     if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
       error.clear();
@@ -211,16 +267,8 @@ constexpr std::size_t script_bytes_per_node = 160;
 // The bytes a formula holds while it is compared: its tokens with their lines, origins
 // and places, and its elements as written.
 std::size_t held_bytes(const formula& f) {
-  std::size_t bytes = sizeof(formula) + f.tex.capacity();
-  for (const std::string& t : f.expr.tokens)
-    bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() + 1 : 0);
-  bytes += f.expr.lines.capacity() * sizeof(std::int32_t) +
-           f.expr.origin.capacity() * sizeof(std::int32_t) + f.places.capacity() * sizeof(place);
-  for (const mathml::node& n : f.source.nodes) {
-    bytes += sizeof(mathml::node) + n.name.capacity() + n.text.capacity();
-    for (const auto& [k, v] : n.attributes) bytes += 2 * sizeof(std::string) + k.size() + v.size();
-  }
-  return bytes;
+  return sizeof(formula) + f.tex.capacity() + f.places.capacity() * sizeof(place) +
+         mathml::held_bytes(f.expr, f.source);
 }
 
 // What every formula read from the two sides holds: all of them stay while any pair
@@ -348,9 +396,19 @@ void serve_checked(const request& r, result& out) {
     y.emplace();
     if (!load_tokens(r, *x, *y, out.error)) return;
   } else {
-    x = load(r.source, r, out.error);
-    if (x) y = load(r.target, r, out.error);
-    if (!y) return;
+    // What each side holds counts as it is read: one past the budget stops the rest.
+    std::size_t held = 0;
+    for (auto [s, l] : {std::pair{&r.source, &x}, std::pair{&r.target, &y}}) {
+      *l = load(*s, r, held, out.error, out.out_of_memory);
+      if (!*l) return;
+      for (const auto& f : (*l)->formulas) held += held_bytes(*f);
+      if (r.memory && held > r.memory) {
+        out.error = "reading these needs about " + readable_size(held) +
+                    " of memory, more than --max-memory " + size_option(r.memory) + " allows";
+        out.out_of_memory = true;
+        return;
+      }
+    }
   }
   out.source = x->info;
   out.target = y->info;
@@ -374,7 +432,8 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
     whole.scope.kind = scope::what::all;
     whole.none_is_empty = true;
     std::string why;
-    std::optional<loaded> l = load(s, whole, why);
+    bool out_of_memory = false;
+    std::optional<loaded> l = load(s, whole, 0, why, out_of_memory);
     if (l) return l->formulas;
     if (no_formula(why)) return std::vector<std::shared_ptr<const formula>>{};
     error = why;

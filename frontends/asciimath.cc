@@ -129,7 +129,8 @@ std::optional<mathml::expression> convert_asciimath(const std::string& text,
                                                     std::vector<std::string>* unknown) {
   if (unknown) unknown->clear();
   std::optional<std::vector<conversion_result>> r =
-      run_node_converter(mathjax(), {{unwrapped(text), true, false}}, error);
+      run_node_converter(mathjax(), {{unwrapped(text), true, false}}, error, nullptr,
+                         options.converter_output);
   if (!r) {
     error = name + ": cannot convert AsciiMath: " + error;
     return std::nullopt;
@@ -156,14 +157,16 @@ std::optional<document_formulas> convert_asciimath_document(std::string_view tex
                                                             const std::string& path,
                                                             std::string& error,
                                                             const mathml::convert_options& options,
-                                                            const std::string&) {
+                                                            const document_files&) {
   document_formulas out;
   std::vector<span> spans = formulas_of(text, path, out.notes);
+  out.is_formula = spans.empty();
   if (spans.empty()) return out;
   std::vector<conversion_item> items;
   for (const span& s : spans)
     items.push_back({std::string(text.substr(s.begin, s.end - s.begin)), true, false});
-  std::optional<std::vector<conversion_result>> r = run_node_converter(mathjax(), items, error);
+  std::optional<std::vector<conversion_result>> r =
+      run_node_converter(mathjax(), items, error, nullptr, options.converter_output);
   if (!r) {
     error = path + ": cannot convert AsciiMath: " + error;
     return std::nullopt;
@@ -184,6 +187,7 @@ std::optional<document_formulas> convert_asciimath_document(std::string_view tex
     out.formulas.push_back(std::move(*c));
     out.written.push_back(std::move(items[i].text));
     out.unknown.emplace_back();
+    out.files.emplace_back();
   }
   return out;
 }

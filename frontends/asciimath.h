@@ -25,12 +25,13 @@ std::optional<mathml::expression> convert_asciimath(const std::string& text,
                                                     const mathml::convert_options& options = {},
                                                     std::vector<std::string>* unknown = nullptr);
 
-/// Every formula between backticks of a document named path, converted in one run.
-/// A backtick never closed is a note. On failure (the converter cannot run) returns
-/// nothing and sets error to "NAME: what". include_dir is not used.
+/// Every formula between backticks of a document named path, converted in one run;
+/// a text without any is one formula (is_formula). A backtick never closed is a
+/// note. On failure (the converter cannot run) returns nothing and sets error to
+/// "NAME: what". AsciiMath includes no files: files is not used.
 std::optional<document_formulas> convert_asciimath_document(
     std::string_view text, const std::string& path, std::string& error,
-    const mathml::convert_options& options = {}, const std::string& include_dir = "");
+    const mathml::convert_options& options = {}, const document_files& files = {});
 
 /// Whether text looks like AsciiMath: a formula between backticks.
 bool looks_like_asciimath(std::string_view text);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "mathml/convert.h"
+#include "mathml/latex_document.h"
 
 namespace frontends {
 
@@ -23,8 +24,25 @@ struct document_formulas {
   std::vector<std::string> written;
   /// Per formula, the names the converter did not know and drew as named symbols.
   std::vector<std::vector<std::string>> unknown;
+  /// Per formula, the file it is in when that is not the document itself (an
+  /// included file: "ch.tex"); "" otherwise.
+  std::vector<std::string> files;
   /// One line each, "NAME:LINE:COLUMN: what": what could not be converted or read.
   std::vector<std::string> notes;
+  /// The text is one formula rather than a document (LaTeX: latex::document::
+  /// is_formula; AsciiMath: no backticks).
+  bool is_formula = false;
+};
+
+/// Where the files a document names (\input, \include, its packages) come from.
+struct document_files {
+  /// Reads the files it includes (none when empty); it decides what may be read.
+  latex::file_reader include;
+  /// How include names the document itself ("" when it has no such name), so that
+  /// a file including it is seen to loop.
+  std::string self;
+  /// Where its packages are looked for before TEXINPUTS ("": beside the document).
+  std::string folder;
 };
 
 /// Where a formula stands in its file: its opening delimiter, and the line of its

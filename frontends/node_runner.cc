@@ -20,7 +20,6 @@ namespace {
 // an expansion bomb ends in "out of memory", not in a machine out of memory.
 constexpr int heap_mb = 512;
 constexpr std::size_t address_space = std::size_t{2} << 30;
-constexpr std::size_t max_output = std::size_t{256} << 20;
 
 struct settings {
   std::vector<std::string> argv;
@@ -58,14 +57,20 @@ settings converter(const node_converter& c, const std::string& module) {
   return s;
 }
 
+// A byte count as a reader takes it in: "256 MB", "48 KB", "900 bytes".
+std::string bytes(std::size_t n) {
+  if (n >= (std::size_t{1} << 20)) return std::to_string(n >> 20) + " MB";
+  if (n >= 1024) return std::to_string(n >> 10) + " KB";
+  return std::to_string(n) + " bytes";
+}
+
 // Why a run stopped before it answered for every item.
-std::string stopped_why(const child_result& r, long seconds) {
+std::string stopped_why(const child_result& r, long seconds, std::size_t max_output) {
   switch (r.end) {
     case child_end::timed_out:
       return "the converter did not finish within " + std::to_string(seconds) + " seconds";
     case child_end::too_much_output:
-      return "the converter's output passed its limit of " + std::to_string(max_output >> 20) +
-             " MB";
+      return "the converter's output passed its limit of " + bytes(max_output);
     default:
       break;
   }
@@ -103,7 +108,8 @@ const std::vector<std::pair<std::string, std::string>> node_env = {{"NODE_OPTION
 // Another converter, once per formula, with the definitions before it prepended.
 std::optional<std::vector<conversion_result>> run_other(const std::vector<conversion_item>& items,
                                                         const settings& s, const node_converter& c,
-                                                        std::string& error) {
+                                                        std::string& error, std::size_t max_output) {
+  std::size_t used = 0;
   std::vector<conversion_result> out(items.size());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.seconds);
   std::string defs;
@@ -113,7 +119,9 @@ std::optional<std::vector<conversion_result>> run_other(const std::vector<conver
       out[i].kind = conversion_result::converted;
       continue;
     }
-    child_result r = run_program(s.argv, defs + items[i].text, left(deadline), {}, max_output);
+    child_result r = run_program(s.argv, defs + items[i].text, left(deadline), {},
+                                 max_output - std::min(used, max_output));
+    used += r.out.size();
     if (std::optional<std::string> why = cannot_run(r, s, c)) {
       error = *why;
       return std::nullopt;
@@ -126,7 +134,7 @@ std::optional<std::vector<conversion_result>> run_other(const std::vector<conver
                 said.empty() ? std::string("the converter rejected the formula") : said,
                 {}};
     } else {
-      out[i] = {conversion_result::converter_failed, stopped_why(r, s.seconds), {}};
+      out[i] = {conversion_result::converter_failed, stopped_why(r, s.seconds, max_output), {}};
     }
   }
   return out;
@@ -195,16 +203,18 @@ std::string one_line(std::string_view text) {
 
 std::optional<std::vector<conversion_result>> run_node_converter(
     const node_converter& c, const std::vector<conversion_item>& items, std::string& error,
-    bool* fallback) {
+    bool* fallback, std::size_t max_output) {
+  if (max_output == 0 || max_output > max_converter_output) max_output = max_converter_output;
   bool system = false;
   std::string module = module_of(c, system);
   if (fallback) *fallback = system;
   settings s = converter(c, module);
-  if (!s.node) return run_other(items, s, c, error);
+  if (!s.node) return run_other(items, s, c, error, max_output);
   if (module.empty()) {
     error = c.name + " is not installed; " + c.install_hint;
     return std::nullopt;
   }
+  std::size_t used = 0;  // output bytes of the runs so far
   std::vector<conversion_result> out(items.size());
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(s.seconds);
   std::size_t next = 0;  // the first item without a result
@@ -220,25 +230,30 @@ std::optional<std::vector<conversion_result>> run_node_converter(
     for (std::size_t i = next; i < items.size(); ++i) add(items[i]);
     child_result r =
         run_program(s.argv, input.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-                    left(deadline), node_env, max_output, address_space);
+                    left(deadline), node_env, max_output - std::min(used, max_output),
+                    address_space);
     if (std::optional<std::string> why = cannot_run(r, s, c)) {
       error = *why;
       return std::nullopt;
     }
-    std::size_t line = 0, at = next;
+    std::size_t line = 0, at = next, answered = 0;
     for (std::size_t b = 0, e; (e = r.out.find('\n', b)) != std::string::npos; b = e + 1) {
+      answered = e + 1;
       if (line++ < prefix) continue;
       if (at == items.size()) break;
       out[at++] =
           answer(nlohmann::json::parse(r.out.begin() + b, r.out.begin() + e, nullptr, false));
     }
+    used += answered;  // what is kept of this run's output
     if (at == items.size()) break;
     // The item being converted when the run stopped fails; the rest go on in a new run
-    // unless time is up, or the converter failed by itself (every exception of the
-    // converter's is an answer, so an exit status with no answer would come again).
-    std::string why = stopped_why(r, s.seconds);
+    // unless time is up, the converter failed by itself (every exception of the
+    // converter's is an answer, so an exit status with no answer would come again), or
+    // the output passed its limit with half of it spent on what was kept.
+    std::string why = stopped_why(r, s.seconds, max_output);
     bool time_up = r.end == child_end::timed_out || line < prefix ||
-                   (r.end == child_end::exited && at == next);
+                   (r.end == child_end::exited && at == next) ||
+                   (r.end == child_end::too_much_output && used >= max_output / 2);
     for (std::size_t i = at; i < (time_up ? items.size() : at + 1); ++i)
       out[i] = {conversion_result::converter_failed, why, {}};
     next = time_up ? items.size() : at + 1;

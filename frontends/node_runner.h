@@ -8,6 +8,7 @@
 // space are capped, and the program runs by argument vector, never through a shell.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,9 +70,12 @@ std::string node_modules_dir();
 /// When c.program_variable names another program, it runs once per formula instead
 /// (the text, the definitions before it first, on standard input; MathML on standard
 /// output; status 1 and the message on standard error for an error in the formula).
+/// The output of all runs together is at most max_output bytes (0: no bound of its
+/// own), and never more than max_converter_output: an item past it fails.
+constexpr std::size_t max_converter_output = std::size_t{256} << 20;
 std::optional<std::vector<conversion_result>> run_node_converter(
     const node_converter& c, const std::vector<conversion_item>& items, std::string& error,
-    bool* fallback = nullptr);
+    bool* fallback = nullptr, std::size_t max_output = 0);
 
 /// text on one line with every control character (C0, DEL, C1) written as \xHH or
 /// \u00HH, so that a message cannot move the cursor or retitle a terminal.

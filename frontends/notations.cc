@@ -36,8 +36,8 @@ bool looks_like_latex(std::string_view text) {
 std::optional<document_formulas> latex_document(std::string_view text, const std::string& path,
                                                 std::string& error,
                                                 const mathml::convert_options& options,
-                                                const std::string& include_dir) {
-  return mathml::convert_latex_document(text, path, error, options, include_dir);
+                                                const document_files& files) {
+  return mathml::convert_latex_document(text, path, error, options, files);
 }
 
 const notation rows[] = {

@@ -23,19 +23,21 @@ namespace frontends {
 
 /// A formula given as text (-e): its expression; on failure error is "NAME: what".
 /// unknown, when given, receives the names drawn as named symbols.
+/// options.converter_output bounds the converter's output (0: its own bound).
 using formula_reader = std::optional<mathml::expression> (*)(const std::string& text,
                                                              const std::string& name,
                                                              std::string& error,
                                                              const mathml::convert_options& options,
                                                              std::vector<std::string>* unknown);
 
-/// A document named path: every formula; include_dir is where files it includes
-/// are ("" beside it). On failure (the converter cannot run) error is "NAME: what".
+/// A document named path: every formula, its included files read through files. On
+/// failure (the document cannot be read, the converter cannot run) error is "NAME:
+/// what". options.converter_output bounds the converter's output (0: its own bound).
 using document_reader = std::optional<document_formulas> (*)(std::string_view text,
                                                              const std::string& path,
                                                              std::string& error,
                                                              const mathml::convert_options& options,
-                                                             const std::string& include_dir);
+                                                             const document_files& files);
 
 struct notation {
   std::string_view name;   // --read-as NAME, read_as in batch records and Python

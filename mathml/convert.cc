@@ -140,6 +140,18 @@ std::optional<expression> convert(std::string_view text, syntax kind, std::strin
   return first_formula(parse(text, kind, error), error, options);
 }
 
+std::size_t held_bytes(const expression& e, const formula& source) {
+  std::size_t bytes = 0;
+  for (const std::string& t : e.tokens)
+    bytes += sizeof(std::string) + (t.capacity() > 15 ? t.capacity() + 1 : 0);
+  bytes += e.lines.capacity() * sizeof(std::int32_t) + e.origin.capacity() * sizeof(std::int32_t);
+  for (const node& n : source.nodes) {
+    bytes += sizeof(node) + n.name.capacity() + n.text.capacity();
+    for (const auto& [k, v] : n.attributes) bytes += 2 * sizeof(std::string) + k.size() + v.size();
+  }
+  return bytes;
+}
+
 std::optional<std::vector<converted>> convert_all(std::string_view text, const std::string& path,
                                                   std::optional<syntax> kind, std::string& error,
                                                   const convert_options& options) {
@@ -155,8 +167,14 @@ std::optional<std::vector<converted>> convert_all(std::string_view text, const s
   }
   std::vector<converted> out;
   out.reserve(d->formulas.size());
+  // Counted as they are made: the elements read, then each formula's tokens.
+  std::size_t held = sizeof(converted) * d->formulas.size();
+  if (options.memory)
+    for (const formula& f : d->formulas) held += held_bytes(expression{}, f);
   for (formula& f : d->formulas) {
+    if (options.memory && held > options.memory) throw formulas_too_large{held};
     converted c{{}, convert(f, options), ""};
+    if (options.memory) held += held_bytes(c.expr, formula{});
     for (const auto& [name, value] : f.nodes[0].attributes)
       if (name == "id") {
         c.id = value;

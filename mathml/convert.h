@@ -19,6 +19,7 @@
 //     which its element ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -48,6 +49,16 @@ struct convert_options {
   normalisation normal;  // differences taken out (none by default)
   /// Attributes written into the labels of the elements that have them.
   std::vector<std::string> keep_attributes;
+  /// For LaTeX: the bytes of MathML the converter may write (0: its own bound).
+  std::size_t converter_output = 0;
+  /// For convert_all: the bytes its formulas may hold (0: no limit); reading stops
+  /// with formulas_too_large as soon as they pass it.
+  std::size_t memory = 0;
+};
+
+/// Thrown when the formulas being read pass convert_options::memory.
+struct formulas_too_large {
+  std::size_t needed;  // what they held when reading stopped, at least
 };
 
 /// The tokens of one formula.
@@ -65,6 +76,9 @@ struct converted {
   expression expr;
   std::string id;
 };
+
+/// The bytes a formula's tokens, lines, origins and elements hold.
+std::size_t held_bytes(const expression& e, const formula& source);
 
 /// Every <math> element of text, the content of the file path, read as kind or,
 /// without one, as detect() finds; a <math> inside another is part of the outer one,

@@ -307,6 +307,35 @@ TEST(Convert, FileHints) {
       {"gzip", "f.mml", "\x1f\x8b\x08\\frac$", std::nullopt, ":1: a binary file (gzip data), not MathML"},
       {"ELF", "f.mml", "\x7f" "ELF\x02\x01 \\u $x", std::nullopt, ":1: a binary file (an ELF executable), not MathML"},
   };
+  // Bytes with no NUL among them that are no text: random ones (which hold $, \ and
+  // ^ by chance), many control bytes; a Latin-1 text and a few ESC bytes are text.
+  std::string random;
+  for (std::uint32_t x = 12345; random.size() < 3000;) {
+    x = x * 1103515245u + 12345u;
+    if (char c = static_cast<char>(x >> 23); c != 0) random += c;
+  }
+  std::string controls = "$x$ ";
+  for (int i = 0; i < 20; ++i) controls += "\\x\x01\x02";
+  struct {
+    const char* name;
+    std::string text;
+    const char* error;
+  } binaries[] = {
+      {"random bytes", random, "1: a binary file (control bytes), not MathML"},
+      {"control bytes", controls, "1: a binary file (control bytes), not MathML"},
+      {"bytes that are not UTF-8",
+       "x^2 \\alpha \xc0\xc1\xf5\xff\xfe\xc0\xc1\xf5\xff\xfe\xc0\xc1\xf5\xff\xfe\xc0\xc1\xf5\xff\xfe $",
+       "1: a binary file (bytes that are not UTF-8), not MathML"},
+      {"Latin-1 text", "caf\xe9 $x$ na\xefve d\xe9j\xe0 vu, d'apr\xe8s le th\xe9or\xe8me",
+       "1: Start tag expected, '<' not found; the file looks like LaTeX; use --latex"},
+      {"a few ESC bytes", "\x1b[1m$x^2$\x1b[m",
+       "1: Start tag expected, '<' not found; the file looks like LaTeX; use --latex"},
+  };
+  for (const auto& c : binaries) {
+    std::string error;
+    EXPECT_FALSE(mathml::convert_all(c.text, "r.tex", std::nullopt, error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
   // A NUL byte first: libxml2 would see an empty document.
   std::string error;
   EXPECT_FALSE(mathml::convert_all(std::string("\0<math/>", 8), "n.mml", std::nullopt, error));
@@ -367,6 +396,37 @@ TEST(Convert, RealExpressions) {
     ++seen;
   }
   EXPECT_GT(seen, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// The formulas of a file count as they are read: past the bound, reading stops with
+// what they held, at least the bound; within it, nothing changes.
+TEST(Convert, AllWithinMemory) {
+  std::string text = "<doc>";
+  for (int i = 0; i < 1000; ++i) text += "<math><mi>a</mi><mo>+</mo><mn>" + std::to_string(i) + "</mn></math>";
+  text += "</doc>";
+  std::string error;
+  std::optional<std::vector<mathml::converted>> free = mathml::convert_all(text, "f.xml", std::nullopt, error);
+  ASSERT_TRUE(free) << error;
+  std::size_t held = 0;
+  for (const mathml::converted& c : *free) held += mathml::held_bytes(c.expr, c.source);
+  mathml::convert_options roomy, tight;
+  roomy.memory = 4 * held;
+  tight.memory = held / 2;
+  std::optional<std::vector<mathml::converted>> within =
+      mathml::convert_all(text, "f.xml", std::nullopt, error, roomy);
+  ASSERT_TRUE(within) << error;
+  EXPECT_EQ(within->size(), free->size());
+  EXPECT_EQ(within->back().expr.tokens, free->back().expr.tokens);
+  try {
+    mathml::convert_all(text, "f.xml", std::nullopt, error, tight);
+    ADD_FAILURE() << "no formulas_too_large";
+  } catch (const mathml::formulas_too_large& t) {
+    EXPECT_GT(t.needed, tight.memory);
+  }
 }
 
 }  // namespace

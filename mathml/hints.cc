@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "frontends/notations.h"
+#include "mathml/encoding.h"
+#include "model/utf8.h"
 
 namespace mathml {
 
@@ -61,7 +63,23 @@ std::string binary_kind(std::string_view text) {
   for (const magic& m : magics)
     if (text.substr(0, m.start.size()) == m.start) return m.kind;
   // git's own test: a NUL byte in the first 8000 bytes.
-  if (text.substr(0, 8000).find('\0') != std::string_view::npos) return "NUL bytes";
+  std::string_view head = text.substr(0, 8000);
+  if (head.find('\0') != std::string_view::npos) return "NUL bytes";
+  // Text has few control bytes besides white space, and (unless it names another
+  // encoding) is UTF-8 but for a letter here and there; random bytes are neither.
+  std::size_t controls = 0, not_utf8 = 0;
+  for (std::size_t i = 0; i < head.size();) {
+    unsigned char c = static_cast<unsigned char>(head[i]);
+    if ((c < 0x20 && !is_space(static_cast<char>(c))) || c == 0x7f) ++controls;
+    std::size_t n = utf8::length_at(head, i);
+    // A sequence cut by the 8000 bytes is no fault of the text.
+    if (n == 0 && i + 4 <= text.size()) ++not_utf8;
+    i += n ? n : 1;
+  }
+  if (controls >= 4 && controls * 32 > head.size()) return "control bytes";
+  const bool declared = ascii_lower(head.substr(0, 1024)).find("encoding") != std::string::npos ||
+                        ascii_lower(head.substr(0, 1024)).find("charset") != std::string::npos;
+  if (!declared && not_utf8 >= 16 && not_utf8 * 4 > head.size()) return "bytes that are not UTF-8";
   return "";
 }
 

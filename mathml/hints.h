@@ -7,9 +7,11 @@
 
 namespace mathml {
 
-/// What kind of binary file text is ("a PNG image", "gzip data", ..., or "NUL
-/// bytes" for a NUL byte in its first 8000 bytes); "" for text, UTF-16 and UTF-32
-/// with a byte order mark included.
+/// What kind of binary file text is ("a PNG image", "gzip data", ..., "NUL bytes"
+/// for a NUL byte in its first 8000 bytes, "control bytes" when more than a 32nd of
+/// them are control bytes other than white space, "bytes that are not UTF-8" when
+/// more than a quarter are, in a text that names no encoding); "" for text, UTF-16 and
+/// UTF-32 with a byte order mark included.
 std::string binary_kind(std::string_view text);
 
 /// The hint for a file path with content text that failed to convert, starting

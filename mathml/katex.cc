@@ -90,8 +90,9 @@ const frontends::node_converter& katex() {
 }  // namespace
 
 std::optional<std::vector<frontends::conversion_result>> run_katex(
-    const std::vector<frontends::conversion_item>& items, std::string& error, bool* fallback) {
-  return frontends::run_node_converter(katex(), items, error, fallback);
+    const std::vector<frontends::conversion_item>& items, std::string& error, bool* fallback,
+    std::size_t max_output) {
+  return frontends::run_node_converter(katex(), items, error, fallback, max_output);
 }
 
 }  // namespace latex

@@ -2,6 +2,7 @@
 // definitions they use, through one run of node.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,8 +23,10 @@ using frontends::one_line;
 /// MATHDIFF_LATEX_CONVERTER names another program to run in node's place, once per
 /// formula; MATHDIFF_LATEX_TIMEOUT sets the time limit in seconds (default 30). See
 /// frontends::run_node_converter; fallback tells whether the Debian package stood in.
+/// The output of all runs together is at most max_output bytes (0: no bound of its
+/// own; never more than frontends::max_converter_output): an item past it fails.
 std::optional<std::vector<frontends::conversion_result>> run_katex(
     const std::vector<frontends::conversion_item>& items, std::string& error,
-    bool* fallback = nullptr);
+    bool* fallback = nullptr, std::size_t max_output = 0);
 
 }  // namespace latex

@@ -2,8 +2,6 @@
 #include "mathml/latex.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -54,10 +52,12 @@ std::vector<conversion_item> standard_items() {
 }  // namespace
 
 std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
-                                           std::vector<std::string>* unknown) {
+                                           std::vector<std::string>* unknown,
+                                           std::size_t max_output) {
   std::vector<conversion_item> items = standard_items();
   items.push_back({frontends::latex_rewritten(unwrapped(tex)), true, false});
-  std::optional<std::vector<conversion_result>> r = latex::run_katex(items, error);
+  std::optional<std::vector<conversion_result>> r =
+      latex::run_katex(items, error, nullptr, max_output);
   if (!r) {
     error = "cannot convert LaTeX: " + error;
     return std::nullopt;
@@ -73,7 +73,8 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
                                                 std::string& error,
                                                 const mathml::convert_options& options,
                                                 std::vector<std::string>* unknown) {
-  std::optional<std::string> markup = latex_to_mathml(tex, error, unknown);
+  std::optional<std::string> markup =
+      latex_to_mathml(tex, error, unknown, options.converter_output);
   if (!markup) {
     error = name + ": " + error;
     return std::nullopt;
@@ -91,30 +92,6 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
 namespace mathml {
 
 namespace {
-
-// The largest \input file read.
-constexpr std::uintmax_t max_include = std::uintmax_t{64} << 20;
-
-// Files beside the document: a relative name without "..", NAME.tex first as LaTeX
-// looks for it.
-latex::file_reader files_in(const std::string& dir) {
-  return [dir](const std::string& name) -> std::optional<std::string> {
-    std::filesystem::path p(name);
-    if (name.empty() || p.is_absolute()) return std::nullopt;
-    for (const auto& part : p)
-      if (part == "..") return std::nullopt;
-    for (std::string candidate : {name + ".tex", name}) {
-      std::filesystem::path full = std::filesystem::path(dir.empty() ? "." : dir) / candidate;
-      std::error_code ec;
-      if (!std::filesystem::is_regular_file(full, ec)) continue;
-      if (std::filesystem::file_size(full, ec) > max_include || ec) return std::nullopt;
-      std::ifstream in(full, std::ios::binary);
-      if (!in) continue;
-      return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    return std::nullopt;
-  };
-}
 
 // The TeX text as one leaf label: white space dropped, but where it ends a control
 // word before a letter ("\alpha b"), where "{}" keeps the two apart.
@@ -161,8 +138,10 @@ std::string excerpt(const latex::formula& f) {
 // A package's macros are written for TeX, not KaTeX: the formulas they keep from
 // converting are tried again without them (the standard and the document's own
 // definitions only), in one more run.
+// Its output is bounded by what the first run left of max_output (0: no bound of its own).
 void retry_without_packages(const std::vector<conversion_item>& items, std::size_t begin,
-                            std::size_t end, std::vector<conversion_result>& results) {
+                            std::size_t end, std::vector<conversion_result>& results,
+                            std::size_t max_output) {
   constexpr std::size_t none = static_cast<std::size_t>(-1);
   std::vector<conversion_item> again;
   std::vector<std::size_t> from;  // per item of again, its index in items (none: a definition)
@@ -175,8 +154,12 @@ void retry_without_packages(const std::vector<conversion_item>& items, std::size
     from.push_back(items[i].definition ? none : i);
   }
   if (begin == end || !failed) return;
+  std::size_t used = 0;
+  for (const conversion_result& k : results) used += k.text.size();
+  if (max_output && used >= max_output) return;
   std::string ignored;
-  std::optional<std::vector<conversion_result>> r = latex::run_katex(again, ignored);
+  std::optional<std::vector<conversion_result>> r =
+      latex::run_katex(again, ignored, nullptr, max_output ? max_output - used : 0);
   if (!r) return;
   for (std::size_t k = 0; k < from.size(); ++k)
     if (from[k] != none && (*r)[k].kind == conversion_result::converted)
@@ -189,12 +172,17 @@ std::optional<frontends::document_formulas> convert_latex_document(std::string_v
                                                      const std::string& path,
                                                      std::string& error,
                                                      const convert_options& options,
-                                                     const std::string& include_dir) {
-  std::string dir = include_dir.empty() ? std::filesystem::path(path).parent_path().string()
-                                        : include_dir;
+                                                     const frontends::document_files& files) {
+  std::string dir = !files.folder.empty() ? files.folder
+                                          : std::filesystem::path(path).parent_path().string();
   std::string text_read = frontends::document_commands_as_newcommand(text);
-  latex::document doc = latex::read_document(text_read, path, files_in(dir));
+  latex::document doc = latex::read_document(text_read, path, files.include, files.self);
+  if (!doc.error.empty()) {
+    error = latex::one_line(doc.error);
+    return std::nullopt;
+  }
   frontends::document_formulas out;
+  out.is_formula = doc.is_formula;
   std::vector<latex::definition> packages = frontends::package_definitions(text_read, dir, out.notes);
   out.notes.insert(out.notes.end(), doc.notes.begin(), doc.notes.end());
   // Definitions and formulas in document order: each formula sees the definitions
@@ -224,13 +212,15 @@ std::optional<frontends::document_formulas> convert_latex_document(std::string_v
   std::vector<conversion_result> results;
   bool fallback = false;
   if (!doc.formulas.empty()) {
-    std::optional<std::vector<conversion_result>> r = latex::run_katex(items, error, &fallback);
+    std::optional<std::vector<conversion_result>> r =
+        latex::run_katex(items, error, &fallback, options.converter_output);
     if (!r) {
       error = path + ": cannot convert LaTeX: " + error;
       return std::nullopt;
     }
     results = std::move(*r);
-    retry_without_packages(items, standard_items().size(), first_own, results);
+    retry_without_packages(items, standard_items().size(), first_own, results,
+                           options.converter_output);
   }
   if (fallback)
     out.notes.push_back(path + ": converted by the Debian package katex, an older KaTeX than "
@@ -264,7 +254,10 @@ std::optional<frontends::document_formulas> convert_latex_document(std::string_v
     out.formulas.push_back(std::move(*c));
   }
   for (std::string& n : out.notes) n = latex::one_line(n);
-  for (latex::formula& f : doc.formulas) out.written.push_back(std::move(f.written));
+  for (latex::formula& f : doc.formulas) {
+    out.written.push_back(std::move(f.written));
+    out.files.push_back(std::move(f.at.file));
+  }
   return out;
 }
 

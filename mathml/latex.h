@@ -2,6 +2,7 @@
 // separate program (mathml/katex.h), then converted as MathML files are.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,10 @@
 /// KaTeX drew as named symbols go to unknown when given.
 ///
 /// The converter and its settings are those of latex::run_katex.
+/// max_output bounds the converter's output (0: its own bound).
 std::optional<std::string> latex_to_mathml(const std::string& tex, std::string& error,
-                                           std::vector<std::string>* unknown = nullptr);
+                                           std::vector<std::string>* unknown = nullptr,
+                                           std::size_t max_output = 0);
 
 /// The expression of a LaTeX formula: KaTeX's MathML converted as a MathML file
 /// is, with lines from the TeX text, which KaTeX does not give: every label
@@ -35,17 +38,19 @@ std::optional<mathml::expression> convert_latex(const std::string& tex, const st
 namespace mathml {
 
 /// Reads a .tex document (see latex::read_document) named path, with \input files
-/// from include_dir (by default the directory of path; names that are absolute or
-/// hold ".." are not read) and the macros of the .sty and .cls files it loads from
-/// there or TEXINPUTS (frontends/latex_packages.h), and converts all its formulas,
-/// rewritten (frontends/latex_rewrites.h), in one converter run. A formula KaTeX
-/// cannot convert is one leaf, its TeX text without white space, in an mtext, with
-/// a note. Labels (\label) are the formulas' ids. On failure (the converter cannot
-/// run) returns nothing and sets error to "NAME: what".
+/// through files.include (none without one; files.self as it names the document) and
+/// the macros of the .sty and .cls files it loads from files.folder (by default the
+/// directory of path) or TEXINPUTS (frontends/latex_packages.h), and converts all its
+/// formulas, rewritten (frontends/latex_rewrites.h), in one converter run, its output
+/// within options.converter_output. A formula KaTeX cannot convert is one leaf, its
+/// TeX text without white space, in an mtext, with a note. Labels (\label) are the
+/// formulas' ids; a formula of an included file names it. On failure (the document
+/// cannot be read, the converter cannot run) returns nothing and sets error to "NAME:
+/// what".
 std::optional<frontends::document_formulas> convert_latex_document(std::string_view text,
                                                      const std::string& path,
                                                      std::string& error,
                                                      const convert_options& options = {},
-                                                     const std::string& include_dir = "");
+                                                     const frontends::document_files& files = {});
 
 }  // namespace mathml

@@ -13,14 +13,20 @@ namespace {
 constexpr int max_depth = 16;     // \input within \input
 constexpr int max_files = 256;    // files read for one document
 
-enum class mode { preamble, body, done };
+// Before any \begin{document} formulas are kept for a fragment without one, and
+// dropped as the preamble's when it comes; after \end{document} nothing counts.
+enum class mode { before, body, done };
 
 // What every file of one document shares.
 struct shared {
   document doc;
   const file_reader* include = nullptr;
-  mode at = mode::body;
+  mode at = mode::before;
   int files = 0;
+  bool markers = false;  // a \documentclass or \begin{document} was met
+  bool outside_group = false;  // a formula stood outside every brace group
+  bool prose = false;  // two words in a row stood outside every brace group
+  std::vector<const std::string*> open;  // the files being read, the document first
 };
 
 bool is_letter(char c) {
@@ -57,6 +63,15 @@ bool is_verbatim_env(std::string_view env) {
   for (const char* v : {"verbatim", "verbatim*", "Verbatim", "Verbatim*", "lstlisting", "minted",
                         "comment"})
     if (env == v) return true;
+  return false;
+}
+
+// Control words that only a document holds, never a formula.
+bool is_document_word(std::string_view word) {
+  for (const char* w : {"documentclass", "documentstyle", "usepackage", "input", "include",
+                        "chapter", "section", "subsection", "subsubsection", "paragraph",
+                        "maketitle", "title", "author"})
+    if (word == w) return true;
   return false;
 }
 
@@ -256,10 +271,21 @@ class scanner {
     std::size_t i = 0;
     while (i < t_.size() && s_.at != mode::done) {
       char c = t_[i];
+      // A paragraph break between two pieces of text is prose: a formula has none.
+      if (!is_space(c) && c != '%') {
+        if (paragraph_) s_.prose = true;
+        text_seen_ = true;
+      } else if (c == '\n' && text_seen_ && blank_line_at(i)) {
+        paragraph_ = true;
+      }
       if (c == '%') i = comment_end(t_, i);
       else if (c == '$') i = dollar(i);
       else if (c == '\\') i = command(i);
+      else if (c == '{') ++group_, ++i;
+      else if (c == '}') group_ -= group_ > 0, ++i;
+      else if (is_letter(c) && group_ == 0) i = word(i);
       else ++i;
+      if (i > 0 && !is_space(t_[i - 1]) && !is_letter(t_[i - 1])) word_end_ = std::string_view::npos;
     }
   }
 
@@ -276,17 +302,20 @@ class scanner {
     return {file_, static_cast<std::int32_t>(it - starts_.begin()), last_column_};
   }
 
-  void note(std::size_t pos, const std::string& what) {
+  // "NAME:LINE:COLUMN: " of pos.
+  std::string where(std::size_t pos) {
     place p = at(pos);
-    s_.doc.notes.push_back((p.file.empty() ? doc_name() : p.file) + ":" +
-                           std::to_string(p.line) + ":" + std::to_string(p.column) + ": " + what);
+    return (p.file.empty() ? doc_name() : p.file) + ":" + std::to_string(p.line) + ":" +
+           std::to_string(p.column) + ": ";
   }
+  void note(std::size_t pos, const std::string& what) { s_.doc.notes.push_back(where(pos) + what); }
   std::string doc_name() const { return name_; }
 
   // A formula from open (its delimiter) with content [b, e), closed at close.
   void add(std::size_t open, std::size_t b, std::size_t e, std::size_t close, bool display,
            const char* env = "") {
-    if (s_.at != mode::body) return;
+    if (s_.at == mode::done) return;
+    if (group_ == 0) s_.outside_group = true;
     formula f;
     f.written = std::string(t_.substr(b, e - b));
     std::string tex = katex_text(f.written, f.label);
@@ -296,6 +325,23 @@ class scanner {
     f.end_line = at(close).line;
     f.definitions = s_.doc.definitions.size();
     s_.doc.formulas.push_back(std::move(f));
+  }
+
+  // The letters from i, outside braces: a word of two letters or more after another,
+  // with only white space between, is prose, which no formula holds (TeX math
+  // ignores spaces, and words in a formula stand in \text).
+  std::size_t word(std::size_t i) {
+    std::size_t e = i;
+    while (e < t_.size() && is_letter(t_[e])) ++e;
+    bool after_word = word_end_ != std::string_view::npos &&
+                      std::all_of(t_.begin() + word_end_, t_.begin() + i, is_space);
+    if (e - i >= 2) {
+      if (after_word) s_.prose = true;
+      word_end_ = e;
+    } else {
+      word_end_ = std::string_view::npos;
+    }
+    return e;
   }
 
   // A blank line: where a paragraph, and so an inline formula, must have ended.
@@ -409,7 +455,11 @@ class scanner {
     if (!a.found || !a.braced) return e;
     std::string env = trimmed(inner(t_, a));
     if (env == "document") {
-      if (s_.at == mode::preamble) s_.at = mode::body;
+      s_.markers = true;
+      if (s_.at == mode::before) {
+        s_.doc.formulas.clear();  // they were the preamble's
+        s_.at = mode::body;
+      }
       return a.end;
     }
     bool verbatim = is_verbatim_env(env);
@@ -438,7 +488,28 @@ class scanner {
     return close == std::string_view::npos ? t_.size() : close + 1;
   }
 
-  // Past the \fi that ends the \iffalse before i.
+  // The address of \url or \href from e, just past the word: taken as written, so
+  // that its % and # are characters (a brace group, or text between two equal
+  // characters as \verb has it).
+  std::size_t url(std::size_t e) {
+    std::size_t j = e;
+    while (j < t_.size() && (t_[j] == ' ' || t_[j] == '\t')) ++j;
+    if (j >= t_.size()) return j;
+    if (t_[j] != '{') {
+      if (is_space(t_[j]) || t_[j] == '\\' || t_[j] == '%') return e;
+      std::size_t close = t_.find(t_[j], j + 1);
+      return close == std::string_view::npos ? e : close + 1;
+    }
+    int depth = 0;
+    for (std::size_t k = j; k < t_.size(); ++k) {
+      if (t_[k] == '{') ++depth;
+      if (t_[k] == '}' && --depth == 0) return k + 1;
+    }
+    return e;
+  }
+
+  // Past the \fi that ends the \iffalse before i, or past its \else, whose branch
+  // is the one typeset (its \fi then ends nothing).
   std::size_t skip_false(std::size_t i) {
     int depth = 0;
     for (std::size_t j = i; j < t_.size();) {
@@ -453,6 +524,7 @@ class scanner {
       std::size_t e = control_end(t_, j);
       std::string_view word = t_.substr(j + 1, e - j - 1);
       if (word == "fi" && depth-- == 0) return e;
+      if (word == "else" && depth == 0) return e;
       if (word.substr(0, 2) == "if" && word != "iff" && word != "ifthenelse") ++depth;
       j = e;
     }
@@ -472,21 +544,39 @@ class scanner {
       name = std::string(t_.substr(b, k - b));
       end = k;
     }
-    if (name.empty()) return end;
-    std::optional<std::string> text;
+    if (name.empty() || !s_.doc.error.empty()) return end;
     if (depth_ >= max_depth || s_.files >= max_files) {
       note(i, "\\input " + name + " not read: too many files within files");
       return end;
     }
-    if (s_.include && *s_.include) text = (*s_.include)(name);
-    if (!text) {
-      note(i, "cannot read " + name + "; its formulas and macros are left out");
+    included got;
+    if (s_.include && *s_.include) got = (*s_.include)(name);
+    else got.why = "no file is read for this document";
+    if (got.kind == included::refused) {
+      s_.doc.error = where(i) + "\\input " + name + ": " + got.why;
+      s_.at = mode::done;
       return end;
     }
+    if (got.kind != included::read) {
+      note(i, "cannot read " + name + (got.why.empty() ? "" : " (" + got.why + ")") +
+                  "; its formulas and macros are left out");
+      return end;
+    }
+    for (const std::string* open : s_.open)
+      if (*open == got.file) {
+        s_.doc.error = where(i) + "\\input " + name + ": " + got.file +
+                       " includes itself; LaTeX would never end";
+        s_.at = mode::done;
+        return end;
+      }
     ++s_.files;
-    scanner inner_file(*text, name, s_, depth_ + 1);
+    std::string_view text = got.text;
+    if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
+    s_.open.push_back(&got.file);
+    scanner inner_file(text, got.file, s_, depth_ + 1);
     inner_file.name_ = name_;
     inner_file.scan();
+    s_.open.pop_back();
     return end;
   }
 
@@ -610,6 +700,8 @@ class scanner {
       if (a.found && a.braced && trimmed(inner(t_, a)) == "document") s_.at = mode::done;
       return e;
     }
+    if (is_document_word(word)) s_.markers = true;
+    if (word == "url" || word == "href") return url(e);
     if (word == "verb") return inline_verbatim(e, true);
     if (word == "lstinline") return inline_verbatim(e, false);
     if (word == "iffalse") return skip_false(e);
@@ -628,6 +720,9 @@ class scanner {
   std::string file_;
   shared& s_;
   int depth_;
+  int group_ = 0;  // braces open at the top level (not in a formula)
+  std::size_t word_end_ = std::string_view::npos;  // just past the last word read
+  bool text_seen_ = false, paragraph_ = false;  // text before, a blank line after it
   std::vector<std::size_t> starts_;
   std::size_t last_start_ = std::string_view::npos, last_pos_ = 0;
   std::int32_t last_column_ = 1;
@@ -636,30 +731,22 @@ class scanner {
   std::string name_;  // the document's name, for notes on its own lines
 };
 
-// Whether a \begin{document} stands outside a comment, so that a preamble comes first.
-bool has_preamble(std::string_view t) {
-  for (std::size_t k = t.find("\\begin{document}"); k != std::string_view::npos;
-       k = t.find("\\begin{document}", k + 1)) {
-    std::size_t line = t.rfind('\n', k);
-    line = line == std::string_view::npos ? 0 : line + 1;
-    bool commented = false;
-    for (std::size_t j = line; j < k; ++j)
-      if (t[j] == '%' && (j == 0 || t[j - 1] != '\\')) commented = true;
-    if (!commented) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 document read_document(std::string_view text, const std::string& name,
-                       const file_reader& include) {
+                       const file_reader& include, const std::string& self) {
   shared s;
   s.include = &include;
-  s.at = has_preamble(text) ? mode::preamble : mode::body;
+  if (!self.empty()) s.open.push_back(&self);
+  if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
   scanner main(text, "", s, 0);
   main.name_ = name;
   main.scan();
+  s.doc.is_formula = !s.markers && !s.outside_group && !s.prose;
+  if (!s.doc.error.empty()) {
+    s.doc.formulas.clear();
+    s.doc.definitions.clear();
+  }
   return std::move(s.doc);
 }
 

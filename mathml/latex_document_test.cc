@@ -71,6 +71,28 @@ const extract_case extract_cases[] = {
      {{"a \\text{ if $b$ } c", false, 1, 1}}},
     {"an unclosed dollar ends at a blank line", "$x\n\nmore $y$", {{"y", false, 3, 6}}},
     {"escaped closing bracket is content", "\\[ a \\\\] b \\]", {{" a \\\\] b ", true, 1, 1}}},
+    {"the \\else branch of \\iffalse is typeset", "\\iffalse $a$ \\else $b$ \\fi $c$",
+     {{"b", false, 1, 20}, {"c", false, 1, 28}}},
+    {"an \\else of a conditional within \\iffalse is skipped",
+     "\\iffalse \\ifx a b $a$ \\else $a$ \\fi \\else $b$\\fi",
+     {{"b", false, 1, 43}}},
+    {"\\iff within \\iffalse is no conditional", "\\iffalse $a \\iff b$ \\fi $c$",
+     {{"c", false, 1, 25}}},
+    {"% in the address of \\url and \\href", "\\url{https://x.org/Euler%27s} $x$\n"
+     "\\href{a%20b}{text $y$} \\url|c%d| $z$",
+     {{"x", false, 1, 31}, {"y", false, 2, 19}, {"z", false, 2, 34}}},
+    {"\\begin{document} shown in \\verb", "$a$ \\verb|\\begin{document}| $b$",
+     {{"a", false, 1, 1}, {"b", false, 1, 29}}},
+    {"\\begin{document} shown in verbatim",
+     "$a$ \\begin{verbatim}\\begin{document}\\end{verbatim} $b$",
+     {{"a", false, 1, 1}, {"b", false, 1, 52}}},
+    {"\\begin{document} in \\iffalse", "$a$ \\iffalse\\begin{document}\\fi $b$",
+     {{"a", false, 1, 1}, {"b", false, 1, 33}}},
+    {"\\% before \\begin{document} is no comment", "$p$ 50\\% \\begin{document} $q$",
+     {{"q", false, 1, 27}}},
+    {"a line break before % leaves a comment", "$p$ \\\\% \\begin{document}\n$q$",
+     {{"p", false, 1, 1}, {"q", false, 2, 1}}},
+    {"a byte order mark is no character", "\xef\xbb\xbf$x$", {{"x", false, 1, 1}}},
 };
 
 TEST(LatexDocument, FindsFormulas) {
@@ -98,6 +120,39 @@ TEST(LatexDocument, LabelEndLineAndWritten) {
   EXPECT_EQ(d.formulas[0].tex, "\n a ");
 }
 
+TEST(LatexDocument, FirstOfTwoLabels) {
+  latex::document d = latex::read_document(
+      "\\begin{equation}a\\label{one}=b\\label{two}\\end{equation}", "d");
+  ASSERT_EQ(d.formulas.size(), 1u);
+  EXPECT_EQ(d.formulas[0].label, "one");
+  EXPECT_EQ(d.formulas[0].tex, "a=b");
+}
+
+// Whether a text is one formula (a file of TeX) rather than a document of formulas.
+TEST(LatexDocument, FormulaOrDocument) {
+  struct {
+    const char* text;
+    bool formula;
+  } cases[] = {
+      {"x^2", true},
+      {"x^2 \\text{ if $y$ }", true},
+      {"\\frac{a}{\\mbox{$b$}}", true},
+      {"a $x$", false},
+      {"\\textbf{$x$} and $y$", false},
+      {"\\documentclass{article}", false},
+      {"\\begin{document}Just words.\\end{document}", false},
+      {"Only words, no formula.", false},
+      {"A draft\n\n\\section{Introduction}", false},
+      {"x^2\n\n", true},
+      {"\\input{chapter}", false},
+      {"\\section{Introduction}", false},
+      {"\\sin x + \\cos y = f(x) dx", true},
+      {"a \\text{ two words } b", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(latex::read_document(c.text, "d").is_formula, c.formula) << c.text;
+}
+
 TEST(LatexDocument, NotesOnWhatIsNeverClosed) {
   struct {
     const char* text;
@@ -107,6 +162,7 @@ TEST(LatexDocument, NotesOnWhatIsNeverClosed) {
       {"$$x", "d.tex:1:1: $$ is never closed"},
       {"\\[x", "d.tex:1:1: \\[ is never closed"},
       {"\\begin{align}x", "d.tex:1:1: \\begin{align} is never ended"},
+      {"\\let\\x{ab}", "d.tex:1:1: \\let not understood"},
   };
   for (const auto& c : cases) {
     latex::document d = latex::read_document(c.text, "d.tex");
@@ -167,21 +223,30 @@ TEST(LatexDocument, DefinitionsInForceFollowTheText) {
   EXPECT_EQ(d.definitions[1].at.line, 2);
 }
 
+// A reader over files in memory, named as found ("NAME.tex" first, then NAME).
+latex::file_reader memory_reader(const std::map<std::string, std::string>& files) {
+  return [files](const std::string& name) {
+    latex::included got;
+    got.why = "no such file";
+    for (const std::string& candidate : {name + ".tex", name}) {
+      auto it = files.find(candidate);
+      if (it == files.end()) continue;
+      got.kind = latex::included::read;
+      got.file = candidate;
+      got.text = it->second;
+      break;
+    }
+    return got;
+  };
+}
+
 TEST(LatexDocument, InputFiles) {
-  std::map<std::string, std::string> files = {
-      {"preamble", "\\newcommand\\R{\\mathbb R}\n"},
-      {"chapters/one", "text\n $y$"},
-      {"self", "\\input{self}"},
-  };
-  latex::file_reader reader = [&](const std::string& name) -> std::optional<std::string> {
-    auto it = files.find(name);
-    if (it == files.end()) return std::nullopt;
-    return it->second;
-  };
   latex::document d = latex::read_document(
       "\\input{preamble}\n\\begin{document}\n$\\R$ \\include{chapters/one}\n\\input missing "
-      "$z$\n\\input{self}",
-      "main.tex", reader);
+      "$z$\n",
+      "main.tex",
+      memory_reader({{"preamble.tex", "\\newcommand\\R{\\mathbb R}\n"},
+                     {"chapters/one", "text\n $y$"}}));
   ASSERT_EQ(d.definitions.size(), 1u);
   ASSERT_EQ(d.formulas.size(), 3u);
   EXPECT_EQ(d.formulas[0].tex, "\\R");
@@ -192,9 +257,57 @@ TEST(LatexDocument, InputFiles) {
   EXPECT_EQ(d.formulas[1].at.column, 2);
   EXPECT_EQ(d.formulas[2].tex, "z");
   EXPECT_EQ(d.formulas[2].at.file, "");
-  ASSERT_EQ(d.notes.size(), 2u);
-  EXPECT_EQ(d.notes[0], "main.tex:4:1: cannot read missing; its formulas and macros are left out");
-  EXPECT_EQ(d.notes[1], "self:1:1: \\input self not read: too many files within files");
+  ASSERT_EQ(d.notes.size(), 1u);
+  EXPECT_EQ(d.notes[0],
+            "main.tex:4:1: cannot read missing (no such file); its formulas and macros are left out");
+  EXPECT_TRUE(d.error.empty());
+}
+
+// A file that includes itself, at once or through others, would never end in LaTeX:
+// the document is an error, whatever the names that reach the file.
+TEST(LatexDocument, IncludeLoopsAreErrors) {
+  struct {
+    const char* name;
+    std::map<std::string, std::string> files;
+    const char* self;
+    const char* error;
+  } cases[] = {
+      {"itself", {{"a.tex", "$x$ \\input{a}"}}, "",
+       "a.tex:1:5: \\input a: a.tex includes itself; LaTeX would never end"},
+      {"through another, named two ways",
+       {{"a.tex", "\\input b"}, {"b.tex", "\n\\input{./a.tex}"}}, "",
+       "b.tex:2:1: \\input ./a.tex: a.tex includes itself; LaTeX would never end"},
+      {"the document itself", {{"ch.tex", "\\input{main}"}, {"main.tex", ""}}, "main.tex",
+       "ch.tex:1:1: \\input main: main.tex includes itself; LaTeX would never end"},
+  };
+  for (const auto& c : cases) {
+    // The reader names "./a.tex" as "a.tex", as a real one does.
+    latex::file_reader plain = memory_reader(c.files);
+    latex::file_reader reader = [plain](const std::string& name) {
+      return plain(name.rfind("./", 0) == 0 ? name.substr(2) : name);
+    };
+    latex::document d = latex::read_document("$p$\n\\input{a}\\input{ch}", "main.tex", reader,
+                                             c.self);
+    EXPECT_EQ(d.error, c.error) << c.name;
+    EXPECT_TRUE(d.formulas.empty()) << c.name;
+  }
+  // The same file twice, one after the other, is no loop.
+  latex::document d = latex::read_document("\\input{a}\\input{a}", "main.tex",
+                                           memory_reader({{"a.tex", "$x$"}}));
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.formulas.size(), 2u);
+}
+
+TEST(LatexDocument, RefusedIncludeIsTheDocumentsError) {
+  latex::file_reader reader = [](const std::string&) {
+    latex::included got;
+    got.kind = latex::included::refused;
+    got.why = "past the limit";
+    return got;
+  };
+  latex::document d = latex::read_document("$x$\n  \\input{big} $y$", "main.tex", reader);
+  EXPECT_EQ(d.error, "main.tex:2:3: \\input big: past the limit");
+  EXPECT_TRUE(d.formulas.empty());
 }
 
 }  // namespace

@@ -209,6 +209,22 @@ def test_documents_match_the_program():
     assert sum(e.kind == "changed" for e in d.entries) == d.changed
 
 
+
+def test_latex_text_reads_no_file():
+    # A document given as text has no folder: its \input reads nothing, not even
+    # from the working directory, and a note says so.
+    here = os.getcwd()
+    with tempfile.TemporaryDirectory() as folder:
+        pathlib.Path(folder, "secrets.tex").write_text("$hunter2$\n")
+        os.chdir(folder)
+        try:
+            d = mathdiff.diff_documents("$a$ \\input{secrets}", "$a$", read_as="latex")
+        finally:
+            os.chdir(here)
+    assert [e.kind for e in d.entries] == ["unchanged"]
+    assert d.notes == ["old:1:5: cannot read secrets (a document given as text has no folder "
+                       "to read it from); its formulas and macros are left out"]
+
 ERRORS = [
     ("token lists cut short", lambda: mathdiff.diff_tokens("x @ ."),
      "input ends inside the target forest after 0 tokens (no \".\")"),

@@ -45,23 +45,25 @@ bool moved(const document_entry& e) {
   return e.kind == entry_kind::moved || e.kind == entry_kind::moved_changed;
 }
 
-std::string place(std::int32_t number, std::int32_t line) {
-  return "formula " + std::to_string(number) + " (line " + std::to_string(line) + ")";
+std::string place(std::int32_t number, std::int32_t line, const std::string& file) {
+  return "formula " + std::to_string(number) +
+         (file.empty() ? " (line " : " (" + html_escape(file) + ":") + std::to_string(line) + ")";
 }
 
 // Where the entry's formula stands in the two versions.
 std::string places(const document_entry& e) {
   if (e.kind == entry_kind::added)
-    return place(e.target_number, e.target_line) + " of the new version";
+    return place(e.target_number, e.target_line, e.target_file) + " of the new version";
   if (e.kind == entry_kind::removed)
-    return place(e.source_number, e.source_line) + " of the old version";
+    return place(e.source_number, e.source_line, e.source_file) + " of the old version";
   if (e.kind == entry_kind::text) {
     if (!e.source_line) return "new version line " + std::to_string(e.target_line);
     if (!e.target_line) return "old version line " + std::to_string(e.source_line);
     return "line " + std::to_string(e.source_line) + arrow + "line " +
            std::to_string(e.target_line);
   }
-  return place(e.source_number, e.source_line) + arrow + place(e.target_number, e.target_line);
+  return place(e.source_number, e.source_line, e.source_file) + arrow +
+         place(e.target_number, e.target_line, e.target_file);
 }
 
 // One formula drawn whole, unmarked, in a focusable box.
@@ -102,7 +104,8 @@ std::string entry(const document_entry& e, const std::string& id) {
                     "\" tabindex=\"-1\" aria-labelledby=\"" + id + "-h\">\n<h2 id=\"" + id +
                     "-h\">" + heading + "</h2>\n";
   if (moved(e))
-    out += "<p>Moved from <a href=\"#" + id + "-from\">" + place(e.source_number, e.source_line) +
+    out += "<p>Moved from <a href=\"#" + id + "-from\">" +
+           place(e.source_number, e.source_line, e.source_file) +
            " of the old version</a>.</p>\n";
   if (!e.context.empty()) out += "<p class=\"context\">" + html_escape(e.context) + "</p>\n";
   if (e.kind == entry_kind::text) {
@@ -112,8 +115,8 @@ std::string entry(const document_entry& e, const std::string& id) {
     out += "<p>Edit cost " + number(v.cost) + ", " + std::to_string(v.count) +
            (v.count == 1 ? " operation" : " operations") + ".</p>\n";
     out += pair_markup(*e.script, *e.source, *e.target,
-                       {id + "-", "Old: " + place(e.source_number, e.source_line),
-                        "New: " + place(e.target_number, e.target_line), 3});
+                       {id + "-", "Old: " + place(e.source_number, e.source_line, e.source_file),
+                        "New: " + place(e.target_number, e.target_line, e.target_file), 3});
   } else if (shown) {
     out += single(*shown, id);
   }
@@ -123,9 +126,8 @@ std::string entry(const document_entry& e, const std::string& id) {
 // At a moved formula's old place: where it went, linked.
 std::string stub(const document_entry& e, const std::string& id) {
   return "<p class=\"stub\" id=\"" + id + "-from\"><a href=\"#" + id + "\">" +
-         html_escape("Formula " + std::to_string(e.source_number) + " (line " +
-                     std::to_string(e.source_line) + ") of the old version moved to " +
-                     place(e.target_number, e.target_line)) +
+         "F" + place(e.source_number, e.source_line, e.source_file).substr(1) +
+         " of the old version moved to " + place(e.target_number, e.target_line, e.target_file) +
          "</a>.</p>\n";
 }
 

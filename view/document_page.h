@@ -22,6 +22,8 @@ struct document_entry {
   entry_kind kind = entry_kind::unchanged;
   std::int32_t source_number = 0, target_number = 0;
   std::int32_t source_line = 0, target_line = 0;
+  /// The file a line is in when it is not the version itself (an \input file).
+  std::string source_file, target_file;
   /// changed and moved_changed: the anchored script between source and target,
   /// which must outlive the call.
   const anchored* script = nullptr;

@@ -126,6 +126,7 @@ void add_place(json_value& v, const char* side, const compare::formula& f) {
   v.add(s + "_index", json_value::number(static_cast<long long>(f.index)));
   v.add(s + "_number", json_value::number(static_cast<long long>(f.index + 1)));
   v.add(s + "_line", json_value::number(static_cast<long long>(f.line)));
+  if (!f.file.empty()) v.add(s + "_file", json_value::string(f.file));
 }
 
 std::string escaped(const std::string& t, bool attribute) {

@@ -64,10 +64,12 @@ std::string documents_page(const compare::result& r, const std::string& source_t
     if (a.src) {
       e.source_number = static_cast<std::int32_t>(a.src->index + 1);
       e.source_line = a.src->line;
+      e.source_file = a.src->file;
     }
     if (a.dst) {
       e.target_number = static_cast<std::int32_t>(a.dst->index + 1);
       e.target_line = a.dst->line;
+      e.target_file = a.dst->file;
     }
     if (a.script) e.script = &*a.script;
     bool both = a.kind == state::changed;

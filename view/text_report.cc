@@ -47,8 +47,9 @@ std::string report(const var& v, bool color) {
 }
 
 std::string formula_place(const char* what, const compare::formula& f) {
-  return std::string(what) + " " + std::to_string(f.index + 1) + " (line " +
-         std::to_string(f.line) + ")";
+  // A formula of an included file is named by that file: "(ch.tex:3)".
+  return std::string(what) + " " + std::to_string(f.index + 1) +
+         (f.file.empty() ? " (line " : " (" + f.file + ":") + std::to_string(f.line) + ")";
 }
 
 std::string formula_line(const compare::formula& f) {
