@@ -11,6 +11,7 @@
 
 #include "cli/batch.h"
 #include "cli/program.h"
+#include "frontends/notations.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -184,7 +185,7 @@ TEST(OptionTable, ComparisonOptionsAtTheFront) {
   EXPECT_EQ(*n, 4u);
   EXPECT_TRUE(r.convert.normal.grouping && r.convert.normal.style);
   EXPECT_EQ(r.scope.n, 2u);
-  EXPECT_EQ(r.read, compare::reading::xml);
+  EXPECT_EQ(r.read, frontends::find_notation("xml"));
   EXPECT_EQ(parse_comparison_options({"path"}, r, problem), std::optional<std::size_t>(0));
   EXPECT_FALSE(parse_comparison_options({"--latex", "--read-as=xml", "p"}, r, problem));
   EXPECT_EQ(problem, "--latex and --read-as cannot be combined");

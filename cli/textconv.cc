@@ -221,7 +221,7 @@ std::optional<std::pair<std::size_t, std::size_t>> span_of(
 
 }  // namespace
 
-int textconv(const std::string& path, compare::reading read, std::ostream& out,
+int textconv(const std::string& path, const frontends::notation* read, std::ostream& out,
              std::ostream& err) {
   return respond(
       [&](outcome& r) {

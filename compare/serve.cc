@@ -123,20 +123,18 @@ std::optional<loaded> load_document(const frontends::notation& n, const side& s,
   return l;
 }
 
-// The reading of a side: the request's, or, when it leaves the reading to the input,
-// LaTeX for a side named *.tex (a file, or a text named as one).
-reading read_of(const side& s, const request& r) {
-  if (r.read != reading::detect) return r.read;
-  const std::string& name = s.kind == side::from::text ? s.name : s.value;
-  bool tex = name.size() > 4 && name.compare(name.size() - 4, 4, ".tex") == 0;
-  return tex ? reading::latex : reading::detect;
+// The notation of a side: the request's, or, when it leaves the reading to the input,
+// the one its name's extension says (a file, or a text named as one: *.tex is LaTeX).
+const frontends::notation* read_of(const side& s, const request& r) {
+  if (r.read) return r.read;
+  return frontends::notation_of_file(s.kind == side::from::text ? s.name : s.value);
 }
 
 std::optional<loaded> load(const side& s, const request& r, std::string& error) {
   if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
-  const frontends::notation* n = frontends::find_notation(notation_name(read_of(s, r)));
+  const frontends::notation* n = read_of(s, r);
   if (n && !n->markup) {
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)

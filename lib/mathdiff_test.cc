@@ -141,7 +141,7 @@ TEST(Library, OptionsAsTheProgram) {
   cases[2].o.ignore_style = true, cases[2].flags = {"--ignore-style"};
   cases[3].o.normalise = true, cases[3].flags = {"--normalise"};
   cases[4].o.keep_attributes = {"mathvariant"}, cases[4].flags = {"--keep-attributes", "mathvariant"};
-  cases[5].o.read_as = mathdiff::read_as::xml, cases[5].flags = {"--read-as", "xml"};
+  cases[5].o.read_as = "xml", cases[5].flags = {"--read-as", "xml"};
   cases[6].o.nth = 1, cases[6].o.nth_target = 1, cases[6].flags = {"--nth", "1,1"};
   cases[7].o.nth = 2, cases[7].flags = {"--nth", "2"};
   // Every option set to false: each undoes what normalise set, as a record's false does.
