@@ -39,7 +39,7 @@ Size = Union[int, str, None]
 _OPTIONS = [(key, flag, where) for key, flag, where, _ in _mathdiff.OPTIONS]
 # The notations read_as names, as the program's table has them: name to title, for those
 # where a str is the formula itself.
-_FORMULA_TEXT = {name: title for name, title, text in _mathdiff.NOTATIONS if text}
+_FORMULA_TEXT = {name: title for name, title, _, text in _mathdiff.NOTATIONS if text}
 _WHITE = frozenset(" \t\n\r\v\f")
 _SIZE_MAX = (1 << 64) - 1
 _JOBS_MAX = 4096  # as -j takes
