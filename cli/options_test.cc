@@ -58,6 +58,44 @@ TEST(OptionTable, ManPageListsTheTable) {
   EXPECT_EQ(listed, names);
 }
 
+// The man page as running text: roff's requests and escapes out, one line.
+std::string man_page_text() {
+  std::ifstream page(MATHDIFF_SOURCE "/doc/mathdiff.1");
+  std::string text;
+  for (std::string line; std::getline(page, line);) {
+    line = std::regex_replace(line, std::regex(R"(^\.(B|BR|RB|BI|I|IR)\s+)"), "");
+    if (!line.empty() && line[0] == '.') continue;  // .TP, .PP, ...
+    text += line + " ";
+  }
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  text = std::regex_replace(text, std::regex("\""), "");
+  text = std::regex_replace(text, std::regex(" / "), "/");     // .BR a / b
+  text = std::regex_replace(text, std::regex(" ([,.:])"), "$1");  // .BR a ,
+  return std::regex_replace(text, std::regex(" +"), " ");
+}
+
+// The man page's lists of notations say what the table says.
+TEST(OptionTable, ManPageListsTheNotations) {
+  std::string text = man_page_text();
+  auto names = frontends::listed([](const frontends::notation& n) { return std::string(n.name); });
+  auto flags = frontends::listed([](const frontends::notation& n) { return std::string(n.flag); });
+  auto formula_flags = frontends::listed(
+      [](const frontends::notation& n) { return std::string(n.flag); },
+      [](const frontends::notation& n) { return n.formula_text; });
+  auto keys = frontends::listed(
+      [](const frontends::notation& n) {
+        return "source_" + std::string(n.name) + "/target_" + std::string(n.name);
+      },
+      [](const frontends::notation& n) { return n.formula_text; });
+  for (const std::string& said :
+       {"one of the notations " + frontends::in_words(names) + ".",
+        "Their short forms " + frontends::in_words(flags, "and") + " are the same as",
+        "--read-as with " + frontends::in_words(names, "and") + ".",
+        "source_mathml/target_mathml, " + frontends::in_words(keys) + " texts",
+        "With " + frontends::in_words(formula_flags) + ": SOURCE and TARGET"})
+    EXPECT_NE(text.find(said), std::string::npos) << said;
+}
+
 TEST(OptionTable, BatchKeysAreTheComparisonOptions) {
   const std::string ex = MATHDIFF_EXAMPLES;
   for (const compare::option& o : compare::options()) {
