@@ -96,6 +96,24 @@ TEST(OptionTable, ManPageListsTheNotations) {
     EXPECT_NE(text.find(said), std::string::npos) << said;
 }
 
+// The README's one list of notations is the table: name, short form, formula text.
+TEST(OptionTable, ReadmeListsTheNotations) {
+  std::ifstream readme(MATHDIFF_SOURCE "/README.md");
+  std::vector<std::string> listed, table;
+  bool in_section = false;
+  static const std::regex row(R"(^\| `([a-z]+)` \| `(--[a-z-]+)` \| (yes|no) \|)");
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("#", 0) == 0) in_section = line == "### Notations";
+    std::smatch m;
+    if (in_section && std::regex_search(line, m, row))
+      listed.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+  }
+  for (const frontends::notation& n : frontends::notations())
+    table.push_back(std::string(n.name) + " " + std::string(n.flag) +
+                    (n.formula_text ? " yes" : " no"));
+  EXPECT_EQ(listed, table);
+}
+
 TEST(OptionTable, BatchKeysAreTheComparisonOptions) {
   const std::string ex = MATHDIFF_EXAMPLES;
   for (const compare::option& o : compare::options()) {
