@@ -1,7 +1,8 @@
 // The notations mathdiff reads, one row each: everything that differs between them
 // is in its row, so that every interface (--read-as and its short flags, -e, batch
-// text keys, the library, Python, help and man page) and the hints can come from
-// this one table, and a new notation is its front-end file and one row here.
+// text keys, the library, Python, help; the man page and README checked against it)
+// and the hints can come from this one table, and a new notation is its front-end
+// file and one row here (the README's Layout says the steps).
 //
 //   for (const frontends::notation& n : frontends::notations()) ...   // every row
 //   const frontends::notation* n = frontends::find_notation("latex");  // one by name
@@ -38,9 +39,9 @@ using document_reader = std::optional<document_formulas> (*)(std::string_view te
                                                              const std::string& include_dir);
 
 struct notation {
-  std::string_view name = {};   // --read-as NAME, read_as in batch records and Python
-  std::string_view title = {};  // in messages: "LaTeX"
-  std::string_view flag = {};   // the short form of --read-as NAME: "--latex"
+  std::string_view name = {};  // --read-as NAME, read_as in batch records and Python
+  std::string_view title = {}; // in messages: "LaTeX"
+  std::string_view flag = {};  // the short form of --read-as NAME: "--latex"
   /// What --help says of the short form, after "--read-as NAME: ".
   std::string_view help = {};
   /// A file name ending so is read in this notation when the reading is left to the
