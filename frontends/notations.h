@@ -39,9 +39,9 @@ using document_reader = std::optional<document_formulas> (*)(std::string_view te
                                                              const std::string& include_dir);
 
 struct notation {
-  std::string_view name = {};  // --read-as NAME, read_as in batch records and Python
-  std::string_view title = {}; // in messages: "LaTeX"
-  std::string_view flag = {};  // the short form of --read-as NAME: "--latex"
+  std::string_view name = {};   // --read-as NAME, read_as in batch records and Python
+  std::string_view title = {};  // in messages: "LaTeX"
+  std::string_view flag = {};   // the short form of --read-as NAME: "--latex"
   /// What --help says of the short form, after "--read-as NAME: ".
   std::string_view help = {};
   /// A file name ending so is read in this notation when the reading is left to the
