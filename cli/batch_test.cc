@@ -73,6 +73,11 @@ TEST(Batch, Records) {
                     empty_file = write("batch_test_empty.mml", "<math/>"),
                     page_file = write("batch_test_page.mml",
                                       "<!DOCTYPE html><p>a & b<math><mi>x</mi></math>");
+  // A record without exactly one form, whole: every form named.
+  const std::string give =
+      R"(give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", )"
+      R"(\"source_latex\" and \"target_latex\", \"source_asciimath\" and \"target_asciimath\", )"
+      R"(or \"tokens\")";
   const Case cases[] = {
       {"tokens", R"({"id": 1, "tokens": "x @ . y @ . 5 5 -1"})",
        single("1", {}, "x @ . y @ . 5 5 -1")},
@@ -87,9 +92,13 @@ TEST(Batch, Records) {
       {"not JSON", "{\"id\": 1,", R"({"id": null, "error": "line 1 is not JSON: syntax error while parsing object key - unexpected end of input; expected string literal at column 10"})"},
       {"not an object", "[1]", R"({"id": null, "error": "line 1 is not a JSON object"})"},
       {"no id", R"({"tokens": "x @ . -1"})", R"({"id": null, "error": "line 1 has no \"id\""})"},
-      {"no pair", R"({"id": 3})", R"({"id": 3, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
-      {"two forms", R"({"id": 3, "tokens": "x @ . -1", "source": "a", "target": "b"})", R"({"id": 3, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
-      {"half a pair", R"({"id": 3, "source": "a"})", R"({"id": 3, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
+      {"no pair", R"({"id": 3})", R"({"id": 3, "error": ")" + give + R"("})"},
+      {"two forms", R"({"id": 3, "tokens": "x @ . -1", "source": "a", "target": "b"})", R"({"id": 3, "error": ")" + give + R"("})"},
+      {"half a pair", R"({"id": 3, "source": "a"})", R"({"id": 3, "error": ")" + give + R"("})"},
+      {"half a pair of formulas", R"({"id": 3, "source_asciimath": "x", "target_latex": "y"})",
+       R"({"id": 3, "error": ")" + give + R"("})"},
+      {"an empty key is no field", R"({"id": 3, "tokens": "x @ . -1", "": "y"})",
+       R"({"id": 3, "error": "unknown key \"\""})"},
       {"field not a string", R"({"id": 3, "tokens": 5})", R"({"id": 3, "error": "\"tokens\" is not a string"})"},
       {"bad tokens: the single-pair message", R"({"id": 4, "tokens": "@ . . -1"})", R"({"id": 4, "error": "source forest is not well formed: token 1 (\"@\") closes a node that was never opened"})"},
       {"missing file", R"({"id": 5, "source": "/nonexistent/a.mml", "target": "b.mml"})", R"({"id": 5, "error": "/nonexistent/a.mml: No such file or directory"})"},
@@ -109,7 +118,7 @@ TEST(Batch, Records) {
       {"the column within the line", R"({"id": 9, "tokens": tru})",
        R"({"id": null, "error": "line 1 is not JSON: syntax error while parsing value - invalid literal; last read: '\"tokens\": tru}' at column 24"})"},
       {"a pair field nested deeper is no pair field", R"({"id": {"tokens": "x @ . -1"}})",
-       R"({"id": {"tokens": "x @ . -1"}, "error": "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", \"source_latex\" and \"target_latex\", or \"tokens\""})"},
+       R"({"id": {"tokens": "x @ . -1"}, "error": ")" + give + R"("})"},
       {"a field that is an array", R"({"id": 11, "tokens": ["x @ . -1"]})", R"({"id": 11, "error": "\"tokens\" is not a string"})"},
   };
   for (const Case& c : cases) {

@@ -20,6 +20,7 @@
 #include "compare/memory_limit.h"
 #include "compare/read.h"
 #include "compare/serve.h"
+#include "frontends/notations.h"
 #include "model/run_program.h"
 #include "view/text_report.h"
 
@@ -85,17 +86,16 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
                                            const side& a,
                                            const std::optional<std::string>& new_text,
                                            const side& b, std::string& note) {
-  // A .tex file is a LaTeX document. git gives the driver each version of the file
-  // alone, not of the files it includes (the work tree holds only today's): those
-  // are not read, and each \input says so.
-  auto tex = [](const std::string& path) {
-    return path.size() > 4 && path.compare(path.size() - 4, 4, ".tex") == 0;
-  };
+  // A file is read in the notation its extension says (a .tex file is a LaTeX
+  // document). git gives the driver each version of the file alone, not of the files
+  // it includes (the work tree holds only today's): those are not read, and each
+  // \input says so.
   compare::request r;
   r.scope.kind = compare::scope::what::all;
   r.none_is_empty = true;
   r.memory = memory_limit();
-  if (tex(a.path) || tex(b.path)) r.read = compare::reading::latex;
+  r.read = frontends::notation_of_file(a.path);
+  if (!r.read) r.read = frontends::notation_of_file(b.path);
   r.source = compare::side::text(old_text.value_or(""), "a/" + a.path);
   r.target = compare::side::text(new_text.value_or(""), "b/" + b.path);
   r.source.absent = !old_text;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "compare/memory_limit.h"
+#include "frontends/notations.h"
 
 namespace {
 
@@ -21,6 +22,29 @@ void set_color(settings& s, const std::string& v, std::string& problem) {
   else if (v == "never") s.color = when::never;
   else if (v == "auto") s.color = when::auto_;
   else problem = "--color takes auto, always or never, not \"" + v.substr(0, 40) + "\"";
+}
+
+// A text made once, kept for the table's lifetime.
+const char* text_of(std::string text) {
+  static std::deque<std::string> kept;
+  kept.push_back(std::move(text));
+  return kept.back().c_str();
+}
+
+// The short flags of the notations that take formulas as text: "--latex or --asciimath".
+std::string formula_flags() {
+  return frontends::in_words(frontends::listed(
+      [](const frontends::notation& n) { return std::string(n.flag); },
+      [](const frontends::notation& n) { return n.formula_text; }));
+}
+
+// Their batch keys: "\"source_latex\"/\"target_latex\" or ...".
+std::string formula_keys() {
+  return frontends::in_words(frontends::listed(
+      [](const frontends::notation& n) {
+        return "\"source_" + std::string(n.name) + "\"/\"target_" + std::string(n.name) + "\"";
+      },
+      [](const frontends::notation& n) { return n.formula_text; }));
 }
 
 using S = settings;
@@ -65,12 +89,12 @@ std::vector<option_row> make_table() {
      [](S& s, const P&, P&) { s.all = true; }},
     {"--batch", nullptr, nullptr, false, batch_mode,
  "",
-     "read JSON Lines from FILE or standard input, each an object with an \"id\" and\n"
-     "\"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\" or\n"
-     "\"source_latex\"/\"target_latex\" texts, or \"tokens\", and any of the comparison\n"
+     text_of("read JSON Lines from FILE or standard input, each an object with an \"id\" and "
+             "\"source\"/\"target\" paths, \"source_mathml\"/\"target_mathml\", " +
+             formula_keys() + " texts, or \"tokens\", and any of the comparison "
      "options by their keys (\"ignore_grouping\": true, overriding the command line's,\n"
      "false included; \"all\": true for every formula); write per line the --json\n"
-     "object with \"id\", or \"id\" and \"error\"; exit status 1 when any pair failed",
+     "object with \"id\", or \"id\" and \"error\"; exit status 1 when any pair failed"),
      [](S& s, const P&, P&) { s.batch = true; }},
     {"--jobs", "-j", "N", false, any_mode,
  "",
@@ -90,28 +114,9 @@ std::vector<option_row> make_table() {
        if (!s.max_memory)
          problem = "--max-memory: \"" + v.substr(0, 40) + "\" is not a size such as 500M or 2G";
      }},
-    {"--html-input", nullptr, nullptr, false, pair_mode | all_mode,
- "",
-     "--read-as html: read both files as HTML pages",
-     nullptr, nullptr, "html"},
-    {"--xml-input", nullptr, nullptr, false, pair_mode | all_mode,
- "",
-     "--read-as xml: read both files as XML",
-     nullptr, nullptr, "xml"},
-    {"--latex", nullptr, nullptr, false, pair_mode | all_mode,
- "",
-     "--read-as latex: SOURCE and TARGET are LaTeX documents (their formulas, with\n"
-     "their own macros and \\input files) or, without math in them, formulas;\n"
-     "converted by KaTeX",
-     nullptr, nullptr, "latex"},
-    {"--asciimath", nullptr, nullptr, false, pair_mode | all_mode,
- "",
-     "--read-as asciimath: SOURCE and TARGET are documents whose formulas stand between\n"
-     "backticks or, without any, formulas; converted by MathJax",
-     nullptr, nullptr, "asciimath"},
     {"-e", nullptr, nullptr, false, pair_mode,
  "--all --nth --tokens",
-     "with --latex: SOURCE and TARGET are the formulas themselves",
+     text_of("with " + formula_flags() + ": SOURCE and TARGET are the formulas themselves"),
      [](S& s, const P&, P&) { s.expressions = true; }},
     {"--git-setup", nullptr, nullptr, false, 0,
  "",
@@ -133,18 +138,23 @@ std::vector<option_row> make_table() {
  "", "show the version",
      [](S& s, const P&, P&) { s.version = true; }},
   };
-  // The short forms of --read-as: rows of that option with their value.
+  // The short forms of --read-as, one per notation, before -e.
   const compare::option* read_as = compare::find_option("read_as");
-  for (option_row& r : t)
-    if (r.value) r.comparison = read_as, r.modes = read_as->where;
+  auto e = std::find_if(t.begin(), t.end(),
+                        [](const option_row& r) { return std::string(r.name) == "-e"; });
+  std::vector<option_row> short_forms;
+  for (const frontends::notation& n : frontends::notations())
+    short_forms.push_back({text_of(std::string(n.flag)), nullptr, nullptr, false, read_as->where,
+                           "", text_of("--read-as " + std::string(n.name) + ": " +
+                                       std::string(n.help)),
+                           nullptr, read_as, text_of(std::string(n.name))});
+  t.insert(e, short_forms.begin(), short_forms.end());
   // The comparison's own options, after --max-memory.
-  static std::deque<std::string> names;
   auto at = std::find_if(t.begin(), t.end(),
                          [](const option_row& r) { return std::string(r.name) == "--max-memory"; });
   std::size_t k = static_cast<std::size_t>(at - t.begin()) + 1;
   for (const compare::option& o : compare::options()) {
-    names.push_back(compare::flag_of(o.key));
-    option_row r{names.back().c_str(), nullptr, o.arg, false, o.where, o.not_with, o.help,
+    option_row r{text_of(compare::flag_of(o.key)), nullptr, o.arg, false, o.where, o.not_with, o.help,
                  nullptr, &o};
     t.insert(t.begin() + static_cast<std::ptrdiff_t>(k++), r);
   }
@@ -210,9 +220,8 @@ std::string check(const settings& s) {
     return "give two files, SOURCE and TARGET, or none";
   if (s.files.size() == 2 && s.files[0] == "-" && s.files[1] == "-")
     return "only one of SOURCE and TARGET can be standard input (-)";
-  if (s.expressions && s.req.read != compare::reading::latex &&
-      s.req.read != compare::reading::asciimath)
-    return "-e needs --latex";
+  if (s.expressions && !(s.req.read && s.req.read->formula_text))
+    return "-e needs " + formula_flags();
   return "";
 }
 

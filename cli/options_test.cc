@@ -11,6 +11,7 @@
 
 #include "cli/batch.h"
 #include "cli/program.h"
+#include "frontends/notations.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -55,6 +56,62 @@ TEST(OptionTable, ManPageListsTheTable) {
   std::set<std::string> names = table_names();
   names.insert("--normalize");  // the other spelling of --normalise
   EXPECT_EQ(listed, names);
+}
+
+// The man page as running text: roff's requests and escapes out, one line.
+std::string man_page_text() {
+  std::ifstream page(MATHDIFF_SOURCE "/doc/mathdiff.1");
+  std::string text;
+  for (std::string line; std::getline(page, line);) {
+    line = std::regex_replace(line, std::regex(R"(^\.(B|BR|RB|BI|I|IR)\s+)"), "");
+    if (!line.empty() && line[0] == '.') continue;  // .TP, .PP, ...
+    text += line + " ";
+  }
+  text = std::regex_replace(text, std::regex(R"(\\-)"), "-");
+  text = std::regex_replace(text, std::regex("\""), "");
+  text = std::regex_replace(text, std::regex(" / "), "/");     // .BR a / b
+  text = std::regex_replace(text, std::regex(" ([,.:])"), "$1");  // .BR a ,
+  return std::regex_replace(text, std::regex(" +"), " ");
+}
+
+// The man page's lists of notations say what the table says.
+TEST(OptionTable, ManPageListsTheNotations) {
+  std::string text = man_page_text();
+  auto names = frontends::listed([](const frontends::notation& n) { return std::string(n.name); });
+  auto flags = frontends::listed([](const frontends::notation& n) { return std::string(n.flag); });
+  auto formula_flags = frontends::listed(
+      [](const frontends::notation& n) { return std::string(n.flag); },
+      [](const frontends::notation& n) { return n.formula_text; });
+  auto keys = frontends::listed(
+      [](const frontends::notation& n) {
+        return "source_" + std::string(n.name) + "/target_" + std::string(n.name);
+      },
+      [](const frontends::notation& n) { return n.formula_text; });
+  for (const std::string& said :
+       {"one of the notations " + frontends::in_words(names) + ".",
+        "Their short forms " + frontends::in_words(flags, "and") + " are the same as",
+        "--read-as with " + frontends::in_words(names, "and") + ".",
+        "source_mathml/target_mathml, " + frontends::in_words(keys) + " texts",
+        "With " + frontends::in_words(formula_flags) + ": SOURCE and TARGET"})
+    EXPECT_NE(text.find(said), std::string::npos) << said;
+}
+
+// The README's one list of notations is the table: name, short form, formula text.
+TEST(OptionTable, ReadmeListsTheNotations) {
+  std::ifstream readme(MATHDIFF_SOURCE "/README.md");
+  std::vector<std::string> listed, table;
+  bool in_section = false;
+  static const std::regex row(R"(^\| `([a-z]+)` \| `(--[a-z-]+)` \| (yes|no) \|)");
+  for (std::string line; std::getline(readme, line);) {
+    if (line.rfind("#", 0) == 0) in_section = line == "### Notations";
+    std::smatch m;
+    if (in_section && std::regex_search(line, m, row))
+      listed.push_back(m[1].str() + " " + m[2].str() + " " + m[3].str());
+  }
+  for (const frontends::notation& n : frontends::notations())
+    table.push_back(std::string(n.name) + " " + std::string(n.flag) +
+                    (n.formula_text ? " yes" : " no"));
+  EXPECT_EQ(listed, table);
 }
 
 TEST(OptionTable, BatchKeysAreTheComparisonOptions) {
@@ -184,7 +241,7 @@ TEST(OptionTable, ComparisonOptionsAtTheFront) {
   EXPECT_EQ(*n, 4u);
   EXPECT_TRUE(r.convert.normal.grouping && r.convert.normal.style);
   EXPECT_EQ(r.scope.n, 2u);
-  EXPECT_EQ(r.read, compare::reading::xml);
+  EXPECT_EQ(r.read, frontends::find_notation("xml"));
   EXPECT_EQ(parse_comparison_options({"path"}, r, problem), std::optional<std::size_t>(0));
   EXPECT_FALSE(parse_comparison_options({"--latex", "--read-as=xml", "p"}, r, problem));
   EXPECT_EQ(problem, "--latex and --read-as cannot be combined");

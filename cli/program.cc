@@ -25,6 +25,7 @@
 #include "cli/progress.h"
 #include "cli/textconv.h"
 #include "compare/serve.h"
+#include "frontends/notations.h"
 #include "view/result_pages.h"
 #include "view/json_report.h"
 #include "view/text_report.h"
@@ -35,13 +36,10 @@
 
 namespace {
 
-const char usage[] =
-    "usage: mathdiff [FORMAT] [--exit-code]                token lists on standard input\n"
-    "       mathdiff [FORMAT] [--exit-code] SOURCE TARGET  the first formula of each file\n"
-    "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n"
-    "       mathdiff --latex [-e] SOURCE TARGET            LaTeX files, or with -e formulas\n"
-    "       mathdiff [FORMAT] [--exit-code] [--latex] --all OLD NEW  every formula of two\n"
-    "                                                      documents, or of two folders\n"
+// The usage lines after those of the notations.
+const char usage_rest[] =
+    "       mathdiff [FORMAT] [--exit-code] [--read-as KIND] --all OLD NEW  every formula\n"
+    "                                                      of two documents, or folders\n"
     "       mathdiff [FORMAT] --nth N[,M] SOURCE TARGET    formula N (and M) instead\n"
     "       mathdiff --batch [-j N] [FILE|-]               JSON Lines of pairs\n"
     "       mathdiff --git-setup [--global] [--difftool]   set up git to use mathdiff\n"
@@ -51,20 +49,47 @@ const char usage[] =
     "       mathdiff --help | --version\n"
     "FORMAT is --json or --html.\n";
 
+// The usage lines, one for each notation that takes formulas as text.
+std::string usage() {
+  std::string out =
+      "usage: mathdiff [FORMAT] [--exit-code]                token lists on standard input\n"
+      "       mathdiff [FORMAT] [--exit-code] SOURCE TARGET  the first formula of each file\n"
+      "       mathdiff --tokens SOURCE TARGET                the token lists of two files\n";
+  for (const frontends::notation& n : frontends::notations()) {
+    if (!n.formula_text) continue;
+    std::string head = "       mathdiff ";
+    head.append(n.flag).append(" [-e] SOURCE TARGET");
+    head.resize(std::max<std::size_t>(head.size() + 1, 54), ' ');
+    out.append(head).append(n.title).append(" files, or with -e formulas\n");
+  }
+  return out + usage_rest;
+}
+
 const char about[] =
     "Compares two MathML expressions and reports how to turn the first (SOURCE) into\n"
     "the second (TARGET): the depth-weighted cost, then the insert, modify and delete\n"
     "operations with the lines of SOURCE they concern. An insert names the two source\n"
     "lines it falls between (0 when it comes before the first).\n"
-    "\n"
-    "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
-    "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n"
-    "files ending in .tex are read as LaTeX (as --latex reads them), any other as XML\n"
-    "(MathML or XHTML). Without files, standard input holds the source tokens ended\n"
-    "by \".\", the target tokens ended by \".\", and one source line\n"
-    "per source token ended by -1. A file named - is standard input (only one of\n"
-    "SOURCE and TARGET can be).\n"
     "\n";
+
+const char about_rest[] =
+    "any other as XML (MathML or XHTML). Without files, standard input holds the source\n"
+    "tokens ended by \".\", the target tokens ended by \".\", and one source line per\n"
+    "source token ended by -1. A file named - is standard input (only one of SOURCE\n"
+    "and TARGET can be).\n"
+    "\n";
+
+// Which files are read how when --read-as leaves it to them.
+std::string by_name() {
+  std::string out =
+      "Files ending in .html or .htm, and files whose content is an HTML page (an HTML\n"
+      "doctype, or an <html> root without the XHTML namespace), are read as HTML pages,\n";
+  for (const frontends::notation& n : frontends::notations())
+    if (!n.extension.empty())
+      out.append("files ending in ").append(n.extension).append(" are read as ")
+          .append(n.title).append(" (as ").append(n.flag).append(" reads them),\n");
+  return out + about_rest;
+}
 
 const char git_help[] =
     "\n"
@@ -307,7 +332,7 @@ int batch(const settings& s, const environment& env, std::ostream& out, std::ost
 // that does not exist (an added or deleted file) /dev/null, as git's driver is told; a
 // version without formulas holds none, as there.
 void diff_page(const std::vector<std::string>& files, const environment& env,
-               compare::reading read, outcome& o) {
+               const frontends::notation* read, outcome& o) {
   settings s;
   s.files = files;
   s.html = true;
@@ -327,7 +352,7 @@ void diff_page(const std::vector<std::string>& files, const environment& env,
 
 // --browse OLD_DIR NEW_DIR (git difftool -d): a page for each document that differs.
 int browse_folders(const std::vector<std::string>& dirs, const environment& env,
-                   compare::reading read, std::ostream& err) {
+                   const frontends::notation* read, std::ostream& err) {
   std::string error;
   std::vector<paired_document> docs = pair_folders(dirs[0], dirs[1], error);
   if (!error.empty()) {
@@ -362,18 +387,24 @@ int browse_folders(const std::vector<std::string>& dirs, const environment& env,
   return status;
 }
 
-// The options of reading (--read-as KIND, --latex, --html-input, --xml-input) at the
-// front of words, taken out of them, as the command line's own table reads them.
-bool reading_options(std::vector<std::string>& words, compare::reading& read,
+// Whether word is a short form of --read-as (--latex, --html-input, ...).
+bool short_reading(const std::string& word) {
+  const compare::option* read_as = compare::find_option("read_as");
+  for (const option_row& r : option_table())
+    if (r.comparison == read_as && r.value && word == r.name) return true;
+  return false;
+}
+
+// The options of reading (--read-as KIND and its short forms) at the front of words,
+// taken out of them, as the command line's own table reads them.
+bool reading_options(std::vector<std::string>& words, const frontends::notation*& read,
                      std::string& problem) {
   for (;;) {
     if (words.empty()) return true;
     const std::string& w = words[0];
-    std::size_t taken = w == "--read-as" ? 2
-                        : w.rfind("--read-as=", 0) == 0 || w == "--latex" || w == "--html-input" ||
-                                  w == "--xml-input"
-                            ? 1
-                            : 0;
+    std::size_t taken = w == "--read-as"                                        ? 2
+                        : w.rfind("--read-as=", 0) == 0 || short_reading(w) ? 1
+                                                                            : 0;
     if (taken == 0) return true;
     if (taken > words.size()) return static_cast<bool>(parse_options(words, problem));
     std::vector<std::string> option(words.begin(), words.begin() + static_cast<std::ptrdiff_t>(taken));
@@ -391,7 +422,7 @@ std::optional<int> git_modes(const std::vector<std::string>& args, const environ
   if (args.empty()) return std::nullopt;
   std::vector<std::string> rest(args.begin() + 1, args.end());
   if (args[0] == "--git") return git_diff(rest, out, err);
-  compare::reading read = compare::reading::detect;
+  const frontends::notation* read = nullptr;  // detect
   if (args[0] == "--textconv" || args[0] == "--browse") {
     std::string problem;
     if (!reading_options(rest, read, problem)) {
@@ -423,7 +454,9 @@ std::string own_path() {
 
 }  // namespace
 
-std::string help_text() { return std::string(usage) + "\n" + about + options_help() + git_help; }
+std::string help_text() {
+  return usage() + "\n" + about + by_name() + options_help() + git_help;
+}
 
 int program(const std::vector<std::string>& args, const environment& env, std::ostream& out,
             std::ostream& err) {

@@ -189,9 +189,11 @@ std::string prose(const std::string& text, std::size_t begin, std::size_t end, b
   return out;
 }
 
-// Past the closing delimiter of the LaTeX formula whose content, as written, begins at
-// content: "$", "$$", "\\)", "\\]" or "\\end{NAME}".
-std::size_t tex_end(const std::string& text, std::size_t content, const std::string& written) {
+// Past the closing delimiter of the formula whose content, as written, begins at
+// content after the opening one at begin: LaTeX's "$", "$$", "\\)", "\\]" or
+// "\\end{NAME}", else the opening one mirrored (a backtick closes a backtick).
+std::size_t tex_end(const std::string& text, std::size_t begin, std::size_t content,
+                    const std::string& written) {
   std::size_t at = content + written.size();
   if (text.compare(at, 5, "\\end{") == 0) {
     std::size_t close = text.find('}', at);
@@ -199,6 +201,10 @@ std::size_t tex_end(const std::string& text, std::size_t content, const std::str
   }
   for (std::string_view d : {"$$", "\\)", "\\]", "$"})
     if (text.compare(at, d.size(), d) == 0) return at + d.size();
+  std::string closing = text.substr(begin, content - begin);
+  std::replace(closing.begin(), closing.end(), '(', ')');
+  std::replace(closing.begin(), closing.end(), '[', ']');
+  if (!closing.empty() && text.compare(at, closing.size(), closing) == 0) return at + closing.size();
   return at;
 }
 
@@ -211,17 +217,17 @@ std::optional<std::pair<std::size_t, std::size_t>> span_of(
   std::size_t begin = offset_of(text, starts, math.line, math.column);
   if (begin == std::string::npos) return std::nullopt;
   if (f.tex.empty()) return std::make_pair(begin, element_end(text, starts, begin, math.end_line));
-  // LaTeX: the content as written follows the opening delimiter ("\\begin{align*}" at
-  // most a few dozen bytes).
+  // A converted notation: the content as written follows the opening delimiter
+  // ("\\begin{align*}" at most a few dozen bytes).
   constexpr std::size_t longest_opening = 40;
   std::size_t content = text.find(f.tex, begin);
   if (content == std::string::npos || content - begin > longest_opening) return std::nullopt;
-  return std::make_pair(begin, tex_end(text, content, f.tex));
+  return std::make_pair(begin, tex_end(text, begin, content, f.tex));
 }
 
 }  // namespace
 
-int textconv(const std::string& path, compare::reading read, std::ostream& out,
+int textconv(const std::string& path, const frontends::notation* read, std::ostream& out,
              std::ostream& err) {
   return respond(
       [&](outcome& r) {

@@ -19,5 +19,5 @@
 /// be read.
 /// read says how the file is read (detect: by its name and content, as a comparison
 /// reads it).
-int textconv(const std::string& path, compare::reading read, std::ostream& out,
+int textconv(const std::string& path, const frontends::notation* read, std::ostream& out,
              std::ostream& err);

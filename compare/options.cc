@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "frontends/notations.h"
 #include "mathml/kept_attributes.h"
 
 namespace compare {
@@ -50,14 +51,36 @@ void set_keep(request& r, const std::string& list, std::string& problem) {
   for (std::string& n : names) r.convert.keep_attributes.push_back(std::move(n));
 }
 
+std::vector<std::string> readings() {
+  std::vector<std::string> names =
+      frontends::listed([](const frontends::notation& n) { return std::string(n.name); });
+  names.insert(names.begin(), "detect");
+  return names;
+}
+
 void set_read_as(request& r, const std::string& v, std::string& problem) {
-  for (reading k : {reading::detect, reading::xml, reading::html, reading::latex,
-                    reading::asciimath})
-    if (v == (k == reading::detect ? "detect" : notation_name(k))) {
-      r.read = k;
-      return;
-    }
-  problem = "read_as is detect, xml, html, latex or asciimath, not \"" + v.substr(0, 40) + "\"";
+  if (v == "detect") {
+    r.read = nullptr;
+    return;
+  }
+  if (const frontends::notation* n = frontends::find_notation(v)) {
+    r.read = n;
+    return;
+  }
+  problem = "read_as is " + frontends::in_words(readings()) + ", not \"" + v.substr(0, 40) + "\"";
+}
+
+// read_as's help: every notation of the table.
+const char* read_as_help() {
+  std::vector<std::string> names = readings();
+  std::string by_name;
+  for (const frontends::notation& n : frontends::notations())
+    if (!n.extension.empty()) by_name += ", " + std::string(n.extension) + " files as " +
+                                         std::string(n.title);
+  names[0] = "detect (the default: .html and .htm files and HTML pages as HTML" + by_name +
+             ", others as XML)";
+  static const std::string help = "read both sides as KIND: " + frontends::in_words(names);
+  return help.c_str();
 }
 
 bool on(const std::string& v) { return v != "false"; }
@@ -66,10 +89,7 @@ const std::vector<option>& table() {
   static const std::vector<option> t = {
     {"nth", "N[,M]", "compare formula N of SOURCE with formula M (default N) of TARGET, from 1",
      to_pair | to_batch, "--all --tokens", false, set_nth},
-    {"read_as", "KIND",
-     "read both sides as KIND: detect (the default: .html and .htm files and HTML\n"
-     "pages as HTML, others as XML), xml, html, latex or asciimath",
-     to_pair | to_documents | to_batch, "", false, set_read_as},
+    {"read_as", "KIND", read_as_help(), to_pair | to_documents | to_batch, "", false, set_read_as},
     {"normalise", nullptr, "all three ignore options (also spelt normalize)", to_every, "", false,
      [](request& r, const std::string& v, std::string&) {
        r.convert.normal.grouping = r.convert.normal.invisible = r.convert.normal.style = on(v);

@@ -1,9 +1,12 @@
 // Batch records.
 #include "compare/record.h"
 
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
 #include "compare/options.h"
+#include "frontends/notations.h"
 
 namespace compare {
 
@@ -39,8 +42,44 @@ bool option_text(const option& o, const json& v, std::string& text) {
   return false;
 }
 
-const char* const side_keys[] = {"source", "target", "source_mathml", "target_mathml",
-                                 "source_latex", "target_latex", "tokens"};
+// The forms a record's sides take: two paths, two MathML texts, two formulas in each
+// notation that takes formulas as text ("source_latex"), or token lists.
+struct form {
+  std::string source, target;             // keys; target "" for "tokens"
+  const frontends::notation* read = nullptr;  // for formula texts
+};
+
+const std::vector<form>& forms() {
+  static const std::vector<form> f = [] {
+    std::vector<form> out = {{"source", "target"}, {"source_mathml", "target_mathml"}};
+    for (const frontends::notation& n : frontends::notations())
+      if (n.formula_text)
+        out.push_back({"source_" + std::string(n.name), "target_" + std::string(n.name), &n});
+    out.push_back({"tokens", ""});
+    return out;
+  }();
+  return f;
+}
+
+bool is_side_key(const std::string& k) {
+  for (const form& f : forms())
+    if (k == f.source || (!f.target.empty() && k == f.target)) return true;
+  return false;
+}
+
+// What a record says when it gives no form or more than one.
+const std::string& forms_problem() {
+  static const std::string text = [] {
+    std::string out = "give ";
+    for (const form& f : forms()) {
+      if (&f != &forms().front()) out += &f == &forms().back() ? ", or " : ", ";
+      out += f.target.empty() ? "\"" + f.source + "\""
+                              : "\"" + f.source + "\" and \"" + f.target + "\"";
+    }
+    return out;
+  }();
+  return text;
+}
 
 // The most of a parser message an error record repeats.
 constexpr std::size_t message_most = 200;
@@ -61,7 +100,7 @@ class fields_of : public nlohmann::json_sax<json> {
  public:
   json kept = json::object();
   bool object = false, has_id = false;
-  std::string unknown;  // the first key that is no field of a record
+  std::optional<std::string> unknown;  // the first key that is no field of a record
   std::string error;    // the parser's message, "... at column N"
 
   bool null() override { return value(nullptr); }
@@ -96,9 +135,8 @@ class fields_of : public nlohmann::json_sax<json> {
     if (depth_ == 1) {
       has_id = has_id || k == "id";
       wanted_ = false;
-      for (const char* f : side_keys) wanted_ = wanted_ || k == f;
-      wanted_ = wanted_ || k == "all" || find_option(k);
-      if (!wanted_ && k != "id" && unknown.empty()) unknown = cut(k, 40);
+      wanted_ = is_side_key(k) || k == "all" || find_option(k);
+      if (!wanted_ && k != "id" && !unknown) unknown = cut(k, 40);
       key_ = std::move(k);
     }
     return true;
@@ -195,18 +233,21 @@ std::string id_text(std::string_view t) {
 
 void fill(record& out, const json& j, const request& defaults) {
   request r = defaults;
-  const std::string* f[7] = {};
+  // Per form, its source and target texts as given.
+  std::vector<std::pair<const std::string*, const std::string*>> given(forms().size());
   for (auto it = j.begin(); it != j.end(); ++it) {
     const std::string& key = it.key();
-    for (int i = 0; i < 7; ++i) {
-      if (key != side_keys[i]) continue;
+    for (std::size_t i = 0; i < forms().size(); ++i) {
+      const form& f = forms()[i];
+      if (key != f.source && (f.target.empty() || key != f.target)) continue;
       if (!it->is_string()) {
         out.error = "\"" + key + "\" is not a string";
         return;
       }
-      f[i] = it->get_ptr<const std::string*>();
+      (key == f.source ? given[i].first : given[i].second) = it->get_ptr<const std::string*>();
     }
   }
+  const bool tokens = given.back().first != nullptr;
   // The options in the table's order, whatever the line's: a shorthand first, so that
   // the keys it stands for override it; false undoes what the defaults said.
   for (const option& o : options()) {
@@ -231,7 +272,7 @@ void fill(record& out, const json& j, const request& defaults) {
         out.error = "\"all\" and \"nth\" cannot be combined";
         return;
       }
-      if (f[6]) {
+      if (tokens) {
         out.error = "\"all\" needs two documents, not \"tokens\"";
         return;
       }
@@ -240,23 +281,29 @@ void fill(record& out, const json& j, const request& defaults) {
       r.scope = {};
     }
   }
-  int forms = (f[0] || f[1]) + (f[2] || f[3]) + (f[4] || f[5]) + (f[6] != nullptr);
-  if (forms != 1 || !f[0] != !f[1] || !f[2] != !f[3] || !f[4] != !f[5]) {
-    out.error =
-        "give \"source\" and \"target\", \"source_mathml\" and \"target_mathml\", "
-        "\"source_latex\" and \"target_latex\", or \"tokens\"";
+  // Exactly one form, with both of its sides.
+  std::size_t forms_given = 0, chosen = 0;
+  bool whole = true;
+  for (std::size_t i = 0; i < given.size(); ++i) {
+    if (!given[i].first && !given[i].second) continue;
+    ++forms_given, chosen = i;
+    whole = given[i].first && (forms()[i].target.empty() || given[i].second);
+  }
+  if (forms_given != 1 || !whole) {
+    out.error = forms_problem();
     return;
   }
-  if (f[0]) {
-    r.source = compare::side::file(*f[0]);
-    r.target = compare::side::file(*f[1]);
-  } else if (f[2] || f[4]) {
-    int k = f[2] ? 2 : 4;
-    r.source = compare::side::text(*f[k], "source");
-    r.target = compare::side::text(*f[k + 1], "target");
-    if (f[4]) r.read = reading::latex;
+  const form& f = forms()[chosen];
+  if (chosen == 0) {
+    r.source = compare::side::file(*given[0].first);
+    r.target = compare::side::file(*given[0].second);
+  } else if (!f.target.empty()) {
+    r.source = compare::side::text(*given[chosen].first, "source");
+    r.target = compare::side::text(*given[chosen].second, "target");
+    if (f.read) r.read = f.read;
   } else {
-    out.tokens = std::make_shared<byte_stream>(string_reader(*f[6]), input_limit(r.memory));
+    out.tokens = std::make_shared<byte_stream>(string_reader(*given[chosen].first),
+                                               input_limit(r.memory));
     r.token_input = out.tokens.get();
   }
   out.req = std::move(r);
@@ -286,8 +333,8 @@ record read_record(const std::string& line, std::size_t number, const request& d
     return out;
   }
   out.id = id_text(line);
-  if (!f.unknown.empty()) {
-    out.error = "unknown key \"" + f.unknown + "\"";
+  if (f.unknown) {
+    out.error = "unknown key \"" + *f.unknown + "\"";
     return out;
   }
   fill(out, f.kept, defaults);

@@ -3,7 +3,8 @@
 // A record is an object with an "id" (any JSON value, echoed) and one of
 //   "source" and "target": two file paths, compared as `mathdiff SOURCE TARGET`;
 //   "source_mathml" and "target_mathml": two MathML texts;
-//   "source_latex" and "target_latex": two LaTeX formulas;
+//   "source_NAME" and "target_NAME", for each notation NAME of frontends/notations.h
+//   that takes formulas as text: two formulas ("source_latex", "source_asciimath");
 //   "tokens": the three token lists in one text, as on standard input;
 // and any comparison option by its key ("ignore_grouping": true, "nth": "2,3",
 // "keep_attributes": "mathcolor" or ["mathcolor"], "read_as": "html"); a key's value

@@ -13,15 +13,11 @@
 #include "compare/read.h"
 #include "mathml/convert.h"
 
+namespace frontends {
+struct notation;
+}
+
 namespace compare {
-
-/// How a side's text is read: by its name and content, or in one of the notations of
-/// frontends/notations.h (the row of the same name): as XML (MathML, XHTML), as an
-/// HTML page, as LaTeX or as AsciiMath.
-enum class reading { detect, xml, html, latex, asciimath };
-
-/// The row of frontends/notations.h for r; null for detect.
-std::string_view notation_name(reading r);
 
 /// One side of a comparison.
 struct side {
@@ -75,7 +71,9 @@ struct request {
   /// is set (its own limit applies); source and target are then unused.
   byte_stream* token_input = nullptr;
   side source, target;
-  reading read = reading::detect;
+  /// How both sides are read: in this row of frontends/notations.h, or (null, the
+  /// reading "detect") by each side's name and content.
+  const frontends::notation* read = nullptr;
   mathml::convert_options convert;
   compare::scope scope;
   compare::action action = action::compare;
@@ -92,16 +90,5 @@ struct request {
   /// When set and it turns true, a comparison under way stops with an error.
   const std::atomic<bool>* cancel = nullptr;
 };
-
-inline std::string_view notation_name(reading r) {
-  switch (r) {
-    case reading::xml: return "xml";
-    case reading::html: return "html";
-    case reading::latex: return "latex";
-    case reading::asciimath: return "asciimath";
-    case reading::detect: break;
-  }
-  return "";
-}
 
 }  // namespace compare

@@ -157,13 +157,11 @@ std::optional<loaded> load_document(const frontends::notation& n, const side& s,
   return l;
 }
 
-// The reading of a side: the request's, or, when it leaves the reading to the input,
-// LaTeX for a side named *.tex (a file, or a text named as one).
-reading read_of(const side& s, const request& r) {
-  if (r.read != reading::detect) return r.read;
-  const std::string& name = s.kind == side::from::text ? s.name : s.value;
-  bool tex = name.size() > 4 && name.compare(name.size() - 4, 4, ".tex") == 0;
-  return tex ? reading::latex : reading::detect;
+// The notation of a side: the request's, or, when it leaves the reading to the input,
+// the one its name's extension says (a file, or a text named as one: *.tex is LaTeX).
+const frontends::notation* read_of(const side& s, const request& r) {
+  if (r.read) return r.read;
+  return frontends::notation_of_file(s.kind == side::from::text ? s.name : s.value);
 }
 
 // A side, when those read before it hold used bytes; out_of_memory set when the
@@ -184,7 +182,7 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
   };
   if (std::size_t need = used + text->size() * bytes_per_input_byte; r.memory && need > r.memory)
     return refuse(need);
-  const frontends::notation* n = frontends::find_notation(notation_name(read_of(s, r)));
+  const frontends::notation* n = read_of(s, r);
   if (n && !n->markup) {
     // An editor's byte order mark is no part of the formulas.
     if (text->rfind("\xef\xbb\xbf", 0) == 0) text->erase(0, 3);

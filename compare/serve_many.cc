@@ -14,6 +14,7 @@
 
 #include "compare/memory_limit.h"
 #include "compare/serve.h"
+#include "frontends/notations.h"
 
 namespace compare {
 
@@ -165,9 +166,12 @@ class window {
   std::condition_variable work_, ready_;
 };
 
-// What a converter process (node running KaTeX, its heap capped at 512 MB) may take
-// beside the comparison it converts for.
+// What a converter process (node running KaTeX or MathJax, its heap capped at 512 MB)
+// may take beside the comparison it converts for.
 constexpr std::size_t converter_bytes = std::size_t{512} << 20;
+
+// Whether a request's notation is read by a converter process.
+bool converts(const frontends::notation* n) { return n && !n->markup; }
 
 // What one batch runs with.
 class server {
@@ -225,7 +229,7 @@ class server {
     const std::size_t all = pool_.total();
     const std::size_t held =
         !all ? 0
-             : std::min(all, memory + (rec.req->read == reading::latex ? converter_bytes : 0));
+             : std::min(all, memory + (converts(rec.req->read) ? converter_bytes : 0));
     reservation taken(pool_, held);
     if (cancel) {  // stopped while it waited: no converter or file is started
       a.got.error = "interrupted";

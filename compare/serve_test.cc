@@ -96,7 +96,8 @@ TEST(FormulaOptions, UsageErrors) {
     const char* err;
   };
   const Case cases[] = {
-      {"-e without --latex", {"-e", "a", "b"}, "mathdiff: error: -e needs --latex\n"},
+      {"-e without a notation of formulas", {"-e", "a", "b"}, "mathdiff: error: -e needs --latex or --asciimath\n"},
+      {"-e with one that has none", {"--html-input", "-e", "a", "b"}, "mathdiff: error: -e needs --latex or --asciimath\n"},
       {"--latex without inputs", {"--latex"}, "mathdiff: error: --latex needs SOURCE and TARGET\n"},
       {"--keep-attributes without a list",
        {"--keep-attributes"},

@@ -41,14 +41,24 @@ std::optional<document_formulas> latex_document(std::string_view text, const std
 }
 
 const notation rows[] = {
-    {"xml", "MathML", "--xml-input", false, "markup", mathml::syntax::xml, nullptr, nullptr, "",
-     nullptr},
-    {"html", "HTML", "--html-input", false, "markup", mathml::syntax::html, nullptr, nullptr, "",
-     nullptr},
-    {"latex", "LaTeX", "--latex", true, "tex", std::nullopt, convert_latex, latex_document,
-     "a \"$\", a \"\\command\", a \"^\" or a \"_\" outside markup", looks_like_latex},
-    {"asciimath", "AsciiMath", "--asciimath", true, "asciimath", std::nullopt, convert_asciimath,
-     convert_asciimath_document, "a formula between backticks", looks_like_asciimath},
+    {.name = "xml", .title = "MathML", .flag = "--xml-input", .help = "read both files as XML",
+     .text_key = "markup", .markup = mathml::syntax::xml},
+    {.name = "html", .title = "HTML", .flag = "--html-input",
+     .help = "read both files as HTML pages", .text_key = "markup",
+     .markup = mathml::syntax::html},
+    {.name = "latex", .title = "LaTeX", .flag = "--latex",
+     .help = "SOURCE and TARGET are LaTeX documents (their formulas, with their own macros "
+             "and \\input files) or, without math in them, formulas; converted by KaTeX",
+     .extension = ".tex", .formula_text = true, .text_key = "tex", .read_formula = convert_latex,
+     .read_document = latex_document,
+     .evidence = "a \"$\", a \"\\command\", a \"^\" or a \"_\" outside markup",
+     .looks_like = looks_like_latex},
+    {.name = "asciimath", .title = "AsciiMath", .flag = "--asciimath",
+     .help = "SOURCE and TARGET are documents whose formulas stand between backticks or, "
+             "without any, formulas; converted by MathJax",
+     .formula_text = true, .text_key = "asciimath", .read_formula = convert_asciimath,
+     .read_document = convert_asciimath_document, .evidence = "a formula between backticks",
+     .looks_like = looks_like_asciimath},
 };
 
 }  // namespace
@@ -59,6 +69,31 @@ const notation* find_notation(std::string_view name) {
   for (const notation& n : rows)
     if (n.name == name) return &n;
   return nullptr;
+}
+
+const notation* notation_of_file(std::string_view path) {
+  for (const notation& n : rows)
+    if (!n.extension.empty() && path.size() > n.extension.size() && path.ends_with(n.extension))
+      return &n;
+  return nullptr;
+}
+
+std::string in_words(const std::vector<std::string>& words, std::string_view last) {
+  std::string out;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0 && i + 1 == words.size()) out.append(" ").append(last).append(" ");
+    else if (i > 0) out.append(", ");
+    out.append(words[i]);
+  }
+  return out;
+}
+
+std::vector<std::string> listed(std::string (*value)(const notation& n),
+                                bool (*only)(const notation& n)) {
+  std::vector<std::string> out;
+  for (const notation& n : rows)
+    if (!only || only(n)) out.push_back(value(n));
+  return out;
 }
 
 }  // namespace frontends

@@ -12,6 +12,7 @@
 #include "compare/record.h"
 #include "compare/serve.h"
 #include "compare/serve_many.h"
+#include "frontends/notations.h"
 #include "view/result_pages.h"
 #include "view/json_report.h"
 #include "view/record.h"
@@ -33,8 +34,6 @@ void prepare() {
   static std::once_flag once;
   std::call_once(once, compare::prepare_threads);
 }
-
-const char* const read_as_names[] = {"detect", "xml", "html", "latex"};
 
 // Each field of options as the text of its option, and back.
 struct field {
@@ -58,13 +57,9 @@ const std::vector<field>& fields() {
        o.nth_target = r.scope.m;
      }},
     {"read_as",
-     [](const options& o) {
-       return o.read_as == read_as::detect
-                  ? std::string()
-                  : std::string(read_as_names[static_cast<int>(o.read_as)]);
-     },
+     [](const options& o) { return o.read_as == "detect" ? std::string() : o.read_as; },
      [](options& o, const compare::request& r, bool) {
-       o.read_as = static_cast<read_as>(r.read);
+       o.read_as = r.read ? std::string(r.read->name) : std::string();
      }},
     {"normalise", [](const options& o) { return flag(o.normalise); },
      [](options& o, const compare::request&, bool on) {
@@ -321,6 +316,13 @@ documents documents_result(const options& o, compare::side source, compare::side
 }  // namespace
 
 std::size_t default_budget() { return memory_limit(); }
+
+std::vector<notation> notations() {
+  std::vector<notation> out;
+  for (const frontends::notation& n : frontends::notations())
+    out.push_back({std::string(n.name), std::string(n.title), std::string(n.flag), n.formula_text});
+  return out;
+}
 
 std::string result::text() const {
   return state && state->got.pair ? report(state->got.pair->script.script) : "";

@@ -13,6 +13,7 @@
 
 #include "compare/memory_limit.h"
 #include "cli/program.h"
+#include "frontends/notations.h"
 #include "tests/test_util.h"
 
 namespace {
@@ -141,7 +142,7 @@ TEST(Library, OptionsAsTheProgram) {
   cases[2].o.ignore_style = true, cases[2].flags = {"--ignore-style"};
   cases[3].o.normalise = true, cases[3].flags = {"--normalise"};
   cases[4].o.keep_attributes = {"mathvariant"}, cases[4].flags = {"--keep-attributes", "mathvariant"};
-  cases[5].o.read_as = mathdiff::read_as::xml, cases[5].flags = {"--read-as", "xml"};
+  cases[5].o.read_as = "xml", cases[5].flags = {"--read-as", "xml"};
   cases[6].o.nth = 1, cases[6].o.nth_target = 1, cases[6].flags = {"--nth", "1,1"};
   cases[7].o.nth = 2, cases[7].flags = {"--nth", "2"};
   // Every option set to false: each undoes what normalise set, as a record's false does.
@@ -235,6 +236,32 @@ TEST(Library, OptionsAreTheProgramsTable) {
   EXPECT_EQ(mathdiff::set_option(o, "nth", "0"), "nth needs N or N,M (formula numbers from 1)");
   EXPECT_EQ(mathdiff::set_option(o, "read_as", "pdf"),
             "read_as is detect, xml, html, latex or asciimath, not \"pdf\"");
+}
+
+// read_as is a notation's name: the table's rows, said back as set, and any other
+// name fails the comparison with the program's message.
+TEST(Library, ReadAsNamesANotation) {
+  std::vector<mathdiff::notation> listed = mathdiff::notations();
+  ASSERT_EQ(listed.size(), frontends::notations().size());
+  for (std::size_t i = 0; i < listed.size(); ++i) {
+    const frontends::notation& n = frontends::notations()[i];
+    EXPECT_EQ(listed[i].name, n.name);
+    EXPECT_EQ(listed[i].flag, n.flag);
+    EXPECT_EQ(listed[i].formula_text, n.formula_text) << n.name;
+    mathdiff::options o;
+    EXPECT_EQ(mathdiff::set_option(o, "read_as", listed[i].name), "");
+    EXPECT_EQ(o.read_as, listed[i].name);
+    using texts = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(mathdiff::option_texts(o), (texts{{"read_as", listed[i].name}}));
+  }
+  mathdiff::options o;
+  o.read_as = "detect";
+  EXPECT_TRUE(mathdiff::option_texts(o).empty());
+  EXPECT_EQ(mathdiff::diff("<math><mi>x</mi></math>", "<math><mi>y</mi></math>", o).cost, 1);
+  o.read_as = "tex";
+  mathdiff::result r = mathdiff::diff("x", "y", o);
+  EXPECT_EQ(r.error, "read_as is detect, xml, html, latex or asciimath, not \"tex\"");
+  EXPECT_EQ(r.kind, mathdiff::error_kind::input);
 }
 
 // A record's key overrides the library's defaults, false included; the batch server

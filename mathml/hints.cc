@@ -88,7 +88,7 @@ std::string hint(std::string_view text, const std::string& path, bool html_like)
   std::size_t first = text.find_first_not_of(" \t\r\n\f\v");
   bool markup = first != std::string_view::npos && text[first] == '<';
   if (html_like || (!markup && holds_math(text)))
-    return "; if this is an HTML page, use --html-input";
+    return "; if this is an HTML page, use " + std::string(frontends::find_notation("html")->flag);
   for (const frontends::notation& n : frontends::notations())
     if (n.looks_like && n.looks_like(text))
       return "; the file looks like " + std::string(n.title) + "; use " + std::string(n.flag);

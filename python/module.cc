@@ -151,6 +151,12 @@ PYBIND11_MODULE(_mathdiff, m) {
   for (const compare::option& o : compare::options())
     table.append(py::make_tuple(o.key, o.arg == nullptr, o.where, o.list));
   m.attr("OPTIONS") = table;
+  // The notations read_as names: name, title, the program's flag, whether a str is the
+  // formula itself.
+  py::list notations;
+  for (const mathdiff::notation& n : mathdiff::notations())
+    notations.append(py::make_tuple(n.name, n.title, n.flag, n.formula_text));
+  m.attr("NOTATIONS") = notations;
   m.attr("TOKENS") = static_cast<unsigned>(compare::to_tokens);
   m.attr("PAIR") = static_cast<unsigned>(compare::to_pair);
   m.attr("DOCUMENTS") = static_cast<unsigned>(compare::to_documents);

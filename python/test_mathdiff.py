@@ -481,6 +481,22 @@ def test_a_latex_str_that_names_a_file_warns():
     assert as_text.cost != as_files.cost or as_text.source_tokens != as_files.source_tokens
 
 
+@pytest.mark.parametrize("name,title", [(n[0], n[1]) for n in mathdiff._mathdiff.NOTATIONS
+                                        if n[3]])
+def test_every_notation_of_formula_text_takes_a_str_as_the_formula(name, title):
+    import warnings
+    assert mathdiff.diff("x", "y", read_as=name).cost == 1
+    with tempfile.TemporaryDirectory() as work:
+        path = os.path.join(work, "x")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("x")
+        with warnings.catch_warnings(record=True) as caught:
+            warnings.simplefilter("always")
+            mathdiff.diff(path, "y", read_as=name)
+    assert [w.category for w in caught] == [UserWarning]
+    assert f"the {title} formula itself with read_as={name!r}" in str(caught[0].message)
+
+
 # A long comparison: random formulas of a few thousand nodes (about ten seconds each).
 LONG_CALL = textwrap.dedent("""
     import os, random, signal, sys, threading, time

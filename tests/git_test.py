@@ -383,7 +383,11 @@ class Textconv(unittest.TestCase):
         for name in ("a.txt", "a.tex"):
             with open(os.path.join(self.dir, name), "w") as f:
                 f.write(tex)
+        with open(os.path.join(self.dir, "b.txt"), "w") as f:
+            f.write("Let `x` be.\n")
         cases = [
+            ("--asciimath: the text without its backticks", ["--asciimath", "b.txt"], 0,
+             "text: Let\nformula 1, line 1\n<mstyle>\n  x\ntext: be.\n", ""),
             ("--latex on any name", ["--latex", "a.txt"], 0,
              "text: Let\nformula 1, line 1\n<mrow>\n  x\ntext: be.\n", ""),
             ("--read-as=latex", ["--read-as=latex", "a.txt"], 0, "text: Let\nformula 1", ""),

@@ -26,9 +26,19 @@ namespace mathdiff {
 /// max_memory's default: 80% of the physical or control group memory.
 constexpr std::size_t default_memory = static_cast<std::size_t>(-1);
 
-/// How a file or text is read: by its name and content, as XML (MathML, XHTML), as an
-/// HTML page (a bare "&" is literal), or as LaTeX (converted by KaTeX).
-enum class read_as { detect, xml, html, latex };
+/// A notation the comparisons read (options::read_as names one): "xml" (MathML,
+/// XHTML), "html" (a page, where a bare "&" is literal), "latex" (converted by KaTeX),
+/// "asciimath" (converted by MathJax), ... in the program's own order.
+struct notation {
+  std::string name;   // "latex": read_as, --read-as
+  std::string title;  // "LaTeX"
+  std::string flag;   // the program's short form of --read-as: "--latex"
+  /// Whether diff() takes a text in it as the formula itself (as -e does).
+  bool formula_text = false;
+};
+
+/// Every notation, in the program's order.
+MATHDIFF_API std::vector<notation> notations();
 
 /// How a comparison runs. The names are the program's options without "--" and with
 /// "_" for "-": ignore_grouping is --ignore-grouping, a batch record's
@@ -38,7 +48,9 @@ struct options {
   /// Bytes the comparison may take before it stops with an error (--max-memory);
   /// 0: no limit. For diff_many and batch: the one budget all pairs share.
   std::size_t max_memory = default_memory;
-  mathdiff::read_as read_as = mathdiff::read_as::detect;
+  /// How both sides are read (--read-as): "" or "detect" by name and content, else the
+  /// name of one of notations(); any other name fails the comparison.
+  std::string read_as;
   /// An mrow of one child is that child; an mrow inside a row is spliced into it.
   bool ignore_grouping = false;
   /// Invisible operators (U+2061 to U+2064) and mspace are dropped.
@@ -163,8 +175,9 @@ struct result {
 };
 
 /// Compares the first formula (or options::nth) of two texts: MathML, an XHTML or
-/// HTML page, or with read_as::latex a LaTeX formula. Errors in a text name it
-/// "source" or "target" where the program names a file ("source:3: what").
+/// HTML page, or with read_as a notation that takes formulas as text ("latex"), the
+/// formula itself. Errors in a text name it "source" or "target" where the program
+/// names a file ("source:3: what").
 MATHDIFF_API result diff(const std::string& source, const std::string& target,
                          const options& o = {});
 

@@ -5,9 +5,9 @@
     >>> r.text, r.json, r.to_dict(), r.html()
 
 A str holding '<' and bytes are MathML text; any other str and an os.PathLike name a
-file. With read_as="latex" a str is the LaTeX formula itself and only an os.PathLike
-names a file: a str that names an existing file then gives a UserWarning (compare
-pathlib.Path("a.tex") for the file). The options are the program's, by their batch
+file. With read_as a notation that takes formulas as text ("latex", "asciimath") a str
+is the formula itself and only an os.PathLike names a file: a str that names an
+existing file then gives a UserWarning (compare pathlib.Path("a.tex") for the file). The options are the program's, by their batch
 keys; an option left None is the program's default. Comparisons run without the
 interpreter lock and stop on Ctrl-C (KeyboardInterrupt). Errors raise mathdiff.Error
 (a ValueError) with the program's message; wrong argument types raise TypeError.
@@ -37,6 +37,9 @@ Size = Union[int, str, None]
 # it applies (TOKENS, PAIR, DOCUMENTS, BATCH bits), whether its values add up. Every
 # function's keywords are these (for where it applies), jobs and max_memory.
 _OPTIONS = [(key, flag, where) for key, flag, where, _ in _mathdiff.OPTIONS]
+# The notations read_as names, as the program's table has them: name to title, for those
+# where a str is the formula itself.
+_FORMULA_TEXT = {name: title for name, title, _, text in _mathdiff.NOTATIONS if text}
 _WHITE = frozenset(" \t\n\r\v\f")
 _SIZE_MAX = (1 << 64) - 1
 _JOBS_MAX = 4096  # as -j takes
@@ -150,15 +153,16 @@ def _names_a_file(value: str) -> bool:
         return False
 
 
-def _side(value: object, name: str, latex: bool) -> Tuple[bytes, bool]:
+def _side(value: object, name: str, read_as: Optional[str]) -> Tuple[bytes, bool]:
     """A side as the library takes it: its bytes, and whether they name a file."""
     if isinstance(value, (bytes, bytearray, memoryview)):
         return bytes(value), False
     if isinstance(value, str):
-        if latex or "<" in value:
-            if latex and _names_a_file(value):
-                warnings.warn(f"{name} {value[:80]!r} names a file, but a str is the LaTeX "
-                              "formula itself with read_as='latex': pass "
+        title = _FORMULA_TEXT.get(read_as) if isinstance(read_as, str) else None
+        if title or "<" in value:
+            if title and _names_a_file(value):
+                warnings.warn(f"{name} {value[:80]!r} names a file, but a str is the {title} "
+                              f"formula itself with read_as={read_as!r}: pass "
                               "pathlib.Path(...) to compare the file", UserWarning,
                               stacklevel=4)
             return _encoded(value, name), False
@@ -176,9 +180,10 @@ def _side(value: object, name: str, latex: bool) -> Tuple[bytes, bool]:
             from None
 
 
-def _pair(source: object, target: object, latex: bool, names=("source", "target")):
-    a, a_file = _side(source, names[0], latex)
-    b, b_file = _side(target, names[1], latex)
+def _pair(source: object, target: object, read_as: Optional[str],
+          names=("source", "target")):
+    a, a_file = _side(source, names[0], read_as)
+    b, b_file = _side(target, names[1], read_as)
     if a_file != b_file:
         raise Error("give two MathML texts or two paths, not one of each")
     return a, b, a_file
@@ -199,12 +204,14 @@ def diff(source: Side, target: Side, *, nth: Optional[int] = None,
     """Compares one formula of two texts or two files, as `mathdiff SOURCE TARGET`.
 
     source, target: MathML texts (a str holding '<', or bytes) or paths (any other
-    str, or an os.PathLike); with read_as="latex" a str is the LaTeX formula (a str
-    that names an existing file then warns: pass a pathlib.Path for the file).
+    str, or an os.PathLike); with read_as a notation that takes formulas as text
+    ("latex", "asciimath") a str is the formula itself (a str that names an existing
+    file then warns: pass a pathlib.Path for the file).
     nth, nth_target: which formula of each side, from 1 (--nth N,M; nth_target
     defaults to nth; both to the first formula).
-    read_as: "detect" (by name and content), "xml", "html" (a page where a bare & is
-    literal) or "latex" (converted by KaTeX).
+    read_as: "detect" (by name and content) or a notation as --read-as names it:
+    "xml", "html" (a page where a bare & is literal), "latex" (converted by KaTeX),
+    ... (mathdiff --help lists them all).
     normalise, ignore_grouping, ignore_invisible, ignore_style: as the program's
     --normalise, --ignore-grouping, ... (normalise=True with ignore_style=False
     ignores grouping and invisible operators only).
@@ -216,7 +223,7 @@ def diff(source: Side, target: Side, *, nth: Optional[int] = None,
     mathdiff.Error with the program's message on failure, KeyboardInterrupt on Ctrl-C.
     """
     options = _options(_mathdiff.PAIR, _keywords(_mathdiff.PAIR, locals()), jobs, max_memory)
-    a, b, files = _pair(source, target, read_as == "latex")
+    a, b, files = _pair(source, target, read_as)
     return _checked(_mathdiff.compare(a, b, files, options))
 
 
@@ -293,7 +300,7 @@ def diff_documents(old: Side, new: Side, *, read_as: Optional[str] = None,
     align the formulas; raises mathdiff.Error on failure."""
     options = _options(_mathdiff.DOCUMENTS, _keywords(_mathdiff.DOCUMENTS, locals()), jobs,
                        max_memory)
-    a, b, files = _pair(old, new, read_as == "latex", ("old", "new"))
+    a, b, files = _pair(old, new, read_as, ("old", "new"))
     return _checked(_mathdiff.compare_documents(a, b, files, options))
 
 
@@ -319,7 +326,7 @@ def diff_many(pairs: Iterable[Tuple[Side, Side]], *, nth: Optional[int] = None,
         if isinstance(item, (str, bytes)) or not isinstance(item, Sequence) or len(item) != 2:
             raise TypeError(f"pairs[{i}] must be a (source, target) pair, not "
                             f"{_type_name(item)}")
-        sides.append(_pair(item[0], item[1], read_as == "latex",
+        sides.append(_pair(item[0], item[1], read_as,
                            (f"pairs[{i}][0]", f"pairs[{i}][1]")))
     return _mathdiff.compare_many(sides, options)
 
