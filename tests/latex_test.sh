@@ -68,17 +68,19 @@ The Modify operations are :
 Mod- 2 to 3 on 10 and 13.
 Mod- X to Y on 10 and 13.
 
-Added formula 3 (line 10): \\xymatrix{b}
+Formula 3 (line 9) -> formula 3 (line 10):
+Edit Cost is: 1
 
-Formula 2 (line 6) -> formula 4 (line 11):
+The Modify operations are : 
+Mod- \\xymatrix{a} to \\xymatrix{b} on 9.
+
+Formula 2 (line 6) -> formula 4 (line 11), moved:
 Edit Cost is: 2
 The Insert operations are : 
 Ins- <mrow> between 6 and 8.
 
 The Modify operations are : 
 Mod- 1 to 0 on 6 and 8.
-
-Removed formula 3 (line 9): \\xymatrix{a}
 
 2 formulas unchanged
 $notes" 0 "$bin" --latex --all "$data/old.tex" "$data/new.tex"
