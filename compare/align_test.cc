@@ -1,10 +1,12 @@
 // Tests for aligning the formulas of two versions: pairs, moves, order, limits.
 #include "compare/align.h"
+#include "compare/align_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -319,6 +321,75 @@ TEST(Align, TeXTextIsAlikeByItsTokens) {
   for (version* v : {&o, &n})
     for (align_formula& f : v->formulas) f.tex_text = false;  // one leaf: nothing alike
   EXPECT_EQ(describe(run(o, n, "one leaf")), "removed 0 -, unchanged 1 0, unchanged 2 1, added - 2");
+}
+
+// Generated versions with twins, moves, ties, ids and changes near the thresholds,
+// aligned by both aligners: the fast one gives one of the alignments the rules allow.
+TEST(Align, AgreesWithTheReferenceOnGeneratedDocuments) {
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Rows of letters from a small alphabet (one letter changed moves likeness across
+  // the thresholds), tiny ones, and some in KaTeX's wrappers.
+  auto formula = [&]() -> std::string {
+    int kind = pick(6);
+    if (kind == 0) return std::string(1, static_cast<char>('a' + pick(3))) + " @";
+    if (kind == 1) return cat("<msub> ", {std::string(1, static_cast<char>('a' + pick(3))), " @ 1 @ @"});
+    std::string letters;
+    for (int k = 3 + pick(3); k > 0; --k) letters += static_cast<char>('a' + pick(6));
+    return kind == 2 ? cat("<semantics> ", {flat(letters), " @"}) : flat(letters);
+  };
+  auto changed = [&](std::string f) {
+    for (char& c : f)
+      if (c >= 'a' && c <= 'f' && pick(3) == 0) c = static_cast<char>('a' + pick(6));
+    return f;
+  };
+  std::size_t compared = 0, unique = 0;
+  for (int round = 0; round < 10000; ++round) {
+    std::vector<std::string> pool;
+    for (int k = 0; k < 4; ++k) pool.push_back(formula());
+    std::vector<std::string> old_side;
+    for (int k = pick(7); k > 0; --k) old_side.push_back(pick(3) == 0 ? pool[pick(4)] : formula());
+    std::vector<std::string> new_side = old_side;
+    for (int edits = 1 + pick(3); edits > 0; --edits) {
+      int at = pick(static_cast<int>(new_side.size()) + 1), op = pick(5);
+      if (op == 0 && at < static_cast<int>(new_side.size())) {
+        new_side.erase(new_side.begin() + at);
+      } else if (op == 1) {
+        new_side.insert(new_side.begin() + at, pick(2) ? pool[pick(4)] : formula());
+      } else if (op == 2 && !new_side.empty()) {  // a move
+        std::string f = new_side[pick(static_cast<int>(new_side.size()))];
+        new_side.erase(std::find(new_side.begin(), new_side.end(), f));
+        new_side.insert(new_side.begin() + pick(static_cast<int>(new_side.size()) + 1), f);
+      } else if (op == 3 && at < static_cast<int>(new_side.size())) {
+        new_side[at] = changed(new_side[at]);
+      } else if (new_side.size() < 8 && !new_side.empty()) {  // a twin
+        new_side.insert(new_side.begin() + at, new_side[pick(static_cast<int>(new_side.size()))]);
+      }
+    }
+    // Ids now and then: numbering places, or naming formulas.
+    if (int ids = pick(4); ids > 0) {
+      auto label = [&](std::vector<std::string>& side, bool by_place) {
+        for (std::size_t k = 0; k < side.size(); ++k)
+          side[k] = cat(by_place ? "p" : "n", {std::to_string(by_place ? k : side[k].size() % 5), ":", side[k]});
+      };
+      label(old_side, ids == 1);
+      label(new_side, ids == 1);
+    }
+    version o = make(old_side), n = make(new_side);
+    std::string name = "round " + std::to_string(round);
+    std::optional<std::vector<alignment>> allowed = reference_alignments(o.formulas, n.formulas);
+    alignment fast = run(o, n, name);
+    if (!allowed) continue;
+    std::set<std::string> wants;
+    for (const alignment& r : *allowed) wants.insert(describe(r));
+    ++compared;
+    unique += wants.size() == 1;
+    EXPECT_TRUE(wants.count(describe(fast))) << name << ": got " << describe(fast) << "\nallowed "
+                                             << *wants.begin() << " (of " << wants.size() << ")";
+  }
+  // The bounds bind rarely, and most cases have one answer.
+  EXPECT_GT(compared, 8000u);
+  EXPECT_GT(unique, compared / 2);
 }
 
 TEST(Align, MemoryBudget) {
