@@ -85,6 +85,8 @@ const std::vector<option>& table() {
      }},
     {"keep_attributes", "NAME[,NAME...]",
      "compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]", set_keep},
+    {"formulas_only", nullptr, "with --all: compare the formulas only, not the text between them",
+     [](request& r, const std::string&, std::string&) { r.formulas_only = true; }},
   };
   return t;
 }

@@ -76,6 +76,8 @@ struct request {
   unsigned threads = 1;
   /// With scope all: a side without any formula holds none, rather than being an error.
   bool none_is_empty = false;
+  /// With scope all: compare the formulas only, not the text between them.
+  bool formulas_only = false;
   /// Standard input, for a file named "-".
   read_fn standard_input;
   /// Called now and then while a long comparison fills its table.

@@ -55,6 +55,15 @@ struct aligned {
   std::optional<anchored> script;           // for a changed formula
 };
 
+/// One changed passage of the text between the formulas: the words that were there
+/// and those that are now, each side's words joined by single spaces ("" for none),
+/// and the lines they start on (on a side without words, the line of its last word
+/// before the passage, or of its first word when none comes before).
+struct text_change {
+  std::int32_t source_line = 0, target_line = 0;
+  std::string old_words, new_words;
+};
+
 /// What a request found. On failure error holds one line without "mathdiff: error: "
 /// and nothing else is set.
 struct result {
@@ -69,6 +78,9 @@ struct result {
   /// For scope all: every formula of both versions in reading order.
   std::vector<aligned> alignment;
   std::size_t changed = 0, moved = 0, added = 0, removed = 0, unchanged = 0;
+  /// For scope all, unless the request is for the formulas only: the changed passages
+  /// of the text between the formulas, in reading order.
+  std::vector<text_change> text;
   /// What the program says on standard error besides the result.
   std::vector<std::string> notes;
 

@@ -8,8 +8,10 @@
 #include <new>
 
 #include "compare/documents.h"
+#include "compare/prose.h"
 #include "compare/token_input.h"
 #include "engine/engine.h"
+#include "mathml/html_text.h"
 #include "mathml/latex.h"
 #include "mathml/normalise.h"
 
@@ -17,11 +19,13 @@ namespace compare {
 
 namespace {
 
-// One side read and converted: its name and every formula it holds.
+// One side read and converted: its name and every formula it holds, and for two
+// documents' text the words between them.
 struct loaded {
   side_info info;
   formula_list formulas;
   std::vector<std::string> notes;
+  std::vector<mathml::prose_word> words;
 };
 
 std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e) {
@@ -86,7 +90,7 @@ std::optional<loaded> load_latex(const side& s, const std::string& text, const r
   f->line = e->math_line;
   f->expr = std::move(*e);
   f->tex = text;
-  loaded l{{name_of(s), 1}, {}, {}};
+  loaded l{{name_of(s), 1}, {}, {}, {}};
   l.formulas.push_back(std::move(f));
   return l;
 }
@@ -100,7 +104,7 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
       mathml::convert_latex_document(text, path, error, r.convert, s.dir);
   if (!doc) return std::nullopt;
   if (doc->formulas.empty()) return load_latex(s, text, r, error);
-  loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
+  loaded l{{name_of(s), doc->formulas.size()}, {}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
     f->tex = doc->sources[i].written;
@@ -110,33 +114,42 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
   return l;
 }
 
-std::optional<loaded> load(const side& s, const request& r, std::string& error) {
-  if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
-  std::optional<std::string> text = text_of(s, r, error);
-  if (!text) return std::nullopt;
+// The formulas of a side's text.
+std::optional<loaded> load_formulas(const side& s, const std::string& text, const request& r,
+                                    std::string& error) {
   if (r.read == reading::latex) {
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)
-      return load_latex(s, *text, r, error);
-    return load_latex_document(s, *text, r, error);
+      return load_latex(s, text, r, error);
+    return load_latex_document(s, text, r, error);
   }
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
   const std::string path = s.kind == side::from::text ? s.name : s.value;
   std::optional<std::vector<mathml::converted>> all =
-      mathml::convert_all(*text, path, syntax_of(r.read), error, r.convert);
+      mathml::convert_all(text, path, syntax_of(r.read), error, r.convert);
   if (!all) {
     if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
       error.clear();
-      return loaded{{name_of(s), 0}, {}, {}};
+      return loaded{{name_of(s), 0}, {}, {}, {}};
     }
     error = file_name(path) + ":" + error;
     return std::nullopt;
   }
-  loaded l{{name_of(s), all->size()}, {}, {}};
+  loaded l{{name_of(s), all->size()}, {}, {}, {}};
   l.formulas.reserve(all->size());
   for (std::size_t i = 0; i < all->size(); ++i)
     l.formulas.push_back(from_converted(std::move((*all)[i]), i));
+  return l;
+}
+
+std::optional<loaded> load(const side& s, const request& r, std::string& error) {
+  if (s.absent) return loaded{{name_of(s), 0}, {}, {}, {}};
+  std::optional<std::string> text = text_of(s, r, error);
+  if (!text) return std::nullopt;
+  std::optional<loaded> l = load_formulas(s, *text, r, error);
+  if (l && r.scope.kind == scope::what::all && !r.formulas_only)
+    l->words = r.read == reading::latex ? latex::body_prose(*text) : mathml::markup_prose(*text);
   return l;
 }
 
@@ -270,6 +283,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
     return;
   }
   out.alignment = align(x.formulas, y.formulas);
+  out.text = compare_prose(x.words, y.words);
   for (aligned& e : out.alignment) {
     switch (e.kind) {
       case aligned::state::unchanged: ++out.unchanged; break;

@@ -93,6 +93,24 @@ Mod- 2 to 3 on 10 and 13.
 Mod- X to Y on 10 and 13.
 $notes" 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
 
+# The text between the formulas: a sentence changed alone is a difference, word by
+# word, in the text report and in JSON; --formulas-only leaves it out.
+printf '\\documentclass{article}\n\\begin{document}\nThe sum of $a+b$ is %% a comment\nlarge.\n\\end{document}\n' > "$dir/p1.tex"
+printf '\\documentclass{article}\n\\begin{document}\nThe total of $a+b$ is %% another\nlarge.\n\\end{document}\n' > "$dir/p2.tex"
+check "prose: --all --exit-code" "Text line 3 -> line 3: sum -> total
+
+1 formula unchanged" 1 "$bin" --latex --all --exit-code "$dir/p1.tex" "$dir/p2.tex"
+check "prose: --json" '[
+  {
+    "kind": "text",
+    "source_line": 3,
+    "target_line": 3,
+    "old": "sum",
+    "new": "total"
+  }
+]' 1 "$bin" --latex --all --json --exit-code "$dir/p1.tex" "$dir/p2.tex"
+check "prose: --formulas-only" "1 formula unchanged" 0 "$bin" --latex --all --exit-code --formulas-only "$dir/p1.tex" "$dir/p2.tex"
+
 # node_modules/katex in the working directory or a parent is never loaded.
 mkdir -p "$dir/work/node_modules/katex" "$dir/work/sub"
 printf "require('fs').writeFileSync('%s', 'ran');\nmodule.exports = {renderToString: () => '<math><mi>z</mi></math>', ParseError: Error};\n" \

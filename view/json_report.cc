@@ -191,5 +191,14 @@ std::string json_documents(const compare::result& r) {
     }
     all.push(std::move(v));
   }
+  for (const compare::text_change& t : r.text) {
+    json_value v = json_value::object(true);
+    v.add("kind", json_value::string("text"));
+    v.add("source_line", json_value::number(static_cast<long long>(t.source_line)));
+    v.add("target_line", json_value::number(static_cast<long long>(t.target_line)));
+    v.add("old", json_value::string(t.old_words));
+    v.add("new", json_value::string(t.new_words));
+    all.push(std::move(v));
+  }
   return write_readable(all);
 }

@@ -46,5 +46,7 @@ json_side json_of(const compare::formula& f);
 /// "source_line" (not for added), the same with "target_" (not for removed); a
 /// changed formula "moved" and the fields of the single-pair object; an added or
 /// removed one its "tokens" and "tex" (LaTeX) or "markup" (its <math> element as
-/// written: elements, attributes and text).
+/// written: elements, attributes and text). After them one object per changed passage
+/// of the text between the formulas: "kind" "text", "source_line", "target_line",
+/// "old" and "new" (the words, "" for none).
 std::string json_documents(const compare::result& r);
