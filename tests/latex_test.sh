@@ -93,6 +93,18 @@ Mod- 2 to 3 on 10 and 13.
 Mod- X to Y on 10 and 13.
 $notes" 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
 
+# Upright letters differ from italic ones; \mathit of a letter is its default.
+check "upright: St" "Edit Cost is: 2
+
+The Modify operations are : 
+Mod- S to S[upright] on 1.
+Mod- t to t[upright] on 1." 0 "$bin" --latex -e 'St' '\mathrm{St}'
+check "upright: dx" "Edit Cost is: 1
+
+The Modify operations are : 
+Mod- d to d[upright] on 1." 0 "$bin" --latex -e 'dx' '\mathrm{d}x'
+check "italic: x" "Edit Cost is: 0" 0 "$bin" --latex -e '\mathit{x}' 'x'
+
 # The text between the formulas: a sentence changed alone is a difference, word by
 # word, in the text report and in JSON; --formulas-only leaves it out.
 printf '\\documentclass{article}\n\\begin{document}\nThe sum of $a+b$ is %% a comment\nlarge.\n\\end{document}\n' > "$dir/p1.tex"
