@@ -78,6 +78,8 @@ struct request {
   bool none_is_empty = false;
   /// With scope all: compare the formulas only, not the text between them.
   bool formulas_only = false;
+  /// Name every formula compared as TeX text in a note of its own.
+  bool verbose = false;
   /// Standard input, for a file named "-".
   read_fn standard_input;
   /// Called now and then while a long comparison fills its table.

@@ -32,6 +32,9 @@ struct formula {
   std::string id;
   /// The text it was converted from, for LaTeX ("" otherwise).
   std::string tex;
+  /// Why the converter could not convert it, for a LaTeX formula compared as its TeX
+  /// text ("" otherwise).
+  std::string unconverted;
 };
 
 /// One side as the writers name it: how errors and the page call it.
@@ -81,7 +84,9 @@ struct result {
   /// For scope all, unless the request is for the formulas only: the changed passages
   /// of the text between the formulas, in reading order.
   std::vector<text_change> text;
-  /// What the program says on standard error besides the result.
+  /// What the program says on standard error besides the result. Formulas compared
+  /// as TeX text are one note each with a request that is verbose or for one pair
+  /// (only those compared), else one note that counts them.
   std::vector<std::string> notes;
 
   explicit operator bool() const { return error.empty(); }

@@ -26,6 +26,8 @@ struct loaded {
   formula_list formulas;
   std::vector<std::string> notes;
   std::vector<mathml::prose_word> words;
+  /// The notes of the formulas compared as TeX text, by formula index.
+  std::vector<std::pair<std::size_t, std::string>> tex_notes;
 };
 
 std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e) {
@@ -90,7 +92,7 @@ std::optional<loaded> load_latex(const side& s, const std::string& text, const r
   f->line = e->math_line;
   f->expr = std::move(*e);
   f->tex = text;
-  loaded l{{name_of(s), 1}, {}, {}, {}};
+  loaded l{{name_of(s), 1}, {}, {}, {}, {}};
   l.formulas.push_back(std::move(f));
   return l;
 }
@@ -104,13 +106,21 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
       mathml::convert_latex_document(text, path, error, r.convert, s.dir);
   if (!doc) return std::nullopt;
   if (doc->formulas.empty()) return load_latex(s, text, r, error);
-  loaded l{{name_of(s), doc->formulas.size()}, {}, {}, {}};
+  loaded l{{name_of(s), doc->formulas.size()}, {}, {}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
     f->tex = doc->sources[i].written;
     l.formulas.push_back(std::move(f));
   }
-  l.notes = std::move(doc->notes);
+  // A formula's note goes with the formula: the request decides which are said.
+  std::vector<char> own(doc->notes.size(), 0);
+  for (const auto& u : doc->unconverted) {
+    std::const_pointer_cast<formula>(l.formulas[u.formula])->unconverted = u.reason;
+    l.tex_notes.push_back({u.formula, doc->notes[u.note]});
+    own[u.note] = 1;
+  }
+  for (std::size_t k = 0; k < doc->notes.size(); ++k)
+    if (!own[k]) l.notes.push_back(std::move(doc->notes[k]));
   return l;
 }
 
@@ -131,12 +141,12 @@ std::optional<loaded> load_formulas(const side& s, const std::string& text, cons
   if (!all) {
     if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
       error.clear();
-      return loaded{{name_of(s), 0}, {}, {}, {}};
+      return loaded{{name_of(s), 0}, {}, {}, {}, {}};
     }
     error = file_name(path) + ":" + error;
     return std::nullopt;
   }
-  loaded l{{name_of(s), all->size()}, {}, {}, {}};
+  loaded l{{name_of(s), all->size()}, {}, {}, {}, {}};
   l.formulas.reserve(all->size());
   for (std::size_t i = 0; i < all->size(); ++i)
     l.formulas.push_back(from_converted(std::move((*all)[i]), i));
@@ -144,7 +154,7 @@ std::optional<loaded> load_formulas(const side& s, const std::string& text, cons
 }
 
 std::optional<loaded> load(const side& s, const request& r, std::string& error) {
-  if (s.absent) return loaded{{name_of(s), 0}, {}, {}, {}};
+  if (s.absent) return loaded{{name_of(s), 0}, {}, {}, {}, {}};
   std::optional<std::string> text = text_of(s, r, error);
   if (!text) return std::nullopt;
   std::optional<loaded> l = load_formulas(s, *text, r, error);
@@ -305,6 +315,29 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
   }
 }
 
+// The notes of the formulas compared as TeX text: for one pair those of the two
+// compared, else each when verbose, or one that counts them.
+void tex_text_notes(const request& r, const loaded& x, const loaded& y, result& out) {
+  if (r.scope.kind != scope::what::all) {
+    if (!out.pair) return;
+    for (const auto& [l, f] : {std::pair{&x, out.pair->src.get()}, std::pair{&y, out.pair->dst.get()}})
+      for (const auto& [index, note] : l->tex_notes)
+        if (index == f->index && !f->unconverted.empty()) out.notes.push_back(note);
+    return;
+  }
+  std::size_t count = x.tex_notes.size() + y.tex_notes.size();
+  if (r.verbose) {
+    for (const loaded* l : {&x, &y})
+      for (const auto& n : l->tex_notes) out.notes.push_back(n.second);
+  } else if (count > 0) {
+    out.notes.push_back(std::to_string(count) +
+                        (count == 1 ? " formula could not be converted and was compared as TeX text; "
+                                      "--verbose names it"
+                                    : " formulas could not be converted and were compared as TeX "
+                                      "text; --verbose lists them"));
+  }
+}
+
 void serve_checked(const request& r, result& out) {
   std::optional<loaded> x, y;
   if (r.token_input) {
@@ -323,6 +356,7 @@ void serve_checked(const request& r, result& out) {
     serve_documents(r, *x, *y, out);
   else
     serve_pair(r, *x, *y, out);
+  tex_text_notes(r, *x, *y, out);
 }
 
 }  // namespace

@@ -248,6 +248,7 @@ std::optional<latex_formulas> convert_latex_document(std::string_view text,
     if (!c) {
       out.notes.push_back(where(f.at) + "KaTeX cannot convert \"" + excerpt(f) +
                           "\"; it is compared as TeX text: " + why);
+      out.unconverted.push_back({i, out.notes.size() - 1, latex::one_line(why)});
       c = as_tex_text(f);
     }
     out.formulas.push_back(std::move(*c));

@@ -41,6 +41,13 @@ struct latex_formulas {
   /// One line each, "NAME:LINE:COLUMN: what": formulas KaTeX cannot convert (with its
   /// reason), definitions it cannot make, files that cannot be read.
   std::vector<std::string> notes;
+  /// Each formula KaTeX cannot convert: its index in formulas, the index of its note
+  /// in notes, and the converter's reason.
+  struct unconverted_formula {
+    std::size_t formula, note;
+    std::string reason;
+  };
+  std::vector<unconverted_formula> unconverted;
 };
 
 /// Reads a .tex document (see latex::read_document) named path, with \input files

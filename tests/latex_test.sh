@@ -58,7 +58,8 @@ check "control characters in KaTeX's message" "mathdiff: error: first expression
   "$bin" --latex -e "$(printf '\\foo\033]0;TITLE\007')" 'y'
 
 # Two versions of a document: their own macros from an \input file, a formula KaTeX
-# cannot convert in each (a note, compared as TeX text), pairs by \label.
+# cannot convert in each (compared as TeX text: counted in one note, named in one each
+# with --verbose or when compared alone), pairs by \label.
 notes="mathdiff: note: $data/old.tex:9:6: KaTeX cannot convert \"\\xymatrix{a}\"; it is compared as TeX text: KaTeX parse error: Undefined control sequence: \\xymatrix at position 1: \\̲x̲y̲m̲a̲t̲r̲i̲x̲{a}
 mathdiff: note: $data/new.tex:10:6: KaTeX cannot convert \"\\xymatrix{b}\"; it is compared as TeX text: KaTeX parse error: Undefined control sequence: \\xymatrix at position 1: \\̲x̲y̲m̲a̲t̲r̲i̲x̲{b}"
 check "documents: --all" "Formula 4 (line 10) -> formula 2 (line 6), moved:
@@ -83,15 +84,19 @@ The Modify operations are :
 Mod- 1 to 0 on 6 and 8.
 
 2 formulas unchanged
-$notes" 0 "$bin" --latex --all "$data/old.tex" "$data/new.tex"
-check "documents: --nth, with the macros of the \\input file" "Edit Cost is: 0
-$notes" 0 "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex"
+mathdiff: note: 2 formulas could not be converted and were compared as TeX text; --verbose lists them" 0 "$bin" --latex --all "$data/old.tex" "$data/new.tex"
+check "documents: --nth 3, the two compared as TeX text named" "Edit Cost is: 1
+
+The Modify operations are : 
+Mod- \\xymatrix{a} to \\xymatrix{b} on 9.
+$notes" 0 "$bin" --latex --nth 3 "$data/old.tex" "$data/new.tex"
+check "documents: --all --verbose names each" "$notes" 0 sh -c '"$1" --latex --all --verbose "$2" "$3" >/dev/null' sh "$bin" "$data/old.tex" "$data/new.tex"
+check "documents: --nth, with the macros of the \\input file" "Edit Cost is: 0" 0 "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex"
 check "documents: --nth N,M, a moved align" "Edit Cost is: 1.5
 
 The Modify operations are : 
 Mod- 2 to 3 on 10 and 13.
-Mod- X to Y on 10 and 13.
-$notes" 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
+Mod- X to Y on 10 and 13." 0 "$bin" --latex --nth 4,2 "$data/old.tex" "$data/new.tex"
 
 # Upright letters differ from italic ones; \mathit of a letter is its default.
 check "upright: St" "Edit Cost is: 2
@@ -151,7 +156,7 @@ fi
 # In a document the bomb is one formula's note; the converter starts again after it.
 printf '$x$ $%s$ $y$\n' "$bomb" > "$dir/bomb.tex"
 printf '$x$ $z$ $y$\n' > "$dir/plain.tex"
-got=$("$bin" --latex --all "$dir/bomb.tex" "$dir/plain.tex" 2>&1); rc=$?
+got=$("$bin" --latex --all --verbose "$dir/bomb.tex" "$dir/plain.tex" 2>&1); rc=$?
 if [ "$rc" -ne 0 ] || ! printf '%s' "$got" | grep -q "^2 formulas unchanged$" ||
    ! printf '%s' "$got" | grep -q "^mathdiff: note: $dir/bomb.tex:1:5: KaTeX cannot convert .*the converter ran out of memory"; then
   printf 'FAIL: a bomb in a document: status %s\n%s\n' "$rc" "$got"
