@@ -116,25 +116,6 @@ std::size_t tree_end(const forest& f, std::size_t at) {
   return f.size();
 }
 
-// The TeX tokens of a label: control words, control symbols and single characters.
-std::vector<std::string_view> tex_tokens(std::string_view tex) {
-  std::vector<std::string_view> out;
-  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-  for (std::size_t i = 0; i < tex.size();) {
-    std::size_t j = i + 1;
-    if (tex[i] == '\\' && j < tex.size()) {
-      if (letter(tex[j]))
-        while (j < tex.size() && letter(tex[j])) ++j;
-      else
-        ++j;
-    }
-    while (j < tex.size() && (static_cast<unsigned char>(tex[j]) & 0xc0) == 0x80) ++j;
-    out.push_back(tex.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
-
 signature signature_of(const align_formula& x) {
   const forest& f = *x.tokens;
   signature sig;
@@ -613,6 +594,24 @@ std::size_t tokens_of(sides f) {
 }
 
 }  // namespace
+
+std::vector<std::string_view> tex_tokens(std::string_view tex) {
+  std::vector<std::string_view> out;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (std::size_t i = 0; i < tex.size();) {
+    std::size_t j = i + 1;
+    if (tex[i] == '\\' && j < tex.size()) {
+      if (letter(tex[j]))
+        while (j < tex.size() && letter(tex[j])) ++j;
+      else
+        ++j;
+    }
+    while (j < tex.size() && (static_cast<unsigned char>(tex[j]) & 0xc0) == 0x80) ++j;
+    out.push_back(tex.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
 
 std::uint64_t formula_hash(const forest& tokens) {
   std::uint64_t h = mix(tokens.size());

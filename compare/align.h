@@ -89,6 +89,10 @@ struct align_formula {
   bool tex_text = false;
 };
 
+/// The TeX tokens of a text: control words (\alpha), control symbols (\{) and single
+/// characters (UTF-8 sequences), in order.
+std::vector<std::string_view> tex_tokens(std::string_view tex);
+
 /// A 64-bit hash of a token list, equal for equal lists.
 std::uint64_t formula_hash(const forest& tokens);
 

@@ -10,11 +10,8 @@ namespace compare {
 
 namespace {
 
-// A LaTeX formula the converter could not read is its TeX text in one mtext.
-bool is_tex_text(const formula& f) {
-  const std::vector<mathml::node>& n = f.source.nodes;
-  return !f.tex.empty() && n.size() == 2 && n[1].name == "mtext" && f.expr.tokens.size() == 2;
-}
+// A LaTeX formula the converter could not read is compared as its TeX text.
+bool is_tex_text(const formula& f) { return !f.unconverted.empty(); }
 
 std::vector<align_formula> keys(const formula_list& f) {
   std::vector<align_formula> out;

@@ -22,7 +22,7 @@ struct formula {
   /// for token input).
   std::size_t index = 0;
   std::int32_t line = 0;
-  /// How it is compared.
+  /// How it is compared (a formula compared as its TeX text: a leaf per TeX token).
   mathml::expression expr;
   /// Per token, where the start tag of its element begins (empty for token input).
   std::vector<place> places;

@@ -7,6 +7,7 @@
 #include <limits>
 #include <new>
 
+#include "compare/align.h"
 #include "compare/documents.h"
 #include "compare/prose.h"
 #include "compare/token_input.h"
@@ -97,6 +98,26 @@ std::optional<loaded> load_latex(const side& s, const std::string& text, const r
   return l;
 }
 
+// A formula compared as its TeX text, one leaf, as one leaf per TeX token, so that a
+// change shows token by token. A token "." or one that starts with "@" gets a "\"
+// before it, as a leaf does.
+void split_tex_text(mathml::expression& e) {
+  if (e.tokens.size() != 2 || e.tokens[0] == "<mtext>") return;  // "<mtext>": empty
+  std::string text = e.tokens[0];
+  std::int32_t line = e.lines.empty() ? e.math_line : e.lines.front();
+  std::int32_t end = e.lines.empty() ? e.math_end_line : e.lines.back();
+  std::int32_t node = e.origin.empty() ? 0 : e.origin.front();
+  e.tokens.clear(), e.lines.clear(), e.origin.clear();
+  for (std::string_view t : tex_tokens(text)) {
+    std::string label(t);
+    if (label == "." || label[0] == '@') label.insert(0, 1, '\\');
+    e.tokens.push_back(std::move(label));
+    e.tokens.push_back("@");
+    e.lines.insert(e.lines.end(), {line, end});
+    e.origin.insert(e.origin.end(), {node, node});
+  }
+}
+
 // A LaTeX document's formulas; a text with none is one formula itself.
 std::optional<loaded> load_latex_document(const side& s, const std::string& text,
                                           const request& r, std::string& error) {
@@ -115,7 +136,10 @@ std::optional<loaded> load_latex_document(const side& s, const std::string& text
   // A formula's note goes with the formula: the request decides which are said.
   std::vector<char> own(doc->notes.size(), 0);
   for (const auto& u : doc->unconverted) {
-    std::const_pointer_cast<formula>(l.formulas[u.formula])->unconverted = u.reason;
+    auto f = std::const_pointer_cast<formula>(l.formulas[u.formula]);
+    f->unconverted = u.reason;
+    split_tex_text(f->expr);
+    f->places = places_of(f->source, f->expr);
     l.tex_notes.push_back({u.formula, doc->notes[u.note]});
     own[u.note] = 1;
   }

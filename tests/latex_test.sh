@@ -73,7 +73,7 @@ Formula 3 (line 9) -> formula 3 (line 10):
 Edit Cost is: 1
 
 The Modify operations are : 
-Mod- \\xymatrix{a} to \\xymatrix{b} on 9.
+Mod- a to b on 9.
 
 Formula 2 (line 6) -> formula 4 (line 11), moved:
 Edit Cost is: 2
@@ -88,7 +88,7 @@ mathdiff: note: 2 formulas could not be converted and were compared as TeX text;
 check "documents: --nth 3, the two compared as TeX text named" "Edit Cost is: 1
 
 The Modify operations are : 
-Mod- \\xymatrix{a} to \\xymatrix{b} on 9.
+Mod- a to b on 9.
 $notes" 0 "$bin" --latex --nth 3 "$data/old.tex" "$data/new.tex"
 check "documents: --all --verbose names each" "$notes" 0 sh -c '"$1" --latex --all --verbose "$2" "$3" >/dev/null' sh "$bin" "$data/old.tex" "$data/new.tex"
 check "documents: --nth, with the macros of the \\input file" "Edit Cost is: 0" 0 "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex"
