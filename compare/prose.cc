@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace compare {
@@ -63,6 +64,38 @@ std::optional<matches> common(int n, int m, const std::function<bool(int, int)>&
   std::reverse(middle.begin(), middle.end());
   for (auto [a, b] : middle) out.push_back({pre + a, pre + b});
   for (int k = suf; k > 0; --k) out.push_back({n - k, m - k});
+  return out;
+}
+
+// A longest common subsequence of [0, a.size()) and [0, b.size()) where keys are
+// equal and same(i, j) holds, from the candidate pairs (each of a with at most
+// max_repeats of b of its key): their longest chain (Hunt and Szymanski).
+matches common_by_key(const std::vector<std::uint64_t>& a, const std::vector<std::uint64_t>& b,
+                      const std::function<bool(int, int)>& same) {
+  constexpr std::size_t max_repeats = 64;
+  std::unordered_map<std::uint64_t, std::vector<int>> where;
+  for (std::size_t j = 0; j < b.size(); ++j) {
+    std::vector<int>& w = where[b[j]];
+    if (w.size() < max_repeats) w.push_back(static_cast<int>(j));
+  }
+  std::vector<std::pair<int, int>> pairs;  // by old index, then new index descending
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (auto it = where.find(a[i]); it != where.end())
+      for (auto j = it->second.rbegin(); j != it->second.rend(); ++j)
+        if (same(static_cast<int>(i), *j)) pairs.push_back({static_cast<int>(i), *j});
+  // tails[k]: the pair ending the best chain of k + 1 pairs found so far (least target).
+  std::vector<int> tails, before(pairs.size(), -1);
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    auto at = std::lower_bound(tails.begin(), tails.end(), pairs[k].second,
+                               [&](int p, int j) { return pairs[static_cast<std::size_t>(p)].second < j; });
+    if (at != tails.begin()) before[k] = at[-1];
+    if (at == tails.end()) tails.push_back(static_cast<int>(k));
+    else *at = static_cast<int>(k);
+  }
+  matches out;
+  for (int k = tails.empty() ? -1 : tails.back(); k >= 0; k = before[static_cast<std::size_t>(k)])
+    out.push_back(pairs[static_cast<std::size_t>(k)]);
+  std::reverse(out.begin(), out.end());
   return out;
 }
 
@@ -151,7 +184,7 @@ std::vector<text_change> compare_prose(const word_list& a, const word_list& b) {
   std::vector<std::uint64_t> ha, hb;
   for (auto p : pa) ha.push_back(hash_of(a, p));
   for (auto p : pb) hb.push_back(hash_of(b, p));
-  std::optional<matches> m = common(static_cast<int>(pa.size()), static_cast<int>(pb.size()), [&](int i, int j) {
+  std::optional<matches> m = common_by_key(ha, hb, [&](int i, int j) {
     auto [a0, a1] = pa[static_cast<std::size_t>(i)];
     auto [b0, b1] = pb[static_cast<std::size_t>(j)];
     if (ha[static_cast<std::size_t>(i)] != hb[static_cast<std::size_t>(j)] || a1 - a0 != b1 - b0) return false;
@@ -159,7 +192,6 @@ std::vector<text_change> compare_prose(const word_list& a, const word_list& b) {
       if (a[static_cast<std::size_t>(a0 + k)].text != b[static_cast<std::size_t>(b0 + k)].text) return false;
     return true;
   });
-  if (!m) m.emplace();
   m->push_back({static_cast<int>(pa.size()), static_cast<int>(pb.size())});
   std::vector<text_change> out;
   int i = 0, j = 0;

@@ -121,6 +121,20 @@ TEST(Prose, EditBound) {
   b = a;
   for (int k = 0; k < 3 * compare::max_prose_edits; k += 10) b[static_cast<std::size_t>(k)].text.assign(1, 'x');
   EXPECT_EQ(compare::compare_prose(a, b).size(), static_cast<std::size_t>(3 * compare::max_prose_edits / 10));
+  // Paragraphs are matched without a bound: more changed ones than the bound allows
+  // edits are each their own passage.
+  a.clear();
+  for (int k = 0; k < 3 * compare::max_prose_edits; ++k) {
+    a.push_back({std::string("p").append(std::to_string(k)), k + 1});
+    a.push_back({mathml::paragraph_end, k + 1});
+  }
+  b.clear();  // every other paragraph changed
+  for (std::size_t k = 0; k < a.size(); ++k)
+    b.push_back(k % 4 == 0 ? mathml::prose_word{std::string(1, 'q'), a[k].line} : a[k]);
+  got = compare::compare_prose(a, b);
+  ASSERT_EQ(got.size(), static_cast<std::size_t>(3 * compare::max_prose_edits / 2));
+  EXPECT_EQ(got[1].source_line, 3);
+  EXPECT_EQ(got[1].old_words, "p2");
 }
 
 // Through the comparison layer: prose compared under scope all unless formulas only.
