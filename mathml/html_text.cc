@@ -229,25 +229,19 @@ class prose_reader {
       if (c == '&') {
         reference();
       } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f') {
-        end_word();
-        if (c == '\n') {
-          if (blank_) paragraph();
-          blank_ = true;
-        }
+        w_.space(c);
         advance();
       } else {
-        add(std::string(1, c));
+        w_.add(std::string(1, c));
         ++i_;
       }
     }
-    paragraph();
-    if (!out_.empty() && out_.back().text == paragraph_end) out_.pop_back();
-    return std::move(out_);
+    return w_.finish();
   }
 
  private:
   void advance() {
-    if (page_[i_] == '\n') ++line_;
+    if (page_[i_] == '\n') ++w_.line;
     ++i_;
   }
   // Past the next `end` (or to the end of the page), counting lines.
@@ -257,20 +251,6 @@ class prose_reader {
     while (i_ < stop) advance();
   }
   bool at(std::string_view s) const { return page_.substr(i_, s.size()) == s; }
-
-  void add(const std::string& s) {
-    if (word_.empty()) word_line_ = line_;
-    word_ += s;
-    blank_ = false;
-  }
-  void end_word() {
-    if (!word_.empty()) out_.push_back({std::move(word_), word_line_});
-    word_.clear();
-  }
-  void paragraph() {
-    end_word();
-    if (!out_.empty() && out_.back().text != paragraph_end) out_.push_back({paragraph_end, line_});
-  }
 
   // A character reference, or a literal '&'.
   void reference() {
@@ -291,17 +271,17 @@ class prose_reader {
           if (ok) c = c * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
         }
         if (ok) {
-          add(utf8_of(c));
+          w_.add(utf8_of(c));
           i_ = semi + 1;
           return;
         }
       } else if (const char* v = entity_value(name)) {
-        add(v);
+        w_.add(v);
         i_ = semi + 1;
         return;
       }
     }
-    add("&");
+    w_.add("&");
     ++i_;
   }
 
@@ -309,7 +289,7 @@ class prose_reader {
   bool markup() {
     if (at("<!--")) {
       skip_through("-->");
-      end_word();
+      w_.end_word();
       return true;
     }
     if (at("<![CDATA[")) {
@@ -346,8 +326,8 @@ class prose_reader {
     bool empty = i_ > 0 && i_ < page_.size() && page_[i_ - 1] == '/';
     if (i_ < page_.size()) ++i_;
     if (name == "math") {
-      end_word();
-      if (!closing && math_ == 0) out_.push_back({formula_mark, line_});
+      if (!closing && math_ == 0) w_.formula();
+      else w_.end_word();
       if (closing && math_ > 0) --math_;
       else if (!closing && !empty) ++math_;
       return true;
@@ -357,17 +337,14 @@ class prose_reader {
       skip_through("</" + name);
       skip_through(">");
     }
-    if (is_block(name)) paragraph();
+    if (is_block(name)) w_.paragraph();
     return true;
   }
 
   std::string_view page_;
   std::size_t i_ = 0;
-  std::int32_t line_ = 1, word_line_ = 1;
   int math_ = 0;
-  bool blank_ = false;  // nothing but white space since the last line end
-  std::string word_;
-  std::vector<prose_word> out_;
+  prose_words w_;
 };
 
 }  // namespace

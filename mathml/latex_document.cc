@@ -694,16 +694,14 @@ class prose_scanner {
       end = std::min(end, text_.find("\\end{document}", i_));
     }
     while (i_ < end) step(end);
-    paragraph();
-    if (!out_.empty() && out_.back().text == mathml::paragraph_end) out_.pop_back();
-    return std::move(out_);
+    return w_.finish();
   }
 
  private:
   static bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
   void advance() {
-    if (text_[i_] == '\n') ++line_;
+    if (text_[i_] == '\n') ++w_.line;
     ++i_;
   }
   // Past the next `stop` (or to the end), counting lines; \-escapes are skipped over.
@@ -713,30 +711,6 @@ class prose_scanner {
       advance();
     }
     for (std::size_t k = 0; k < stop.size() && i_ < text_.size(); ++k) advance();
-  }
-  void add(std::string_view s) {
-    if (word_.empty()) word_line_ = line_;
-    word_ += s;
-    blank_ = false;
-  }
-  void end_word() {
-    if (!word_.empty()) out_.push_back({std::move(word_), word_line_});
-    word_.clear();
-  }
-  void word(std::string w) {
-    end_word();
-    out_.push_back({std::move(w), line_});
-    blank_ = false;
-  }
-  void paragraph() {
-    end_word();
-    if (!out_.empty() && out_.back().text != mathml::paragraph_end)
-      out_.push_back({mathml::paragraph_end, line_});
-  }
-  void formula() {
-    end_word();
-    out_.push_back({mathml::formula_mark, line_});
-    blank_ = false;
   }
   // The {NAME} after \begin or \end, passed; "" when there is none.
   std::string braced_name() {
@@ -754,11 +728,11 @@ class prose_scanner {
     if (c == '%') {  // a comment takes its line end with it
       while (i_ < end && text_[i_] != '\n') advance();
       if (i_ < end) advance();
-      end_word();
+      w_.end_word();
       return;
     }
     if (c == '$') {
-      formula();
+      w_.formula();
       bool display = i_ + 1 < text_.size() && text_[i_ + 1] == '$';
       i_ += display ? 2 : 1;
       skip_through(display ? "$$" : "$");
@@ -769,15 +743,11 @@ class prose_scanner {
       return;
     }
     if (c == '{' || c == '}' || c == '~' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
-      end_word();
-      if (c == '\n') {
-        if (blank_) paragraph();
-        blank_ = true;
-      }
+      w_.space(c);
       advance();
       return;
     }
-    add(text_.substr(i_, 1));
+    w_.add(text_.substr(i_, 1));
     ++i_;
   }
 
@@ -790,13 +760,13 @@ class prose_scanner {
     if (!letter(n)) {
       i_ += 2;
       if (n == '(' || n == '[') {
-        formula();
+        w_.formula();
         skip_through(n == '(' ? "\\)" : "\\]");
       } else if (n == '\\' || n == ' ' || n == '\n') {
-        end_word();
-        if (n == '\n') ++line_;
+        w_.end_word();
+        if (n == '\n') ++w_.line;
       } else {
-        add(text_.substr(i_ - 1, 1));  // \%, \&, \$, \_ ...
+        w_.add(text_.substr(i_ - 1, 1));  // \%, \&, \$, \_ ...
       }
       return;
     }
@@ -807,34 +777,31 @@ class prose_scanner {
     if (name == "\\begin" || name == "\\end") {
       std::string env = braced_name();
       if (name == "\\begin" && is_math_environment(env)) {
-        formula();
+        w_.formula();
         skip_through("\\end{" + env + "}");
       } else if (name == "\\begin" && is_skipped_environment(env)) {
-        end_word();
+        w_.end_word();
         skip_through("\\end{" + env + "}");
       } else {
-        word(name + "{" + env + "}");
+        w_.word(name + "{" + env + "}");
       }
       return;
     }
     if (name == "\\iffalse") {
-      end_word();
+      w_.end_word();
       skip_through("\\fi");
       return;
     }
     if (name == "\\par") {
-      paragraph();
+      w_.paragraph();
       return;
     }
-    word(name);
+    w_.word(name);
   }
 
   std::string_view text_;
   std::size_t i_ = 0;
-  std::int32_t line_ = 1, word_line_ = 1;
-  bool blank_ = false;
-  std::string word_;
-  std::vector<mathml::prose_word> out_;
+  mathml::prose_words w_;
 };
 
 }  // namespace
