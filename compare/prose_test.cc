@@ -64,8 +64,9 @@ TEST(Prose, WordsOfLaTeXDocuments) {
        "\\section@1 Intro@1 50%@1 of@1 \\emph@1 all@1 cases@1 next@1 \\begin{itemize}@2 \\item@2 "
        "x@2 \\end{itemize}@2"},
       {"paragraphs at blank lines and \\par", "one\n\ntwo\\par three", "one@1 | two@3 | three@3"},
-      {"verbatim and \\iffalse are skipped",
-       "a\\begin{verbatim}$x$ b\\end{verbatim} c \\iffalse d \\fi e", "a@1 c@1 e@1"},
+      {"verbatim, \\verb and \\iffalse are skipped",
+       "a\\begin{verbatim}$x$ b\\end{verbatim} c \\iffalse d \\fi e \\verb|$\\| f \\verb*+x+ g",
+       "a@1 c@1 e@1 f@1 g@1"},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(latex::body_prose(c.text)), c.want) << c.name;
 }

@@ -792,6 +792,17 @@ class prose_scanner {
       skip_through("\\fi");
       return;
     }
+    if (name == "\\verb" || name == "\\lstinline") {  // \verb|...|: code, not prose
+      w_.end_word();
+      if (i_ < text_.size() && text_[i_] == '*') ++i_;
+      if (i_ < text_.size()) {
+        char delimiter = text_[i_] == '{' ? '}' : text_[i_];
+        ++i_;
+        while (i_ < text_.size() && text_[i_] != delimiter && text_[i_] != '\n') advance();
+        if (i_ < text_.size()) advance();
+      }
+      return;
+    }
     if (name == "\\par") {
       w_.paragraph();
       return;
