@@ -2,6 +2,7 @@
 #include "frontends/notations.h"
 
 #include "frontends/asciimath.h"
+#include "mathml/html_text.h"
 #include "mathml/latex.h"
 
 namespace frontends {
@@ -42,13 +43,14 @@ std::optional<document_formulas> latex_document(std::string_view text, const std
 
 const notation rows[] = {
     {"xml", "MathML", "--xml-input", false, "markup", mathml::syntax::xml, nullptr, nullptr, "",
-     nullptr},
+     nullptr, mathml::markup_prose},
     {"html", "HTML", "--html-input", false, "markup", mathml::syntax::html, nullptr, nullptr, "",
-     nullptr},
+     nullptr, mathml::markup_prose},
     {"latex", "LaTeX", "--latex", true, "tex", std::nullopt, convert_latex, latex_document,
-     "a \"$\", a \"\\command\", a \"^\" or a \"_\" outside markup", looks_like_latex},
+     "a \"$\", a \"\\command\", a \"^\" or a \"_\" outside markup", looks_like_latex,
+     latex::body_prose},
     {"asciimath", "AsciiMath", "--asciimath", true, "asciimath", std::nullopt, convert_asciimath,
-     convert_asciimath_document, "a formula between backticks", looks_like_asciimath},
+     convert_asciimath_document, "a formula between backticks", looks_like_asciimath, nullptr},
 };
 
 }  // namespace
