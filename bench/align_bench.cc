@@ -1,6 +1,7 @@
 // Benchmark of the document alignment on generated versions: prints one line per case
 // with its formula counts, seconds, the memory estimate and the entry counts.
-// Usage: mathdiff_align_bench [CASE...]   (cases: edits distinct duplicates near near-all 8193)
+// Usage: mathdiff_align_bench [CASE...]   (cases: edits distinct duplicates near near-all 8193
+// twins prose); prose compares the text of two documents instead.
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "bench/heap_count.h"
 #include "compare/align.h"
+#include "compare/prose.h"
 
 namespace {
 
@@ -97,7 +99,48 @@ void one_removed_one_changed(side& x, side& y) {
     if (k != 100) y.push_back(distinct(k, k == 5000 ? "-" : "+"));
 }
 
+// 20,000 formulas, a quarter of them one of 8 small ones (x, n, ...), the rest
+// distinct; the new version has 50 of the small ones added and 50 removed here and
+// there, so that every later twin shifts.
+void twins(side& x, side& y) {
+  std::mt19937 random(5);
+  auto small = [](int k) { return forest{std::string(1, static_cast<char>('a' + k)), "@"}; };
+  for (int k = 0; k < 20000; ++k) x.push_back(k % 4 == 0 ? small(static_cast<int>(random() % 8)) : distinct(k));
+  y = x;
+  for (int k = 0; k < 50; ++k) {
+    y.insert(y.begin() + static_cast<std::ptrdiff_t>(random() % y.size()), small(static_cast<int>(random() % 8)));
+    std::size_t at = random() % y.size();
+    while (y[at].size() != 2) at = (at + 1) % y.size();
+    y.erase(y.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+}
+
+// Two versions of 200,000 words of prose in 4,000 paragraphs, 1,000 words changed,
+// 100 paragraphs added.
+void prose() {
+  std::mt19937 random(9);
+  std::vector<mathml::prose_word> x, y;
+  for (int k = 0; k < 200000; ++k) {
+    x.push_back({std::string("w").append(std::to_string(random() % 5000)), 1 + k / 10});
+    if (k % 50 == 49) x.push_back({mathml::paragraph_end, 1 + k / 10});
+  }
+  y = x;
+  for (int k = 0; k < 1000; ++k) y[random() % y.size()].text.assign("changed");
+  for (int k = 0; k < 100; ++k) {
+    std::size_t at = random() % y.size();
+    y.insert(y.begin() + static_cast<std::ptrdiff_t>(at), {{"new", 1}, {"words", 1}, {mathml::paragraph_end, 1}});
+  }
+  std::size_t before = heap_live;
+  heap_peak = heap_live;
+  auto start = std::chrono::steady_clock::now();
+  std::vector<compare::text_change> got = compare::compare_prose(x, y);
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::printf("%-10s %6zu %6zu %7.3f s  heap %6.1f MB  passages %zu\n", "prose", x.size(), y.size(),
+              seconds, (heap_peak - before) / 1048576.0, got.size());
+}
+
 void run(const char* name) {
+  if (!std::strcmp(name, "prose")) return prose();
   side x, y;
   if (!std::strcmp(name, "edits")) edits(x, y);
   else if (!std::strcmp(name, "distinct")) all_distinct(x, y);
@@ -105,6 +148,7 @@ void run(const char* name) {
   else if (!std::strcmp(name, "near-all")) near(x, y, true);
   else if (!std::strcmp(name, "duplicates")) duplicates(x, y);
   else if (!std::strcmp(name, "8193")) one_removed_one_changed(x, y);
+  else if (!std::strcmp(name, "twins")) twins(x, y);
   else { std::fprintf(stderr, "mathdiff_align_bench: no case %s\n", name); return; }
   std::vector<align_formula> fx, fy;
   for (const forest& f : x) fx.push_back({"", &f, {}});
@@ -124,7 +168,7 @@ void run(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* all[] = {"edits", "distinct", "duplicates", "near", "near-all", "8193"};
+  const char* all[] = {"edits", "distinct", "duplicates", "near", "near-all", "8193", "twins", "prose"};
   if (argc == 1)
     for (const char* name : all) run(name);
   for (int k = 1; k < argc; ++k) run(argv[k]);

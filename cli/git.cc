@@ -115,7 +115,7 @@ std::optional<std::string> formula_reports(const std::optional<std::string>& old
   std::string text = documents_report(got);
   for (const std::string& n : got.notes) text += "note: " + n + "\n";
   // The texts differ: when no formula did, the change is outside them.
-  if (got.changed + got.moved + got.added + got.removed == 0)
+  if (got.changed + got.moved + got.added + got.removed + got.text.size() == 0)
     text += "the text outside the formulas changed\n";
   return text;
 }

@@ -69,6 +69,10 @@ std::vector<option_row> make_table() {
      "exit with 1 when the expressions differ (with --all: when any formula changed,\n"
      "moved, was added or removed), 0 when they are equal",
      [](S& s, const P&, P&) { s.exit_code = true; }},
+    {"--verbose", nullptr, nullptr, false, pair_mode | all_mode,
+ "",
+     "name each formula compared as TeX text in a note of its own",
+     [](S& s, const P&, P&) { s.req.verbose = true; }},
     {"--color", nullptr, "WHEN", true, token_mode | pair_mode | all_mode,
  "",
      "colour the operations of the text report: auto (the default: when standard\n"

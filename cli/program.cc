@@ -159,7 +159,7 @@ void written(const settings& s, const environment& env, const compare::result& g
              outcome& o) {
   bool color = colored(s, env);
   if (s.all) {
-    o.differ = got.changed + got.moved + got.added + got.removed != 0;
+    o.differ = got.changed + got.moved + got.added + got.removed + got.text.size() != 0;
     if (s.json) o.text = json_documents(got);
     else if (s.html) o.text = documents_page(got, title_of(s, 0), title_of(s, 1));
     else o.text = documents_report(got, color);

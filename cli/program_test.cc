@@ -677,9 +677,10 @@ TEST_F(Program, EveryFormulaReadCountsAgainstTheBudget) {
   // The first formulas of two pages, one of which holds 300 more formulas: they are
   // read, and held, while the first ones are compared.
   std::string a = "<math>", b = "<math>", more;
+  // Alike enough that --all pairs them as one formula changed: a tenth relabelled.
   for (int i = 0; i < 500; ++i) {
     a += "<mi>a" + std::to_string(i) + "</mi>";
-    b += "<mi>b" + std::to_string(i) + "</mi>";
+    b += "<mi>" + std::string(i % 10 ? "a" : "b") + std::to_string(i) + "</mi>";
   }
   for (int i = 0; i < 300; ++i) more += "<p><math><mi>q</mi><mo>+</mo><mn>1</mn></math></p>";
   std::string one = file("one.html", "<html><body>" + a + "</math></body></html>\n");
@@ -707,9 +708,10 @@ TEST_F(Program, EveryFormulaReadCountsAgainstTheBudget) {
 
 TEST_F(Program, FailedPairOfDocumentsNamesBoth) {
   std::string a = "<math>", b = "<math>";
+  // Alike enough that --all pairs them as one formula changed: a tenth relabelled.
   for (int i = 0; i < 500; ++i) {
     a += "<mi>a" + std::to_string(i) + "</mi>";
-    b += "<mi>b" + std::to_string(i) + "</mi>";
+    b += "<mi>" + std::string(i % 10 ? "a" : "b") + std::to_string(i) + "</mi>";
   }
   std::string o = file("o.mml", a + "</math>\n"), n = file("n.mml", b + "</math>\n");
   run_result got = call({"--all", "--max-memory", "1M", o, n});

@@ -34,12 +34,12 @@ struct link {
   bool identical;
 };
 
-// A chain is better with more pairs, then more identical pairs, then less displacement.
+// A chain is better with more identical pairs, then more pairs, then less displacement.
 struct chain_score {
-  std::int64_t pairs = 0, identical = 0, displacement = 0;
+  std::int64_t identical = 0, pairs = 0, displacement = 0;
   bool operator<(const chain_score& o) const {
-    if (pairs != o.pairs) return pairs < o.pairs;
     if (identical != o.identical) return identical < o.identical;
+    if (pairs != o.pairs) return pairs < o.pairs;
     return displacement > o.displacement;
   }
 };
@@ -64,8 +64,9 @@ class prefix_best {
   std::vector<std::pair<chain_score, index>> tree_;
 };
 
-// in_chain[k]: links[k] is in the best chain of links increasing on both sides.
-std::vector<char> best_chain(const std::vector<link>& links, std::size_t targets) {
+// in_chain[k]: links[k] is in the best chain of links increasing on both sides; every
+// target lies in [first, first + targets).
+std::vector<char> best_chain(const std::vector<link>& links, std::size_t targets, index first = 0) {
   std::vector<index> order(links.size());
   for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<index>(k);
   // Targets descending within one source, so two links of one source never chain.
@@ -76,12 +77,12 @@ std::vector<char> best_chain(const std::vector<link>& links, std::size_t targets
   std::vector<index> prev(links.size(), -1);
   for (index k : order) {
     const link& l = links[k];
-    auto [score, before] = best.below(l.t);
+    auto [score, before] = best.below(l.t - first);
     score.pairs += 1;
     score.identical += l.identical;
     score.displacement += l.s > l.t ? l.s - l.t : l.t - l.s;
     prev[k] = before;
-    best.raise(l.t, score, k);
+    best.raise(l.t - first, score, k);
   }
   std::vector<char> in_chain(links.size(), 0);
   for (index k = best.below(static_cast<index>(targets)).second; k >= 0; k = prev[k])
@@ -89,21 +90,63 @@ std::vector<char> best_chain(const std::vector<link>& links, std::size_t targets
   return in_chain;
 }
 
-// A formula's features: its labels and parent-child label pairs, hashed, sorted.
+// A formula's features: its labels and parent-child label pairs, hashed, sorted; and
+// how many symbols (leaves) it holds.
 struct signature {
   std::vector<std::uint32_t> features;
+  std::size_t symbols = 0;
 };
 
-signature signature_of(const forest& f) {
+// Rows, styles and semantics only wrap what they hold.
+bool is_wrapper(const std::string& label) {
+  for (std::string_view w : {"<mrow", "<mstyle", "<semantics"})
+    if (label.size() > w.size() && label.compare(0, w.size(), w) == 0 &&
+        (label[w.size()] == '>' || label[w.size()] == ' '))
+      return true;
+  return false;
+}
+
+// One past the closer of the tree whose root is f[at].
+std::size_t tree_end(const forest& f, std::size_t at) {
+  std::ptrdiff_t depth = 0;
+  for (std::size_t k = at; k < f.size(); ++k) {
+    depth += is_closer(f[k]) ? -1 : 1;
+    if (depth == 0) return k + 1;
+  }
+  return f.size();
+}
+
+signature signature_of(const align_formula& x) {
+  const forest& f = *x.tokens;
   signature sig;
-  sig.features.reserve(2 * f.size());
-  std::vector<std::uint64_t> open;
   constexpr std::uint64_t top = 0x5bd1e9955bd1e995ULL;  // the parent of the roots
-  for (const std::string& token : f) {
+  if (x.tex_text) {  // its TeX tokens, each with the one before it
+    std::uint64_t before = top;
+    for (std::size_t k = 0; k < f.size(); ++k) {
+      if (is_closer(f[k])) continue;
+      for (std::string_view t : tex_tokens(f[k])) {
+        std::uint64_t h = label_hash(std::string(t));
+        sig.features.push_back(static_cast<std::uint32_t>(h));
+        sig.features.push_back(static_cast<std::uint32_t>(mix(before * 31 + h)));
+        before = h;
+        ++sig.symbols;
+      }
+    }
+    std::sort(sig.features.begin(), sig.features.end());
+    return sig;
+  }
+  // Without the wrappers around the whole formula.
+  std::size_t first = 0, last = f.size();
+  while (last - first >= 2 && is_wrapper(f[first]) && tree_end(f, first) == last) ++first, --last;
+  sig.features.reserve(2 * (last - first));
+  std::vector<std::uint64_t> open;
+  for (std::size_t k = first; k < last; ++k) {
+    const std::string& token = f[k];
     if (is_closer(token)) {
       if (!open.empty()) open.pop_back();
       continue;
     }
+    sig.symbols += k + 1 < last && is_closer(f[k + 1]);
     std::uint64_t h = label_hash(token), parent = open.empty() ? top : open.back();
     sig.features.push_back(static_cast<std::uint32_t>(h));
     sig.features.push_back(static_cast<std::uint32_t>(mix(parent * 31 + h)));
@@ -112,6 +155,8 @@ signature signature_of(const forest& f) {
   std::sort(sig.features.begin(), sig.features.end());
   return sig;
 }
+
+bool tiny(const signature& s) { return s.symbols <= tiny_symbols; }
 
 double dice(const signature& a, const signature& b) {
   std::size_t n = a.features.size() + b.features.size(), common = 0;
@@ -148,6 +193,36 @@ std::vector<std::uint64_t> hashes(sides f) {
   return h;
 }
 
+// Whether the ids name formulas rather than places: not when more formulas carry an id
+// that holds other tokens in the other version while their own tokens are found there
+// under another id, than carry an id that holds the same tokens there.
+bool ids_name_formulas(sides src, sides dst, const std::vector<std::uint64_t>& hs,
+                       const std::vector<std::uint64_t>& hd) {
+  std::unordered_map<std::string_view, index> by_id;
+  std::unordered_multimap<std::uint64_t, index> by_hash;
+  for (std::size_t j = 0; j < dst.size(); ++j)
+    if (!dst[j].id.empty()) {
+      by_id.try_emplace(dst[j].id, static_cast<index>(j));
+      by_hash.emplace(hd[j], static_cast<index>(j));
+    }
+  std::size_t same = 0, shifted = 0;
+  for (std::size_t i = 0; i < src.size(); ++i) {
+    if (src[i].id.empty()) continue;
+    auto it = by_id.find(src[i].id);
+    if (it == by_id.end()) continue;
+    index j = it->second;
+    if (hs[i] == hd[j] && *src[i].tokens == *dst[j].tokens) {
+      ++same;
+      continue;
+    }
+    auto [first, last] = by_hash.equal_range(hs[i]);
+    shifted += std::any_of(first, last, [&](const auto& h) {
+      return dst[h.second].id != src[i].id && *dst[h.second].tokens == *src[i].tokens;
+    });
+  }
+  return shifted <= same;
+}
+
 void pair_ids(sides src, sides dst, const std::vector<std::uint64_t>& hs,
               const std::vector<std::uint64_t>& hd, state& st) {
   std::unordered_map<std::string_view, std::vector<index>> targets;
@@ -163,7 +238,7 @@ void pair_ids(sides src, sides dst, const std::vector<std::uint64_t>& hs,
     if (k >= it->second.size()) continue;
     index j = it->second[k];
     bool same = hs[i] == hd[j] && *src[i].tokens == *dst[j].tokens;
-    double score = same ? 1 : dice(signature_of(*src[i].tokens), signature_of(*dst[j].tokens));
+    double score = same ? 1 : dice(signature_of(src[i]), signature_of(dst[j]));
     st.pair(static_cast<index>(i), j, same, true, score);
   }
 }
@@ -203,41 +278,92 @@ std::vector<group> identical_groups(sides src, sides dst, const std::vector<std:
   return groups;
 }
 
+// A part of both versions: sources [s0, s1) against targets [t0, t1).
+struct region {
+  index s0, s1, t0, t1;
+};
+
 // Pairs identical formulas (rule 2); returns the in-order chain of the pairs so far.
 std::vector<link> pair_identical(sides src, sides dst, const std::vector<std::uint64_t>& hs,
                                  const std::vector<std::uint64_t>& hd, state& st) {
   std::vector<group> groups = identical_groups(src, dst, hs, hd, st);
-  // chosen[k]: the counts of group k differ and the chain chooses which pairs.
-  std::vector<char> chosen(groups.size(), 0);
-  std::size_t candidates = 0, cap = identical_candidates(src.size(), dst.size());
+  // The group of each unpaired formula that the other side holds too, else -1.
+  std::vector<index> group_s(src.size(), -1), group_t(dst.size(), -1);
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    const group& g = groups[k];
-    std::size_t cross = g.s.size() * g.t.size();
-    if (cross == 0) continue;
-    if (g.s.size() != g.t.size() && cross <= identical_group_cap && candidates + cross <= cap) {
-      chosen[k] = 1;
-      candidates += cross;
-      continue;
-    }
-    for (std::size_t x = 0; x < std::min(g.s.size(), g.t.size()); ++x) st.pair(g.s[x], g.t[x], true);
+    if (groups[k].s.empty() || groups[k].t.empty()) continue;
+    for (index s : groups[k].s) group_s[s] = static_cast<index>(k);
+    for (index t : groups[k].t) group_t[t] = static_cast<index>(k);
   }
-  std::size_t fixed = st.pairs.size();
-  std::vector<link> links = st.pairs;
-  for (std::size_t k = 0; k < groups.size(); ++k)
-    if (chosen[k])
-      for (index s : groups[k].s)
-        for (index t : groups[k].t) links.push_back({s, t, true});
-  std::vector<char> in_chain = best_chain(links, dst.size());
-  std::vector<link> chain;
-  for (std::size_t k = 0; k < links.size(); ++k) {
-    if (!in_chain[k]) continue;
-    chain.push_back(links[k]);
-    if (k >= fixed) st.pair(links[k].s, links[k].t, true);
+  std::vector<char> kept(groups.size(), 0);  // a member of the group is kept in order
+  std::vector<link> chain, fixed = st.pairs;
+  std::vector<region> work{{0, static_cast<index>(src.size()), 0, static_cast<index>(dst.size())}};
+  std::unordered_map<index, std::size_t> local;  // group -> position in members
+  std::vector<group> members;
+  std::vector<index> which;  // the groups of members
+  while (!work.empty()) {
+    region r = work.back();
+    work.pop_back();
+    local.clear(), members.clear(), which.clear();
+    for (index s = r.s0; s < r.s1; ++s)
+      if (group_s[s] >= 0 && st.dst_of[s] == no_pos) {
+        auto [it, added] = local.try_emplace(group_s[s], members.size());
+        if (added) members.emplace_back(), which.push_back(group_s[s]);
+        members[it->second].s.push_back(s);
+      }
+    for (index t = r.t0; t < r.t1; ++t)
+      if (group_t[t] >= 0 && st.src_of[t] == no_pos)
+        if (auto it = local.find(group_t[t]); it != local.end()) members[it->second].t.push_back(t);
+    // The groups to choose from, fewest pairs first: rare formulas anchor the rest.
+    std::vector<std::pair<std::size_t, std::size_t>> cross;  // (pairs, member)
+    for (std::size_t k = 0; k < members.size(); ++k)
+      if (!members[k].t.empty()) cross.push_back({members[k].s.size() * members[k].t.size(), k});
+    if (cross.empty() && fixed.empty()) continue;
+    std::sort(cross.begin(), cross.end());
+    std::vector<link> links = fixed;
+    std::size_t cap = identical_candidates(static_cast<std::size_t>(r.s1 - r.s0),
+                                           static_cast<std::size_t>(r.t1 - r.t0));
+    std::size_t taken = 0, total = 0;
+    for (; taken < cross.size() && cross[taken].first <= identical_group_cap &&
+           total + cross[taken].first <= cap;
+         ++taken) {
+      total += cross[taken].first;
+      const group& g = members[cross[taken].second];
+      for (index s : g.s)
+        for (index t : g.t) links.push_back({s, t, true});
+    }
+    // A group too large to choose from offers its members in order, the k-th with the
+    // k-th; the gaps then choose among what is left of it.
+    for (std::size_t k = taken; k < cross.size(); ++k) {
+      const group& g = members[cross[k].second];
+      for (std::size_t x = 0; x < std::min(g.s.size(), g.t.size()); ++x) links.push_back({g.s[x], g.t[x], true});
+    }
+    std::vector<char> in_chain = best_chain(links, static_cast<std::size_t>(r.t1 - r.t0), r.t0);
+    std::vector<link> found;
+    for (std::size_t k = 0; k < links.size(); ++k)
+      if (in_chain[k]) found.push_back(links[k]);
+    std::sort(found.begin(), found.end(), [](const link& a, const link& b) { return a.s < b.s; });
+    // The gaps between what was found, searched again for the groups not chosen.
+    bool again = taken < cross.size();
+    link before{r.s0 - 1, r.t0 - 1, true};
+    for (std::size_t k = 0; k <= found.size(); ++k) {
+      link after = k < found.size() ? found[k] : link{r.s1, r.t1, true};
+      if (again && after.s - before.s > 1 && after.t - before.t > 1)
+        work.push_back({before.s + 1, after.s, before.t + 1, after.t});
+      before = after;
+    }
+    for (std::size_t k = 0; k < found.size(); ++k) {
+      const link& l = found[k];
+      chain.push_back(l);
+      if (st.dst_of[l.s] != no_pos) continue;  // paired by id
+      kept[group_s[l.s]] = 1;
+      st.pair(l.s, l.t, true);
+    }
+    fixed.clear();
   }
   std::sort(chain.begin(), chain.end(), [](const link& a, const link& b) { return a.s < b.s; });
-  // What the chain left of those groups pairs in order.
+  // A group none of whose members is kept pairs what is left of it in order: moved.
   for (std::size_t k = 0; k < groups.size(); ++k) {
-    if (!chosen[k]) continue;
+    if (kept[k]) continue;
     const group& g = groups[k];
     for (std::size_t a = 0, b = 0;; ++a, ++b) {
       while (a < g.s.size() && st.dst_of[g.s[a]] != no_pos) ++a;
@@ -328,7 +454,7 @@ target_index index_targets(sides dst, const std::vector<link>& chain, const stat
   for (std::size_t k = 0; k < x.left.size(); ++k) {
     x.pos.push_back(static_cast<index>(k));
     x.gap.push_back(gap_of(x.at, x.left[k]));
-    x.sig.push_back(signature_of(*dst[x.left[k]].tokens));
+    x.sig.push_back(signature_of(dst[x.left[k]]));
     const std::vector<std::uint32_t>& f = x.sig[k].features;
     for (std::size_t i = 0; i < f.size(); ++i)
       if (i == 0 || f[i] != f[i - 1]) postings.push_back({f[i], static_cast<index>(k)});
@@ -360,11 +486,12 @@ void pair_similar(sides src, sides dst, const std::vector<link>& chain, state& s
                      : g > 0          ? std::int64_t{x.at[g - 1]} + (s - x.as[g - 1])
                      : x.as.empty()   ? s
                                       : std::int64_t{x.at[0]} - (x.as[0] - s);
-    signature sig = signature_of(*src[i].tokens);
+    signature sig = signature_of(src[i]);
     x.candidates(g, e, sig, cands);
     std::size_t first = edges.size();
     for (index k : cands) {
       bool moved = x.gap[k] != g;
+      if (moved && (tiny(sig) || tiny(x.sig[k]))) continue;
       double min = moved ? moved_min : in_place_min;
       std::size_t a = sig.features.size(), b = x.sig[k].features.size();
       // Dice is at most 2 min(a, b) / (a + b): skip the merge when that is too low.
@@ -382,6 +509,37 @@ void pair_similar(sides src, sides dst, const std::vector<link>& chain, state& s
   std::sort(edges.begin(), edges.end());
   for (const edge& y : edges)
     if (st.dst_of[y.s] == no_pos && st.src_of[y.t] == no_pos) st.pair(y.s, y.t, false, false, y.score);
+}
+
+// A removed and an added formula alone between the same two formulas kept in order
+// are one changed formula when alike in place, both tiny, or one empty (rule 4).
+void pair_lone_gaps(sides src, sides dst, state& st) {
+  std::vector<char> in_chain = best_chain(st.pairs, dst.size());
+  std::vector<index> kept_s, kept_t;
+  for (std::size_t k = 0; k < st.pairs.size(); ++k)
+    if (in_chain[k]) kept_s.push_back(st.pairs[k].s), kept_t.push_back(st.pairs[k].t);
+  std::sort(kept_s.begin(), kept_s.end());
+  std::sort(kept_t.begin(), kept_t.end());
+  // Per gap: how many formulas are left in it on each side, and the last of them.
+  std::vector<index> count_s(kept_s.size() + 1, 0), count_t(kept_s.size() + 1, 0);
+  std::vector<index> one_s(kept_s.size() + 1, no_pos), one_t(kept_s.size() + 1, no_pos);
+  for (std::size_t i = 0; i < src.size(); ++i)
+    if (st.dst_of[i] == no_pos) {
+      std::ptrdiff_t g = gap_of(kept_s, static_cast<index>(i));
+      ++count_s[g], one_s[g] = static_cast<index>(i);
+    }
+  for (std::size_t j = 0; j < dst.size(); ++j)
+    if (st.src_of[j] == no_pos) {
+      std::ptrdiff_t g = gap_of(kept_t, static_cast<index>(j));
+      ++count_t[g], one_t[g] = static_cast<index>(j);
+    }
+  for (std::size_t g = 0; g < count_s.size(); ++g) {
+    if (count_s[g] != 1 || count_t[g] != 1) continue;
+    signature a = signature_of(src[one_s[g]]), b = signature_of(dst[one_t[g]]);
+    double score = dice(a, b);
+    bool empty = a.features.empty() || b.features.empty();
+    if (score >= in_place_min || (tiny(a) && tiny(b)) || empty) st.pair(one_s[g], one_t[g], false, false, score);
+  }
 }
 
 // The entries in a reader's order, with the moves decided by the best chain of all pairs.
@@ -437,6 +595,24 @@ std::size_t tokens_of(sides f) {
 
 }  // namespace
 
+std::vector<std::string_view> tex_tokens(std::string_view tex) {
+  std::vector<std::string_view> out;
+  auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (std::size_t i = 0; i < tex.size();) {
+    std::size_t j = i + 1;
+    if (tex[i] == '\\' && j < tex.size()) {
+      if (letter(tex[j]))
+        while (j < tex.size() && letter(tex[j])) ++j;
+      else
+        ++j;
+    }
+    while (j < tex.size() && (static_cast<unsigned char>(tex[j]) & 0xc0) == 0x80) ++j;
+    out.push_back(tex.substr(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
 std::uint64_t formula_hash(const forest& tokens) {
   std::uint64_t h = mix(tokens.size());
   for (const std::string& t : tokens) h = mix(h ^ label_hash(t));
@@ -471,8 +647,9 @@ std::optional<alignment> align_formulas(sides src, sides dst, std::size_t budget
   if (budget != 0 && align_memory(src, dst) > budget) return std::nullopt;
   std::vector<std::uint64_t> hs = hashes(src), hd = hashes(dst);
   state st{std::vector<index>(src.size(), no_pos), std::vector<index>(dst.size(), no_pos), {}, {}, {}};
-  pair_ids(src, dst, hs, hd, st);
+  if (ids_name_formulas(src, dst, hs, hd)) pair_ids(src, dst, hs, hd, st);
   std::vector<link> chain = pair_identical(src, dst, hs, hd, st);
   pair_similar(src, dst, chain, st);
+  pair_lone_gaps(src, dst, st);
   return entries_of(st);
 }

@@ -1,10 +1,12 @@
 // Tests for aligning the formulas of two versions: pairs, moves, order, limits.
 #include "compare/align.h"
+#include "compare/align_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -86,6 +88,19 @@ alignment run(const version& x, const version& y, const std::string& name) {
 const std::string a = "a @", b = "b @", c = "c @", d = "d @", e = "e @", x = "x @", y = "y @";
 const std::string b2 = "<msup> b @ 2 @ @";
 const std::string sum1 = "<mrow> a @ + @ 1 @ @", sum2 = "<mrow> a @ + @ 2 @ @";
+const std::string pqr = "<mrow> p @ q @ r @ @", uvw = "<mrow> u @ v @ w @ @";
+const std::string z3 = "<mrow> z @ 3 @ ! @ @", k = "k @", b1 = "<mrow> b @ + @ 1 @ @";
+const std::string c2 = "<msup> c @ 2 @ @";
+// As KaTeX writes them: one symbol in a row in semantics.
+const std::string g1 = "<semantics> <mrow> <msub> G @ 1 @ @ @ @", x1 = "<semantics> <mrow> <msub> X @ 1 @ @ @ @";
+const std::string g1y = "<mrow> <msub> G @ 1 @ @ + @ y @ @", x1y = "<mrow> <msub> X @ 1 @ @ + @ y @ @";
+
+// A row of one-letter leaves: two features a leaf, so likeness counts shared leaves.
+std::string flat(const std::string& letters) {
+  std::string f = "<mrow>";
+  for (char l : letters) f += cat(" ", {std::string(1, l), " @"});
+  return f + " @";
+}
 
 TEST(Align, Cases) {
   struct Case {
@@ -102,8 +117,12 @@ TEST(Align, Cases) {
        "moved 3 0, moved 4 1, unchanged 0 2, unchanged 1 3, unchanged 2 4"},
       {"changed and moved", {sum1, b, c, d}, {b, c, d, sum2},
        "unchanged 1 0, unchanged 2 1, unchanged 3 2, changed+moved 0 3"},
-      {"added and removed", {a, b, c}, {a, x, c},
+      {"unlike ones alone in a gap are added and removed", {a, pqr, c}, {a, uvw, c},
        "unchanged 0 0, removed 1 -, added - 1, unchanged 2 2"},
+      {"tiny ones alone in a gap are changed", {a, b, c}, {a, x, c},
+       "unchanged 0 0, changed 1 1, unchanged 2 2"},
+      {"an empty one alone in a gap is changed", {a, "", c}, {a, pqr, c},
+       "unchanged 0 0, changed 1 1, unchanged 2 2"},
       {"added at the end", {a, b}, {a, b, c}, "unchanged 0 0, unchanged 1 1, added - 2"},
       {"removed at the start", {a, b}, {b}, "removed 0 -, unchanged 1 0"},
       {"too little alike to move", {b, c, d}, {c, d, b2},
@@ -118,6 +137,37 @@ TEST(Align, Cases) {
        "added - 0, changed 0 1, removed 1 -"},
       {"equal ids, equal tokens, moved", {cat("p:", {a}), cat("q:", {b}), c}, {c, cat("q:", {b}), cat("p:", {a})},
        "moved 2 0, unchanged 1 1, moved 0 2"},  // the least displaced stays
+      {"of twins the one in order is kept: no move", {a, k, b1, k, c2, k}, {a, k, k, b1, k, c2},
+       "unchanged 0 0, unchanged 1 1, added - 2, unchanged 2 3, unchanged 3 4, unchanged 4 5, "
+       "removed 5 -"},
+      {"a twin out of order is added and removed", {k, pqr, uvw, k}, {pqr, uvw, k, k},
+       "removed 0 -, unchanged 1 0, unchanged 2 1, added - 2, unchanged 3 3"},
+      {"ids numbering places are ignored",
+       {cat("p1.m1:", {pqr}), cat("p2.m1:", {uvw}), cat("p3.m1:", {sum1})},
+       {cat("p1.m1:", {z3}), cat("p2.m1:", {pqr}), cat("p3.m1:", {uvw}), cat("p4.m1:", {sum1})},
+       "added - 0, unchanged 0 1, unchanged 1 2, unchanged 2 3"},
+      {"ids naming formulas pair across an insertion",
+       {cat("e:", {pqr}), cat("f:", {sum1})}, {z3, cat("e:", {uvw}), cat("f:", {sum1})},
+       "added - 0, changed 0 1, unchanged 1 2"},
+      {"two symbols never move changed", {g1, pqr, uvw}, {pqr, uvw, x1},
+       "removed 0 -, unchanged 1 0, unchanged 2 1, added - 2"},
+      {"three symbols move changed", {g1y, pqr, uvw}, {pqr, uvw, x1y},
+       "unchanged 1 0, unchanged 2 1, changed+moved 0 2"},
+      {"moved at likeness 0.6 exactly", {flat("abcde"), pqr, uvw}, {pqr, uvw, flat("abcxy")},
+       "unchanged 1 0, unchanged 2 1, changed+moved 0 2"},
+      {"not moved below 0.6", {flat("abcde"), pqr, uvw}, {pqr, uvw, flat("abwxy")},
+       "removed 0 -, unchanged 1 0, unchanged 2 1, added - 2"},
+      {"in place at likeness 0.4 exactly", {a, flat("abcde"), b, pqr}, {a, flat("abwxy"), flat("ghijk"), pqr},
+       "unchanged 0 0, changed 1 1, removed 2 -, added - 2, unchanged 3 3"},
+      {"not in place below 0.4", {a, flat("abcde"), pqr}, {a, flat("avwxy"), pqr},
+       "unchanged 0 0, removed 1 -, added - 1, unchanged 2 2"},
+      {"in place beats moved at equal likeness", {a, flat("abcde"), pqr}, {a, flat("abcdx"), pqr, flat("abcdy")},
+       "unchanged 0 0, changed 1 1, unchanged 2 2, added - 3"},
+      {"at equal distance the earlier target", {a, flat("ghijk"), flat("abcde"), pqr},
+       {a, flat("abcdx"), flat("mnopq"), flat("abcdy"), pqr},
+       "unchanged 0 0, removed 1 -, changed 2 1, added - 2, added - 3, unchanged 3 4"},
+      {"one removed and two added in a gap stay apart", {a, b, pqr}, {a, x, y, pqr},
+       "unchanged 0 0, removed 1 -, added - 1, added - 2, unchanged 2 3"},
       {"empty old side", {}, {a, b}, "added - 0, added - 1"},
       {"empty new side", {a, b}, {}, "removed 0 -, removed 1 -"},
       {"both empty", {}, {}, ""},
@@ -134,7 +184,7 @@ TEST(Align, ByIdAndSimilarity) {
   alignment r = run(o, n, "by id");
   ASSERT_EQ(r.entries.size(), 2u);
   EXPECT_TRUE(r.entries[0].by_id);
-  EXPECT_DOUBLE_EQ(r.entries[0].similarity, 0.75);  // 6 of 8 features shared
+  EXPECT_DOUBLE_EQ(r.entries[0].similarity, 2.0 / 3);  // 4 of 6 features shared, not the row
   EXPECT_FALSE(r.entries[1].by_id);
   EXPECT_DOUBLE_EQ(r.entries[1].similarity, 1);
 }
@@ -238,6 +288,108 @@ TEST(Align, PermutationsMoveAllButALongestIncreasingSubsequence) {
     EXPECT_EQ(r.unchanged + r.moved, static_cast<std::size_t>(size));
     for (const align_entry& e : r.entries) EXPECT_EQ(e.src, perm[e.dst]);
   }
+}
+
+// A group past identical_group_cap offers its members in order, k-th with k-th; a
+// unique formula does not outweigh them.
+TEST(Align, GroupsPastTheCapKeepTheirOrder) {
+  std::vector<std::string> old_side(65, k), new_side{pqr};
+  old_side.push_back(pqr);
+  for (int n = 0; n < 65; ++n) new_side.push_back(k);
+  ASSERT_GT(65u * 65u, identical_group_cap);
+  alignment r = run(make(old_side), make(new_side), "cap");
+  EXPECT_EQ(r.unchanged, 65u);
+  EXPECT_EQ(r.moved, 1u);
+  // One more on the new side at the front: the first 65 pair in order, as they may,
+  // and the one left is added.
+  new_side = std::vector<std::string>(66, k);
+  old_side.pop_back();
+  r = run(make(old_side), make(new_side), "cap, one added");
+  EXPECT_EQ(r.unchanged, 65u);
+  EXPECT_EQ(r.added, 1u);
+  EXPECT_EQ(r.moved, 0u);
+}
+
+// A formula compared as TeX text is alike by its TeX tokens: one argument changed in a
+// long control word's formula still pairs, moved; one of another command does not.
+TEST(Align, TeXTextIsAlikeByItsTokens) {
+  version o = make({"\\xymatrix{A\\ar[r]&B} @", pqr, uvw}),
+          n = make({pqr, uvw, "\\xymatrix{A\\ar[r]&C} @"});
+  for (version* v : {&o, &n})
+    for (align_formula& f : v->formulas) f.tex_text = f.tokens->front().front() == '\\';
+  EXPECT_EQ(describe(run(o, n, "tex")), "unchanged 1 0, unchanged 2 1, changed+moved 0 2");
+  for (version* v : {&o, &n})
+    for (align_formula& f : v->formulas) f.tex_text = false;  // one leaf: nothing alike
+  EXPECT_EQ(describe(run(o, n, "one leaf")), "removed 0 -, unchanged 1 0, unchanged 2 1, added - 2");
+}
+
+// Generated versions with twins, moves, ties, ids and changes near the thresholds,
+// aligned by both aligners: the fast one gives one of the alignments the rules allow.
+TEST(Align, AgreesWithTheReferenceOnGeneratedDocuments) {
+  std::mt19937 random(2024);
+  auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  // Rows of letters from a small alphabet (one letter changed moves likeness across
+  // the thresholds), tiny ones, and some in KaTeX's wrappers.
+  auto formula = [&]() -> std::string {
+    int kind = pick(6);
+    if (kind == 0) return std::string(1, static_cast<char>('a' + pick(3))) + " @";
+    if (kind == 1) return cat("<msub> ", {std::string(1, static_cast<char>('a' + pick(3))), " @ 1 @ @"});
+    std::string letters;
+    for (int k = 3 + pick(3); k > 0; --k) letters += static_cast<char>('a' + pick(6));
+    return kind == 2 ? cat("<semantics> ", {flat(letters), " @"}) : flat(letters);
+  };
+  auto changed = [&](std::string f) {
+    for (char& c : f)
+      if (c >= 'a' && c <= 'f' && pick(3) == 0) c = static_cast<char>('a' + pick(6));
+    return f;
+  };
+  std::size_t compared = 0, unique = 0;
+  for (int round = 0; round < 10000; ++round) {
+    std::vector<std::string> pool;
+    for (int k = 0; k < 4; ++k) pool.push_back(formula());
+    std::vector<std::string> old_side;
+    for (int k = pick(7); k > 0; --k) old_side.push_back(pick(3) == 0 ? pool[pick(4)] : formula());
+    std::vector<std::string> new_side = old_side;
+    for (int edits = 1 + pick(3); edits > 0; --edits) {
+      int at = pick(static_cast<int>(new_side.size()) + 1), op = pick(5);
+      if (op == 0 && at < static_cast<int>(new_side.size())) {
+        new_side.erase(new_side.begin() + at);
+      } else if (op == 1) {
+        new_side.insert(new_side.begin() + at, pick(2) ? pool[pick(4)] : formula());
+      } else if (op == 2 && !new_side.empty()) {  // a move
+        std::string f = new_side[pick(static_cast<int>(new_side.size()))];
+        new_side.erase(std::find(new_side.begin(), new_side.end(), f));
+        new_side.insert(new_side.begin() + pick(static_cast<int>(new_side.size()) + 1), f);
+      } else if (op == 3 && at < static_cast<int>(new_side.size())) {
+        new_side[at] = changed(new_side[at]);
+      } else if (new_side.size() < 8 && !new_side.empty()) {  // a twin
+        new_side.insert(new_side.begin() + at, new_side[pick(static_cast<int>(new_side.size()))]);
+      }
+    }
+    // Ids now and then: numbering places, or naming formulas.
+    if (int ids = pick(4); ids > 0) {
+      auto label = [&](std::vector<std::string>& side, bool by_place) {
+        for (std::size_t k = 0; k < side.size(); ++k)
+          side[k] = cat(by_place ? "p" : "n", {std::to_string(by_place ? k : side[k].size() % 5), ":", side[k]});
+      };
+      label(old_side, ids == 1);
+      label(new_side, ids == 1);
+    }
+    version o = make(old_side), n = make(new_side);
+    std::string name = "round " + std::to_string(round);
+    std::optional<std::vector<alignment>> allowed = reference_alignments(o.formulas, n.formulas);
+    alignment fast = run(o, n, name);
+    if (!allowed) continue;
+    std::set<std::string> wants;
+    for (const alignment& r : *allowed) wants.insert(describe(r));
+    ++compared;
+    unique += wants.size() == 1;
+    EXPECT_TRUE(wants.count(describe(fast))) << name << ": got " << describe(fast) << "\nallowed "
+                                             << *wants.begin() << " (of " << wants.size() << ")";
+  }
+  // The bounds bind rarely, and most cases have one answer.
+  EXPECT_GT(compared, 8000u);
+  EXPECT_GT(unique, compared / 2);
 }
 
 TEST(Align, MemoryBudget) {

@@ -159,6 +159,16 @@ TEST(Documents, CommandLine) {
   };
   std::string a = write("a.xml", {x, z, w}), b = write("b.xml", {y, z}),
               one = write("one.xml", {x}), grouped = write("grouped.xml", {"<mrow>" + x + "</mrow>"});
+  // Two XHTML pages whose formulas are the same and one sentence is not.
+  auto xhtml = [&](const char* name, const char* sentence) {
+    std::string path = (dir / name).string();
+    std::ofstream(path, std::ios::binary)
+        << "<html xmlns=\"http://www.w3.org/1999/xhtml\"><body>\n<p>Let <math><mi>x</mi></math>"
+        << " be given.</p>\n<p>" << sentence << "</p>\n</body></html>\n";
+    return path;
+  };
+  std::string p1 = xhtml("p1.xhtml", "The sum is &amp; stays small."),
+              p2 = xhtml("p2.xhtml", "The total is &#38; stays small.");
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -195,6 +205,13 @@ TEST(Documents, CommandLine) {
            "2.\n\nRemoved formula 3 (line 4): w\n\n1 formula unchanged\n", ""},
       {"--all with --exit-code, equal", {"--all", "--exit-code", a, a}, 0,
        "3 formulas unchanged\n", ""},
+      {"--all --exit-code, only a sentence changed", {"--all", "--exit-code", p1, p2}, 1,
+       "Text line 3 -> line 3: sum -> total\n\n1 formula unchanged\n", ""},
+      {"--all --json, only a sentence changed", {"--all", "--json", p1, p2}, 0,
+       "[\n  {\n    \"kind\": \"text\",\n    \"source_line\": 3,\n    \"target_line\": 3,\n"
+       "    \"old\": \"sum\",\n    \"new\": \"total\"\n  }\n]\n", ""},
+      {"--formulas-only leaves the text out", {"--all", "--exit-code", "--formulas-only", p1, p2}, 0,
+       "1 formula unchanged\n", ""},
       {"--nth not a number", {"--nth", "x", a, b}, 2, "",
        "mathdiff: error: --nth needs N or N,M (formula numbers from 1)\nTry 'mathdiff --help'.\n"},
   };

@@ -108,6 +108,9 @@ const std::vector<option>& table() {
     {"keep_attributes", "NAME[,NAME...]",
      "compare these attributes too: <mfrac[linethickness=0]>, x[mathcolor=red]",
      to_pair | to_documents | to_batch, "", true, set_keep},
+    {"formulas_only", nullptr, "with --all: compare the formulas only, not the text between them",
+     to_documents | to_batch, "", false,
+     [](request& r, const std::string& v, std::string&) { r.formulas_only = on(v); }},
   };
   return t;
 }

@@ -83,6 +83,10 @@ struct request {
   unsigned threads = 1;
   /// With scope all: a side without any formula holds none, rather than being an error.
   bool none_is_empty = false;
+  /// With scope all: compare the formulas only, not the text between them.
+  bool formulas_only = false;
+  /// Name every formula compared as TeX text in a note of its own.
+  bool verbose = false;
   /// Standard input, for a file named "-".
   read_fn standard_input;
   /// Called now and then while a long comparison fills its table.

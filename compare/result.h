@@ -26,7 +26,7 @@ struct formula {
   /// The file the formula is in when that is not the side itself (LaTeX's \input
   /// files: "ch.tex"); "" otherwise.
   std::string file;
-  /// How it is compared.
+  /// How it is compared (a formula compared as its TeX text: a leaf per TeX token).
   mathml::expression expr;
   /// Per token, where the start tag of its element begins (empty for token input).
   std::vector<place> places;
@@ -41,6 +41,9 @@ struct formula {
   /// LaTeX: the control sequences the converter did not know, each drawn as a named
   /// symbol ("\sheaf").
   std::vector<std::string> unknown;
+  /// Why the converter could not convert it, for a LaTeX formula compared as its TeX
+  /// text ("" otherwise).
+  std::string unconverted;
 };
 
 /// One side as the writers name it: how errors and the page call it.
@@ -64,6 +67,15 @@ struct aligned {
   std::optional<anchored> script;           // for a changed formula
 };
 
+/// One changed passage of the text between the formulas: the words that were there
+/// and those that are now, each side's words joined by single spaces ("" for none),
+/// and the lines they start on (on a side without words, the line of its last word
+/// before the passage, or of its first word when none comes before).
+struct text_change {
+  std::int32_t source_line = 0, target_line = 0;
+  std::string old_words, new_words;
+};
+
 /// What a request found. On failure error holds one line without "mathdiff: error: "
 /// and nothing else is set.
 struct result {
@@ -78,7 +90,12 @@ struct result {
   /// For scope all: every formula of both versions in reading order.
   std::vector<aligned> alignment;
   std::size_t changed = 0, moved = 0, added = 0, removed = 0, unchanged = 0;
-  /// What the program says on standard error besides the result.
+  /// For scope all, unless the request is for the formulas only: the changed passages
+  /// of the text between the formulas, in reading order.
+  std::vector<text_change> text;
+  /// What the program says on standard error besides the result. Formulas compared
+  /// as TeX text are one note each with a request that is verbose or for one pair
+  /// (only those compared), else one note that counts them.
   std::vector<std::string> notes;
 
   explicit operator bool() const { return error.empty(); }

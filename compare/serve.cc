@@ -8,22 +8,31 @@
 #include <limits>
 #include <new>
 
+#include "compare/align.h"
 #include "compare/documents.h"
 #include "compare/includes.h"
+#include "compare/prose.h"
 #include "compare/token_input.h"
 #include "engine/engine.h"
 #include "frontends/notations.h"
+#include "mathml/html_text.h"
 #include "mathml/normalise.h"
 
 namespace compare {
 
 namespace {
 
-// One side read and converted: its name and every formula it holds.
+// One side read and converted: its name and every formula it holds, and for two
+// documents' text the words between them.
 struct loaded {
   side_info info;
   formula_list formulas;
   std::vector<std::string> notes;
+  std::vector<mathml::prose_word> words;
+  /// The notes of the formulas compared as TeX text, by formula index.
+  std::vector<std::pair<std::size_t, std::string>> tex_notes;
+  /// The whole text is one formula: it has no text between formulas.
+  bool one_formula = false;
 };
 
 std::vector<place> places_of(const mathml::formula& f, const mathml::expression& e) {
@@ -105,9 +114,30 @@ std::optional<loaded> load_formula(const frontends::notation& n, const side& s,
   f->expr = std::move(*e);
   f->tex = text;
   f->text_key = n.text_key;
-  loaded l{{name_of(s), 1}, {}, {}};
+  loaded l{{name_of(s), 1}, {}, {}, {}, {}};
   l.formulas.push_back(std::move(f));
+  l.one_formula = true;
   return l;
+}
+
+// A formula compared as its TeX text, one leaf, as one leaf per TeX token, so that a
+// change shows token by token. A token "." or one that starts with "@" gets a "\"
+// before it, as a leaf does.
+void split_tex_text(mathml::expression& e) {
+  if (e.tokens.size() != 2 || e.tokens[0] == "<mtext>") return;  // "<mtext>": empty
+  std::string text = e.tokens[0];
+  std::int32_t line = e.lines.empty() ? e.math_line : e.lines.front();
+  std::int32_t end = e.lines.empty() ? e.math_end_line : e.lines.back();
+  std::int32_t node = e.origin.empty() ? 0 : e.origin.front();
+  e.tokens.clear(), e.lines.clear(), e.origin.clear();
+  for (std::string_view t : tex_tokens(text)) {
+    std::string label(t);
+    if (label == "." || label[0] == '@') label.insert(0, 1, '\\');
+    e.tokens.push_back(std::move(label));
+    e.tokens.push_back("@");
+    e.lines.insert(e.lines.end(), {line, end});
+    e.origin.insert(e.origin.end(), {node, node});
+  }
 }
 
 // How a document side's included files are read: from its folder, within what is left
@@ -144,7 +174,7 @@ std::optional<loaded> load_document(const frontends::notation& n, const side& s,
       n.read_document(text, path, error, convert, files);
   if (!doc) return std::nullopt;
   if (doc->is_formula) return load_formula(n, s, text, r, used, error);
-  loaded l{{name_of(s), doc->formulas.size()}, {}, {}};
+  loaded l{{name_of(s), doc->formulas.size()}, {}, {}, {}, {}};
   for (std::size_t i = 0; i < doc->formulas.size(); ++i) {
     std::shared_ptr<formula> f = from_converted(std::move(doc->formulas[i]), i);
     f->tex = std::move(doc->written[i]);
@@ -153,7 +183,18 @@ std::optional<loaded> load_document(const frontends::notation& n, const side& s,
     f->text_key = n.text_key;
     l.formulas.push_back(std::move(f));
   }
-  l.notes = std::move(doc->notes);
+  // A formula's note goes with the formula: the request decides which are said.
+  std::vector<char> own(doc->notes.size(), 0);
+  for (const auto& u : doc->unconverted) {
+    auto f = std::const_pointer_cast<formula>(l.formulas[u.formula]);
+    f->unconverted = u.reason;
+    split_tex_text(f->expr);
+    f->places = places_of(f->source, f->expr);
+    l.tex_notes.push_back({u.formula, doc->notes[u.note]});
+    own[u.note] = 1;
+  }
+  for (std::size_t k = 0; k < doc->notes.size(); ++k)
+    if (!own[k]) l.notes.push_back(std::move(doc->notes[k]));
   return l;
 }
 
@@ -164,32 +205,26 @@ const frontends::notation* read_of(const side& s, const request& r) {
   return frontends::notation_of_file(s.kind == side::from::text ? s.name : s.value);
 }
 
-// A side, when those read before it hold used bytes; out_of_memory set when the
-// budget cannot hold it.
-std::optional<loaded> load(const side& s, const request& r, std::size_t used, std::string& error,
-                           bool& out_of_memory) {
-  if (s.absent) return loaded{{name_of(s), 0}, {}, {}};
-  std::optional<std::string> text = text_of(s, r, error);
-  if (!text) return std::nullopt;
-  // Counted before it is converted, and as it is: the formulas read before it hold
-  // used bytes.
-  auto refuse = [&](std::size_t need) {
-    error = name_of(s) + ": reading it needs about " + readable_size(need) +
-            " of memory with the formulas read before it, more than --max-memory " +
-            size_option(r.memory) + " allows";
-    out_of_memory = true;
-    return std::nullopt;
-  };
-  if (std::size_t need = used + text->size() * bytes_per_input_byte; r.memory && need > r.memory)
-    return refuse(need);
-  const frontends::notation* n = read_of(s, r);
+// A side refused for want of memory: reading it would need need bytes.
+std::nullopt_t refused(const side& s, const request& r, std::size_t need, std::string& error,
+                       bool& out_of_memory) {
+  error = name_of(s) + ": reading it needs about " + readable_size(need) +
+          " of memory with the formulas read before it, more than --max-memory " +
+          size_option(r.memory) + " allows";
+  out_of_memory = true;
+  return std::nullopt;
+}
+
+// The formulas of a side's text in notation n (null: markup, told by the text), when
+// the sides read before it hold used bytes.
+std::optional<loaded> load_formulas(const frontends::notation* n, const side& s,
+                                    const std::string& text, const request& r, std::size_t used,
+                                    std::string& error, bool& out_of_memory) {
   if (n && !n->markup) {
-    // An editor's byte order mark is no part of the formulas.
-    if (text->rfind("\xef\xbb\xbf", 0) == 0) text->erase(0, 3);
     // A text is a formula, unless every formula of two documents is asked for.
     if (s.kind == side::from::text && r.scope.kind != scope::what::all)
-      return load_formula(*n, s, *text, r, used, error);
-    return load_document(*n, s, *text, r, used, error);
+      return load_formula(*n, s, text, r, used, error);
+    return load_document(*n, s, text, r, used, error);
   }
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
@@ -198,22 +233,44 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
   convert.memory = r.memory == 0 ? 0 : r.memory > used ? r.memory - used : 1;
   std::optional<std::vector<mathml::converted>> all;
   try {
-    all = mathml::convert_all(*text, path, n ? n->markup : std::nullopt, error, convert);
+    all = mathml::convert_all(text, path, n ? n->markup : std::nullopt, error, convert);
   } catch (const mathml::formulas_too_large& t) {
-    return refuse(used + t.needed);
+    return refused(s, r, used + t.needed, error, out_of_memory);
   }
   if (!all) {
     if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
       error.clear();
-      return loaded{{name_of(s), 0}, {}, {}};
+      return loaded{{name_of(s), 0}, {}, {}, {}, {}};
     }
     error = file_name(path) + ":" + error;
     return std::nullopt;
   }
-  loaded l{{name_of(s), all->size()}, {}, {}};
+  loaded l{{name_of(s), all->size()}, {}, {}, {}, {}};
   l.formulas.reserve(all->size());
   for (std::size_t i = 0; i < all->size(); ++i)
     l.formulas.push_back(from_converted(std::move((*all)[i]), i));
+  return l;
+}
+
+// A side, when those read before it hold used bytes; out_of_memory set when the
+// budget cannot hold it.
+std::optional<loaded> load(const side& s, const request& r, std::size_t used, std::string& error,
+                           bool& out_of_memory) {
+  if (s.absent) return loaded{{name_of(s), 0}, {}, {}, {}, {}};
+  std::optional<std::string> text = text_of(s, r, error);
+  if (!text) return std::nullopt;
+  // Counted before it is converted, and as it is: the formulas read before it hold
+  // used bytes.
+  if (std::size_t need = used + text->size() * bytes_per_input_byte; r.memory && need > r.memory)
+    return refused(s, r, need, error, out_of_memory);
+  const frontends::notation* n = read_of(s, r);
+  // An editor's byte order mark is no part of the formulas.
+  if (n && !n->markup && text->rfind("\xef\xbb\xbf", 0) == 0) text->erase(0, 3);
+  std::optional<loaded> l = load_formulas(n, s, *text, r, used, error, out_of_memory);
+  if (l && r.scope.kind == scope::what::all && !r.formulas_only && !l->one_formula) {
+    auto prose = n ? n->read_prose : mathml::markup_prose;
+    if (prose) l->words = prose(*text);
+  }
   return l;
 }
 
@@ -352,6 +409,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
   }
   out.alignment = align(x.formulas, y.formulas);
   const std::size_t resident = held_bytes(x, y);
+  out.text = compare_prose(x.words, y.words);
   for (aligned& e : out.alignment) {
     switch (e.kind) {
       case aligned::state::unchanged: ++out.unchanged; break;
@@ -387,6 +445,29 @@ std::string unknown_names(const loaded& x, const loaded& y) {
   return out;
 }
 
+// The notes of the formulas compared as TeX text: for one pair those of the two
+// compared, else each when verbose, or one that counts them.
+void tex_text_notes(const request& r, const loaded& x, const loaded& y, result& out) {
+  if (r.scope.kind != scope::what::all) {
+    if (!out.pair) return;
+    for (const auto& [l, f] : {std::pair{&x, out.pair->src.get()}, std::pair{&y, out.pair->dst.get()}})
+      for (const auto& [index, note] : l->tex_notes)
+        if (index == f->index && !f->unconverted.empty()) out.notes.push_back(note);
+    return;
+  }
+  std::size_t count = x.tex_notes.size() + y.tex_notes.size();
+  if (r.verbose) {
+    for (const loaded* l : {&x, &y})
+      for (const auto& n : l->tex_notes) out.notes.push_back(n.second);
+  } else if (count > 0) {
+    out.notes.push_back(std::to_string(count) +
+                        (count == 1 ? " formula could not be converted and was compared as TeX text; "
+                                      "--verbose names it"
+                                    : " formulas could not be converted and were compared as TeX "
+                                      "text; --verbose lists them"));
+  }
+}
+
 void serve_checked(const request& r, result& out) {
   std::optional<loaded> x, y;
   if (r.token_input) {
@@ -418,6 +499,7 @@ void serve_checked(const request& r, result& out) {
     serve_documents(r, *x, *y, out);
   else
     serve_pair(r, *x, *y, out);
+  tex_text_notes(r, *x, *y, out);
 }
 
 }  // namespace
@@ -429,6 +511,7 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
     request whole = r;
     whole.scope.kind = scope::what::all;
     whole.none_is_empty = true;
+    whole.formulas_only = true;
     std::string why;
     bool out_of_memory = false;
     std::optional<loaded> l = load(s, whole, 0, why, out_of_memory);

@@ -29,6 +29,14 @@ struct document_formulas {
   std::vector<std::string> files;
   /// One line each, "NAME:LINE:COLUMN: what": what could not be converted or read.
   std::vector<std::string> notes;
+  /// Each formula compared as its TeX text because the converter could not convert
+  /// it: its index in formulas, the index of its note in notes, and the converter's
+  /// reason (LaTeX; empty for other notations, whose notes stay the document's).
+  struct unconverted_formula {
+    std::size_t formula, note;
+    std::string reason;
+  };
+  std::vector<unconverted_formula> unconverted;
   /// The text is one formula rather than a document (LaTeX: latex::document::
   /// is_formula; AsciiMath: no backticks).
   bool is_formula = false;

@@ -2,6 +2,7 @@
 #include "frontends/notations.h"
 
 #include "frontends/asciimath.h"
+#include "mathml/html_text.h"
 #include "mathml/latex.h"
 
 namespace frontends {
@@ -42,17 +43,17 @@ std::optional<document_formulas> latex_document(std::string_view text, const std
 
 const notation rows[] = {
     {.name = "xml", .title = "MathML", .flag = "--xml-input", .help = "read both files as XML",
-     .text_key = "markup", .markup = mathml::syntax::xml},
+     .text_key = "markup", .markup = mathml::syntax::xml, .read_prose = mathml::markup_prose},
     {.name = "html", .title = "HTML", .flag = "--html-input",
      .help = "read both files as HTML pages", .text_key = "markup",
-     .markup = mathml::syntax::html},
+     .markup = mathml::syntax::html, .read_prose = mathml::markup_prose},
     {.name = "latex", .title = "LaTeX", .flag = "--latex",
      .help = "SOURCE and TARGET are LaTeX documents (their formulas, with their own macros "
              "and \\input files) or, without math in them, formulas; converted by KaTeX",
      .extension = ".tex", .formula_text = true, .text_key = "tex", .read_formula = convert_latex,
      .read_document = latex_document,
      .evidence = "a \"$\", a \"\\command\", a \"^\" or a \"_\" outside markup",
-     .looks_like = looks_like_latex},
+     .looks_like = looks_like_latex, .read_prose = latex::body_prose},
     {.name = "asciimath", .title = "AsciiMath", .flag = "--asciimath",
      .help = "SOURCE and TARGET are documents whose formulas stand between backticks or, "
              "without any, formulas; converted by MathJax",

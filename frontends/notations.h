@@ -19,6 +19,7 @@
 
 #include "frontends/converted_formulas.h"
 #include "mathml/convert.h"
+#include "mathml/prose_word.h"
 
 namespace frontends {
 
@@ -60,6 +61,9 @@ struct notation {
   /// What its hint looks for, in words, and the test (null: no hint of its own).
   std::string_view evidence = {};
   bool (*looks_like)(std::string_view text) = nullptr;
+  /// The words of a document's text between its formulas, compared with --all (null:
+  /// its text is not compared).
+  std::vector<mathml::prose_word> (*read_prose)(std::string_view text) = nullptr;
 };
 
 /// Every row, in the order hints test them and lists show them.

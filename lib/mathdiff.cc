@@ -89,6 +89,8 @@ const std::vector<field>& fields() {
      [](options& o, const compare::request& r, bool) {
        for (const std::string& a : r.convert.keep_attributes) o.keep_attributes.push_back(a);
      }},
+    {"formulas_only", [](const options& o) { return flag(o.formulas_only); },
+     [](options& o, const compare::request&, bool on) { o.formulas_only = on; }},
   };
   return f;
 }

@@ -211,7 +211,7 @@ TEST(Library, OptionsAreTheProgramsTable) {
   const std::map<std::string, std::string> samples = {
       {"nth", "2,1"},           {"read_as", "latex"},        {"normalise", "true"},
       {"ignore_grouping", "true"}, {"ignore_invisible", "true"}, {"ignore_style", "true"},
-      {"keep_attributes", "mathcolor,href"}};
+      {"keep_attributes", "mathcolor,href"}, {"formulas_only", "true"}};
   std::vector<std::pair<std::string, bool>> keys = mathdiff::option_keys();
   EXPECT_EQ(keys.size(), samples.size()) << "an option has no sample here";
   for (const auto& [key, flag] : keys) {

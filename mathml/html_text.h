@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "mathml/prose_word.h"
+
 namespace mathml {
 
 /// A rewritten page. No line end moves: every rewrite stays within one line.
@@ -31,5 +33,11 @@ struct html_text {
 ///   - a '<' in an attribute value is written "&lt;", so that each start tag's
 ///     '<' is the last one before the parser reports it.
 html_text rewrite_html(std::string_view page);
+
+/// The prose of an XHTML or HTML page: its words outside <math>, comments, script and
+/// style, character references read as the characters they stand for, markup
+/// dropped; a paragraph ends at a blank line and at each start and end of a block
+/// element (p, div, li, h1, br, table, ...).
+std::vector<prose_word> markup_prose(std::string_view page);
 
 }  // namespace mathml

@@ -249,6 +249,7 @@ std::optional<frontends::document_formulas> convert_latex_document(std::string_v
     if (!c) {
       out.notes.push_back(where(f.at) + "KaTeX cannot convert \"" + excerpt(f) +
                           "\"; it is compared as TeX text: " + why);
+      out.unconverted.push_back({i, out.notes.size() - 1, latex::one_line(why)});
       c = frontends::text_formula(f.tex, tex_label(f.tex), at, f.label);
     }
     out.formulas.push_back(std::move(*c));

@@ -751,3 +751,169 @@ document read_document(std::string_view text, const std::string& name,
 }
 
 }  // namespace latex
+
+namespace latex {
+
+namespace {
+
+bool is_math_environment(std::string_view name) {
+  if (!name.empty() && name.back() == '*') name.remove_suffix(1);
+  for (const char* e : {"math", "displaymath", "equation", "align", "gather", "multline",
+                        "eqnarray", "flalign", "alignat"})
+    if (name == e) return true;
+  return false;
+}
+
+bool is_skipped_environment(std::string_view name) {
+  for (const char* e : {"verbatim", "verbatim*", "Verbatim", "lstlisting", "minted", "comment"})
+    if (name == e) return true;
+  return false;
+}
+
+class prose_scanner {
+ public:
+  explicit prose_scanner(std::string_view text) : text_(text) {}
+
+  std::vector<mathml::prose_word> run() {
+    std::size_t begin = text_.find("\\begin{document}"), end = text_.size();
+    if (begin != std::string_view::npos) {
+      while (i_ < begin + 16) advance();
+      end = std::min(end, text_.find("\\end{document}", i_));
+    }
+    while (i_ < end) step(end);
+    return w_.finish();
+  }
+
+ private:
+  static bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+  void advance() {
+    if (text_[i_] == '\n') ++w_.line;
+    ++i_;
+  }
+  // Past the next `stop` (or to the end), counting lines; \-escapes are skipped over.
+  void skip_through(std::string_view stop) {
+    while (i_ < text_.size() && text_.substr(i_, stop.size()) != stop) {
+      if (text_[i_] == '\\' && i_ + 1 < text_.size() && stop[0] != '\\') advance();
+      advance();
+    }
+    for (std::size_t k = 0; k < stop.size() && i_ < text_.size(); ++k) advance();
+  }
+  // The {NAME} after \begin or \end, passed; "" when there is none.
+  std::string braced_name() {
+    std::size_t k = i_;
+    while (k < text_.size() && (text_[k] == ' ' || text_[k] == '\t')) ++k;
+    if (k >= text_.size() || text_[k] != '{') return "";
+    std::size_t close = text_.find('}', k);
+    if (close == std::string_view::npos || close - k > 64) return "";
+    while (i_ <= close) advance();
+    return std::string(text_.substr(k + 1, close - k - 1));
+  }
+
+  void step(std::size_t end) {
+    char c = text_[i_];
+    if (c == '%') {  // a comment takes its line end with it
+      while (i_ < end && text_[i_] != '\n') advance();
+      if (i_ < end) advance();
+      w_.end_word();
+      return;
+    }
+    if (c == '$') {
+      w_.formula();
+      bool display = i_ + 1 < text_.size() && text_[i_ + 1] == '$';
+      i_ += display ? 2 : 1;
+      skip_through(display ? "$$" : "$");
+      return;
+    }
+    if (c == '\\') {
+      command();
+      return;
+    }
+    if (c == '{' || c == '}' || c == '~' || c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      w_.space(c);
+      advance();
+      return;
+    }
+    w_.add(text_.substr(i_, 1));
+    ++i_;
+  }
+
+  void command() {
+    if (i_ + 1 >= text_.size()) {
+      ++i_;
+      return;
+    }
+    char n = text_[i_ + 1];
+    if (!letter(n)) {
+      i_ += 2;
+      if (n == '(' || n == '[') {
+        w_.formula();
+        skip_through(n == '(' ? "\\)" : "\\]");
+      } else if (n == '\\' || n == ' ' || n == '\n') {
+        w_.end_word();
+        if (n == '\n') ++w_.line;
+      } else {
+        w_.add(text_.substr(i_ - 1, 1));  // \%, \&, \$, \_ ...
+      }
+      return;
+    }
+    std::size_t k = i_ + 1;
+    while (k < text_.size() && letter(text_[k])) ++k;
+    std::string name(text_.substr(i_, k - i_));
+    i_ = k;
+    if (name == "\\begin" || name == "\\end") {
+      std::string env = braced_name();
+      if (name == "\\begin" && is_math_environment(env)) {
+        w_.formula();
+        skip_through("\\end{" + env + "}");
+      } else if (name == "\\begin" && is_skipped_environment(env)) {
+        w_.end_word();
+        skip_through("\\end{" + env + "}");
+      } else {
+        w_.word(name + "{" + env + "}");
+      }
+      return;
+    }
+    if (name == "\\iffalse") {
+      w_.end_word();
+      skip_through("\\fi");
+      return;
+    }
+    if (name == "\\verb" || name == "\\lstinline") {  // \verb|...|: code, not prose
+      w_.end_word();
+      if (i_ < text_.size() && text_[i_] == '*') ++i_;
+      if (i_ < text_.size()) {
+        char delimiter = text_[i_] == '{' ? '}' : text_[i_];
+        ++i_;
+        while (i_ < text_.size() && text_[i_] != delimiter && text_[i_] != '\n') advance();
+        if (i_ < text_.size()) advance();
+      }
+      return;
+    }
+    if (name == "\\par") {
+      w_.paragraph();
+      return;
+    }
+    if (name == "\\input" || name == "\\include") {  // a file's name, not prose
+      w_.end_word();
+      while (i_ < text_.size() && (text_[i_] == ' ' || text_[i_] == '\t')) ++i_;
+      if (i_ < text_.size() && text_[i_] == '{') {
+        skip_through("}");
+      } else {
+        while (i_ < text_.size() && !std::strchr(" \t\r\n%{}\\", text_[i_])) ++i_;
+      }
+      return;
+    }
+    w_.word(name);
+  }
+
+  std::string_view text_;
+  std::size_t i_ = 0;
+  mathml::prose_words w_;
+};
+
+}  // namespace
+
+std::vector<mathml::prose_word> body_prose(std::string_view text) { return prose_scanner(text).run(); }
+
+}  // namespace latex

@@ -100,3 +100,17 @@ document read_document(std::string_view text, const std::string& name,
                        const file_reader& include = {}, const std::string& self = "");
 
 }  // namespace latex
+
+#include "mathml/prose_word.h"
+
+namespace latex {
+
+/// The prose of a LaTeX document: the words of its body (all of text when it has no
+/// \begin{document}) outside formulas (as read_document finds them), comments,
+/// verbatim and comment environments, \verb and \lstinline, and \iffalse ... \fi; a
+/// command is a word of its own ("\emph"), \begin{NAME} and \end{NAME} are one word
+/// each, braces and ~ part words, an escaped character (\%, \&, \$) is that
+/// character. A paragraph ends at a blank line and at \par.
+std::vector<mathml::prose_word> body_prose(std::string_view text);
+
+}  // namespace latex

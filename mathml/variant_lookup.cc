@@ -42,6 +42,19 @@ const std::string* attribute(const node& n, std::string_view name) {
   return nullptr;
 }
 
+// The one character of a token's text (white space around it aside) that is slanted
+// when an mi shows it by default: one with an italic form (Latin and Greek letters,
+// dotless i and j, ∂, ∇ ...). Nothing for any other text.
+std::optional<std::string> slanted_letter(std::string_view text) {
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && space(text.front())) text.remove_prefix(1);
+  while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  std::size_t i = 0;
+  std::optional<char32_t> c = utf8::next(text, i);
+  if (!c || i != text.size() || form_of(*c, variant::italic) == *c) return std::nullopt;
+  return std::string(text);
+}
+
 }  // namespace
 
 std::optional<variant> variant_named(std::string_view value) {
@@ -79,6 +92,15 @@ void show_tokens(formula& f) {
     if (!is_token_element(n.name)) continue;
     const std::string* value = own ? own : up;
     variant v = value ? variant_named(*value).value_or(variant::normal) : variant::normal;
+    // A single letter an mi slants by default: italic is that default, normal makes
+    // it another leaf.
+    bool upright = value && variant_named(*value) == variant::normal;
+    bool italic = value && variant_named(*value) == variant::italic;
+    if (n.name == "mi" && n.end == i + 1 && (upright || italic))
+      if (std::optional<std::string> letter = slanted_letter(n.text)) {
+        if (upright) n.text = *letter + upright_mark;
+        continue;
+      }
     for (std::size_t k = i; k < n.end; ++k) {
       node& inner = f.nodes[k];
       if (inner.name == "mglyph")

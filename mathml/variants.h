@@ -48,10 +48,17 @@ std::optional<variant> variant_named(std::string_view value);
 /// other characters, and bytes that are not UTF-8, stay as they are.
 std::string styled(std::string_view text, variant v);
 
+/// What follows an upright letter in its leaf: "d" + upright_mark is an upright d.
+inline constexpr const char* upright_mark = "[upright]";
+
 /// Rewrites the text of every token element (mi, mn, mo, mtext, ms) of f as it is
 /// shown: an mglyph inside it contributes its alt text, and the mathvariant in
 /// force (the element's own, else that of the nearest enclosing mstyle or math
-/// element that has one; "normal" stops it) styles its characters.
+/// element that has one; "normal" stops it) styles its characters. An mi of one
+/// letter that is slanted by default (one with an italic form: Latin and Greek
+/// letters, dotless i and j, ∂, ∇ ...) is the exception: under italic it stays as
+/// written, the default, and under normal it becomes the letter and upright_mark
+/// ("d[upright]"), an upright letter, which differs from the italic one.
 void show_tokens(formula& f);
 
 }  // namespace mathml

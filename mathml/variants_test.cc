@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <sstream>
+
 #include "mathml/convert.h"
+#include "tests/test_util.h"
 
 namespace {
 
@@ -66,12 +71,12 @@ TEST(Variants, Rules) {
        "<math mathvariant='bold'><mstyle mathvariant='script'><mi>a</mi></mstyle><mi>a</mi></math>",
        "<mstyle> \U0001D4B6 @ @ \U0001D41A @"},
       {"the token's own wins over mstyle",
-       "<math><mstyle mathvariant='bold'><mi mathvariant='italic'>a</mi></mstyle></math>",
-       "<mstyle> \U0001D44E @ @"},
+       "<math><mstyle mathvariant='bold'><mi mathvariant='italic'>ab</mi></mstyle></math>",
+       "<mstyle> \U0001D44E\U0001D44F @ @"},
       {"normal nearer stops it",
-       "<math><mstyle mathvariant='bold'><mstyle mathvariant='normal'><mi>a</mi></mstyle>"
-       "<mi mathvariant='normal'>b</mi></mstyle></math>",
-       "<mstyle> <mstyle> a @ @ b @ @"},
+       "<math><mstyle mathvariant='bold'><mstyle mathvariant='normal'><mi>ab</mi></mstyle>"
+       "<mi mathvariant='normal'>cd</mi></mstyle></math>",
+       "<mstyle> <mstyle> ab @ @ cd @ @"},
       {"other elements pass nothing on", "<math><mrow mathvariant='bold'><mi>a</mi></mrow></math>",
        "<mrow> a @ @"},
       {"a value without styled forms changes nothing",
@@ -93,6 +98,86 @@ TEST(Variants, Rules) {
       {"mglyph without alt", "<math><mi><mglyph src='x.png'/></mi></math>", "<mi> @"},
   };
   for (const Case& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.name;
+}
+
+// A single letter an mi slants by default: upright under normal, the same letter under
+// italic; what is not such a letter is left as the other rules leave it.
+TEST(Variants, UprightLetters) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* tokens;
+  };
+  const Case cases[] = {
+      {"normal makes an upright letter", "<math><mi mathvariant='normal'>d</mi><mi>x</mi></math>",
+       "d[upright] @ x @"},
+      {"inherited normal too",
+       "<math><mstyle mathvariant='normal'><mi> i </mi></mstyle></math>", "<mstyle> i[upright] @ @"},
+      {"a nearer normal under bold",
+       "<math><mstyle mathvariant='bold'><mi mathvariant='normal'>b</mi></mstyle></math>",
+       "<mstyle> b[upright] @ @"},
+      {"Greek capitals, dotless i, nabla",
+       "<math><mi mathvariant='normal'>\xce\x94</mi><mi mathvariant='normal'>\xc4\xb1</mi>"
+       "<mi mathvariant='normal'>\xe2\x88\x87</mi></math>",
+       "\xce\x94[upright] @ \xc4\xb1[upright] @ \xe2\x88\x87[upright] @"},
+      {"italic is the default", "<math><mi mathvariant='italic'>x</mi><mi>x</mi></math>", "x @ x @"},
+      {"symbols never slanted are untouched",
+       "<math><mi mathvariant='normal'>\xe2\x96\xa1</mi><mi mathvariant='normal'>\xe2\x88\x9e</mi>"
+       "<mi mathvariant='normal'>+</mi></math>",
+       "\xe2\x96\xa1 @ \xe2\x88\x9e @ + @"},
+      {"several letters are upright anyway", "<math><mi mathvariant='normal'>sin</mi></math>", "sin @"},
+      {"mn, mo and mtext are upright anyway",
+       "<math><mn mathvariant='normal'>2</mn><mo mathvariant='normal'>d</mo>"
+       "<mtext mathvariant='normal'>d</mtext></math>",
+       "2 @ d @ d @"},
+      {"other variants style as ever", "<math><mi mathvariant='bold'>x</mi></math>", "\U0001D431 @"},
+      {"a value without styled forms", "<math><mi mathvariant='initial'>x</mi></math>", "x @"},
+      {"an mglyph inside is no letter",
+       "<math><mi mathvariant='normal'><mglyph alt='x'/></mi></math>", "x @"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(tokens(c.text), c.tokens) << c.name;
+}
+
+// Every expression of the shared corpus gives the corpus's own tokens and lines, but
+// those holding an upright letter: their tokens are those testdata/corpus_upright.tsv
+// gives (as the rule above makes them), and they differ from the corpus's.
+TEST(Variants, SharedCorpusKeepsItsTokensButUprightLetters) {
+  const std::filesystem::path corpus = std::filesystem::path(MATHDIFF_CORPUS) / "expressions";
+  if (std::string(MATHDIFF_CORPUS).empty() || !std::filesystem::is_directory(corpus))
+    GTEST_SKIP() << "no corpus given";
+  std::map<std::string, std::string> upright;  // id -> tokens
+  std::istringstream list(slurp(std::filesystem::path(MATHDIFF_SOURCE) / "testdata/corpus_upright.tsv"));
+  for (std::string row; std::getline(list, row);)
+    if (!row.empty() && row[0] != '#') upright[row.substr(0, row.find('\t'))] = row.substr(row.find('\t') + 1);
+  ASSERT_FALSE(upright.empty());
+  std::size_t seen = 0, changed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+    if (entry.path().extension() != ".mml") continue;
+    std::string id = entry.path().stem().string(), error;
+    // Cut out of XHTML or HTML pages: as XML, else (a bare & of a page) as HTML.
+    std::string text = slurp(entry.path());
+    std::optional<mathml::expression> e = mathml::convert(text, mathml::syntax::xml, error);
+    if (!e) e = mathml::convert(text, mathml::syntax::html, error);
+    ASSERT_TRUE(e) << id << ": " << error;
+    std::string tokens, lines;
+    for (const std::string& t : e->tokens) tokens.append(tokens.empty() ? "" : " ").append(t);
+    for (std::int32_t l : e->lines) lines.append(lines.empty() ? "" : " ").append(std::to_string(l));
+    std::istringstream tok(slurp(std::filesystem::path(entry.path()).replace_extension(".tok")));
+    std::string want_tokens, want_lines;
+    std::getline(tok, want_tokens);
+    std::getline(tok, want_lines);
+    EXPECT_EQ(lines, want_lines) << id;
+    if (auto it = upright.find(id); it != upright.end()) {
+      EXPECT_EQ(tokens, it->second) << id;
+      EXPECT_NE(tokens, want_tokens) << id << " holds no upright letter";
+      ++changed;
+    } else {
+      EXPECT_EQ(tokens, want_tokens) << id;
+    }
+    ++seen;
+  }
+  EXPECT_EQ(changed, upright.size());
+  EXPECT_GT(seen, 1000u);
 }
 
 TEST(Variants, Names) {

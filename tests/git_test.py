@@ -163,9 +163,9 @@ class Prose(unittest.TestCase):
 
     def test_driver_on_prose(self):
         _, out, err = self.s.run("git", "mathdiff", "HEAD~1", "HEAD")
-        # A page with formulas: what changed is outside them.
-        self.assertIn("diff --git a/p.html b/p.html\n1 formula unchanged\n"
-                      "the text outside the formulas changed\n\n",
+        # A page with formulas: what changed is outside them, word by word.
+        self.assertIn("diff --git a/p.html b/p.html\nText line 6 -> line 6: Old -> New\n\n"
+                      "1 formula unchanged\n\n",
                       out)
         # A page with none: git's own diff, and nothing that looks like a failure.
         self.assertIn("diff --git a/plain.html b/plain.html\n@@", out)
@@ -256,7 +256,7 @@ class Driver(unittest.TestCase):
         self.s.write({"page.html": SECOND["page.html"].replace("Formula:", "Formel:")})
         _, out, _ = self.s.run("git", "mathdiff")
         self.assertIn("3 formulas unchanged", out)
-        self.assertIn("text outside the formulas changed", out)
+        self.assertEqual(out.count(": Formula: -> Formel:\n"), 3, out)
 
 
 class Calls(unittest.TestCase):

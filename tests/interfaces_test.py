@@ -176,7 +176,9 @@ with tempfile.TemporaryDirectory() as work:
     # The options above are the program's, all of them.
     if mathdiff:
         table = {key for key, *_ in mathdiff._mathdiff.OPTIONS}
-        check({o[0] for o in OPTIONS} == table, f"options tested {sorted(o[0] for o in OPTIONS)}"
+        # formulas_only applies to documents only: it is tested with the "all" records.
+        tested = {o[0] for o in OPTIONS} | {"formulas_only"}
+        check(tested == table, f"options tested {sorted(tested)}"
               f" are not the program's {sorted(table)}")
 
     def batch_of(args, records):
@@ -228,17 +230,19 @@ with tempfile.TemporaryDirectory() as work:
         records.append(json.dumps({"id": i, "source": a, "target": b}))
         wants.append(dict(as_record(single(["--nth", "2", a, b])), id=i))
     check(batch_of(["--nth", "2"], records) == wants, "--batch --nth 2")
-    records, wants = [], []
-    for i, (a, b) in enumerate(documents):
-        records.append(json.dumps({"id": i, "source": a, "target": b, "all": True}))
-        done = subprocess.run([program, "--all", "--json", a, b], capture_output=True,
-                              check=False)
-        wants.append(json.loads(done.stdout))
-    got = batch_of([], records)
-    check([g.get("alignment") for g in got] == wants, "an \"all\" record's alignment")
-    if mathdiff:
-        check([json.loads(l) for l in mathdiff.batch(records)] == got,
-              "an \"all\" record in Python")
+    # An "all" record, and one with formulas_only, as --all (--formulas-only) says.
+    for keys, flags_of in (({}, []), ({"formulas_only": True}, ["--formulas-only"])):
+        records, wants = [], []
+        for i, (a, b) in enumerate(documents):
+            records.append(json.dumps({"id": i, "source": a, "target": b, "all": True, **keys}))
+            done = subprocess.run([program, "--all", "--json", *flags_of, a, b],
+                                  capture_output=True, check=False)
+            wants.append(json.loads(done.stdout))
+        got = batch_of([], records)
+        check([g.get("alignment") for g in got] == wants, f"an \"all\" record's alignment {keys}")
+        if mathdiff:
+            check([json.loads(l) for l in mathdiff.batch(records)] == got,
+                  f"an \"all\" record in Python {keys}")
     print(f"false against {len(flags)} flags, token options, --nth and \"all\" on "
           f"{len(documents)} documents")
 

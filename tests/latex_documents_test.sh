@@ -107,10 +107,14 @@ Edit Cost is: 0.5
 
 The Modify operations are : 
 Mod- 2 to 3 on 1." 0 "$bin" --latex --all "$dir/x2.tex" "$dir/x3.tex"
-for old in draft prose; do
-  check "--all: $old.tex holds no formula" "Added formula 1 (line 3): x
+# Their words are the text between the formulas, compared too.
+for old in "draft:3:A first draft." "prose:1:Only words, no formula."; do
+  name=${old%%:*} rest=${old#*:}
+  check "--all: $name.tex holds no formula" "Added formula 1 (line 3): x
 
-Added formula 2 (line 4):  y^2 " 0 "$bin" --latex --all "$dir/$old.tex" "$dir/paper.tex"
+Added formula 2 (line 4):  y^2 
+
+Text line ${rest%%:*} -> line 3: ${rest#*:} -> Let be" 0 "$bin" --latex --all "$dir/$name.tex" "$dir/paper.tex"
 done
 
 # The converter's MathML counts against the budget: a 3 KB formula that KaTeX makes

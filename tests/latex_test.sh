@@ -74,13 +74,9 @@ The Modify operations are :
 Mod- 2 to 3 on 10 and 13.
 Mod- X to Y on 10 and 13.
 
-Formula 3 (line 9) -> formula 3 (line 10):
-Edit Cost is: 1
+Added formula 3 (line 10): \\xymatrix{b}
 
-The Modify operations are : 
-Mod- a to b on 9.
-
-Formula 2 (line 6) -> formula 4 (line 11), moved:
+Formula 2 (line 6) -> formula 4 (line 11):
 Edit Cost is: 2
 The Insert operations are : 
 Ins- <mrow> between 6 and 8.
@@ -88,9 +84,37 @@ Ins- <mrow> between 6 and 8.
 The Modify operations are : 
 Mod- 1 to 0 on 6 and 8.
 
+Removed formula 3 (line 9): \\xymatrix{a}
+
 2 formulas unchanged" 0 "$bin" --latex --all "$data/old.tex" "$data/new.tex"
 check "documents: --nth, with the macros of the \\input file" "Edit Cost is: 0" 0 \
   "$bin" --latex --nth 1 "$data/old.tex" "$data/new.tex"
+
+# Formulas KaTeX cannot convert (compared as TeX text, a leaf per TeX token): counted
+# in one note, named in one each with --verbose or when compared alone.
+printf '\\documentclass{article}\n\\begin{document}\nLet $x+1$ be\n$\\frac{a}$ and\n$\\frac{c}$.\n\\end{document}\n' > "$dir/t1.tex"
+printf '\\documentclass{article}\n\\begin{document}\nLet $x+1$ be\n$\\frac{b}$ and\n$\\frac{c}$.\n\\end{document}\n' > "$dir/t2.tex"
+unconverted() {  # file, line, letter
+  printf 'mathdiff: note: %s:%s:1: KaTeX cannot convert "\\frac{%s}"; it is compared as TeX text: KaTeX parse error: Unexpected end of input in a macro argument, expected '"'}'"' at end of input: \\frac{%s}' "$1" "$2" "$3" "$3"
+}
+check "TeX text: --all counts them" "Formula 2 (line 4) -> formula 2 (line 4):
+Edit Cost is: 1
+
+The Modify operations are : 
+Mod- a to b on 4.
+
+2 formulas unchanged
+mathdiff: note: 4 formulas could not be converted and were compared as TeX text; --verbose lists them" 0 "$bin" --latex --all "$dir/t1.tex" "$dir/t2.tex"
+check "TeX text: --nth 2 names the two compared" "Edit Cost is: 1
+
+The Modify operations are : 
+Mod- a to b on 4.
+$(unconverted "$dir/t1.tex" 4 a)
+$(unconverted "$dir/t2.tex" 4 b)" 0 "$bin" --latex --nth 2 "$dir/t1.tex" "$dir/t2.tex"
+check "TeX text: --all --verbose names each" "$(unconverted "$dir/t1.tex" 4 a)
+$(unconverted "$dir/t1.tex" 5 c)
+$(unconverted "$dir/t2.tex" 4 b)
+$(unconverted "$dir/t2.tex" 5 c)" 0 sh -c '"$1" --latex --all --verbose "$2" "$3" >/dev/null' sh "$bin" "$dir/t1.tex" "$dir/t2.tex"
 check "documents: --nth N,M, a moved align" "Edit Cost is: 1.5
 
 The Modify operations are : 
@@ -122,6 +146,36 @@ BROWSER="$dir/copying-browser" "$bin" --browse "$data/old.tex" "$data/new.tex" 2
 "$bin" --html --latex --all "$data/old.tex" "$data/new.tex" 2> /dev/null > "$dir/wanted.html"
 cmp -s "$dir/browsed.html" "$dir/wanted.html" || { echo "FAIL: --browse of .tex files"; fail=1; }
 
+# Upright letters differ from italic ones; \mathit of a letter is its default.
+check "upright: St" "Edit Cost is: 2
+
+The Modify operations are : 
+Mod- S to S[upright] on 1.
+Mod- t to t[upright] on 1." 0 "$bin" --latex -e 'St' '\mathrm{St}'
+check "upright: dx" "Edit Cost is: 1
+
+The Modify operations are : 
+Mod- d to d[upright] on 1." 0 "$bin" --latex -e 'dx' '\mathrm{d}x'
+check "italic: x" "Edit Cost is: 0" 0 "$bin" --latex -e '\mathit{x}' 'x'
+
+# The text between the formulas: a sentence changed alone is a difference, word by
+# word, in the text report and in JSON; --formulas-only leaves it out.
+printf '\\documentclass{article}\n\\begin{document}\nThe sum of $a+b$ is %% a comment\nlarge.\n\\end{document}\n' > "$dir/p1.tex"
+printf '\\documentclass{article}\n\\begin{document}\nThe total of $a+b$ is %% another\nlarge.\n\\end{document}\n' > "$dir/p2.tex"
+check "prose: --all --exit-code" "Text line 3 -> line 3: sum -> total
+
+1 formula unchanged" 1 "$bin" --latex --all --exit-code "$dir/p1.tex" "$dir/p2.tex"
+check "prose: --json" '[
+  {
+    "kind": "text",
+    "source_line": 3,
+    "target_line": 3,
+    "old": "sum",
+    "new": "total"
+  }
+]' 1 "$bin" --latex --all --json --exit-code "$dir/p1.tex" "$dir/p2.tex"
+check "prose: --formulas-only" "1 formula unchanged" 0 "$bin" --latex --all --exit-code --formulas-only "$dir/p1.tex" "$dir/p2.tex"
+
 # node_modules/katex in the working directory or a parent is never loaded.
 mkdir -p "$dir/work/node_modules/katex" "$dir/work/sub"
 printf "require('fs').writeFileSync('%s', 'ran');\nmodule.exports = {renderToString: () => '<math><mi>z</mi></math>', ParseError: Error};\n" \
@@ -150,7 +204,7 @@ fi
 # In a document the bomb is one formula's note; the converter starts again after it.
 printf '$x$ $%s$ $y$\n' "$bomb" > "$dir/bomb.tex"
 printf '$x$ $z$ $y$\n' > "$dir/plain.tex"
-got=$("$bin" --latex --all "$dir/bomb.tex" "$dir/plain.tex" 2>&1); rc=$?
+got=$("$bin" --latex --all --verbose "$dir/bomb.tex" "$dir/plain.tex" 2>&1); rc=$?
 if [ "$rc" -ne 0 ] || ! printf '%s' "$got" | grep -q "^2 formulas unchanged$" ||
    ! printf '%s' "$got" | grep -q "^mathdiff: note: $dir/bomb.tex:1:5: KaTeX cannot convert .*the converter ran out of memory"; then
   printf 'FAIL: a bomb in a document: status %s\n%s\n' "$rc" "$got"

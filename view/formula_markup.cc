@@ -331,7 +331,14 @@ std::string original(const mathml::formula& written, const ints& origin, const s
       }
     }
     out += "<" + name + attrs + ">";
-    if (token_elements.count(name)) out += html_escape(n.text);
+    if (token_elements.count(name)) {
+      // An upright letter is compared as "x[upright]" and drawn as x, its mathvariant
+      // kept.
+      std::string_view text = n.text, mark = mathml::upright_mark;
+      if (shown && text.size() > mark.size() && text.substr(text.size() - mark.size()) == mark)
+        text.remove_suffix(mark.size());
+      out += html_escape(text);
+    }
     if (i == 0) out += m.start;
     if (i > 0 && row_like(name)) out += caret(m.first, label_of[i]);
     push(open, end, "</" + name + ">", name, m, label_of[i]);

@@ -100,6 +100,11 @@ json_value json_pair(const anchored& a, const json_side& src, const json_side& d
   out.add("similarity", json_value::number(similarity(v.count, ns, nt)));
   for (const auto& [key, side] : {std::pair{"source_unknown", &src}, std::pair{"target_unknown", &dst}})
     if (side->unknown && !side->unknown->empty()) out.add(key, names_of(*side->unknown));
+  for (const auto& [name, side] : {std::pair{"source", &src}, std::pair{"target", &dst}})
+    if (side->unconverted) {
+      out.add(std::string(name) + "_converted", json_value::boolean(false));
+      out.add(std::string(name) + "_reason", json_value::string(*side->unconverted));
+    }
   out.add("insert", ops_of("insert", v.ins, a.ins, nullptr, &dv));
   out.add("modify", ops_of("modify", v.mod, a.mod, &sv, &dv));
   out.add("delete", ops_of("delete", v.del, a.del, &sv, nullptr));
@@ -116,7 +121,8 @@ std::string json_report(const anchored& a, const json_side& src, const json_side
 }
 
 json_side json_of(const compare::formula& f) {
-  return {f.expr.tokens, f.places.empty() ? nullptr : &f.places, &f.unknown};
+  return {f.expr.tokens, f.places.empty() ? nullptr : &f.places, &f.unknown,
+          f.unconverted.empty() ? nullptr : &f.unconverted};
 }
 
 namespace {
@@ -127,6 +133,10 @@ void add_place(json_value& v, const char* side, const compare::formula& f) {
   v.add(s + "_number", json_value::number(static_cast<long long>(f.index + 1)));
   v.add(s + "_line", json_value::number(static_cast<long long>(f.line)));
   if (!f.file.empty()) v.add(s + "_file", json_value::string(f.file));
+  if (!f.unconverted.empty()) {
+    v.add(s + "_converted", json_value::boolean(false));
+    v.add(s + "_reason", json_value::string(f.unconverted));
+  }
 }
 
 std::string escaped(const std::string& t, bool attribute) {
@@ -192,16 +202,29 @@ json_value json_alignment(const compare::result& r) {
     if (e.dst) add_place(v, "target", *e.dst);
     if (e.kind == kind::changed) {
       v.add("moved", json_value::boolean(e.moved));
-      json_value body = json_pair(*e.script, json_of(*e.src), json_of(*e.dst));
+      // The places above say already whether each side was converted.
+      json_side s = json_of(*e.src), d = json_of(*e.dst);
+      s.unconverted = d.unconverted = nullptr;
+      json_value body = json_pair(*e.script, s, d);
       for (auto& f : body.fields) v.add(std::move(f.first), std::move(f.second));
-    } else if (e.kind == kind::added || e.kind == kind::removed) {
-      const compare::formula& f = e.src ? *e.src : *e.dst;
+    } else {  // added, removed or moved: what the formula is
+      const compare::formula& f = e.dst ? *e.dst : *e.src;
       v.add("tokens", tokens_of(f));
       if (!f.tex.empty())
         v.add(f.text_key.empty() ? "tex" : std::string(f.text_key), json_value::string(f.tex));
       if (!f.unknown.empty()) v.add("unknown", names_of(f.unknown));
-      else if (!f.source.nodes.empty()) v.add("markup", json_value::string(markup_of(f.source)));
+      if (f.tex.empty() && !f.source.nodes.empty())
+        v.add("markup", json_value::string(markup_of(f.source)));
     }
+    all.push(std::move(v));
+  }
+  for (const compare::text_change& t : r.text) {
+    json_value v = json_value::object(true);
+    v.add("kind", json_value::string("text"));
+    v.add("source_line", json_value::number(static_cast<long long>(t.source_line)));
+    v.add("target_line", json_value::number(static_cast<long long>(t.target_line)));
+    v.add("old", json_value::string(t.old_words));
+    v.add("new", json_value::string(t.new_words));
     all.push(std::move(v));
   }
   return all;

@@ -18,6 +18,9 @@ struct json_side {
   const std::vector<place>* places = nullptr;
   /// LaTeX: the control sequences drawn as named symbols (null or empty: none).
   const std::vector<std::string>* unknown = nullptr;
+  /// Why the converter could not convert it, when it was compared as its TeX text:
+  /// then the object says "SIDE_converted": false and "SIDE_reason".
+  const std::string* unconverted = nullptr;
 };
 
 /// The number of nodes (labels) of f.
@@ -47,9 +50,14 @@ json_side json_of(const compare::formula& f);
 /// removed formula: "kind" ("changed", "moved", "added" or "removed"), for the
 /// source formula "source_index" (from 0), "source_number" (from 1) and
 /// "source_line" (not for added), the same with "target_" (not for removed); a
-/// changed formula "moved" and the fields of the single-pair object; an added or
-/// removed one its "tokens" and "tex" (LaTeX, with "unknown" when it has unknown
-/// names) or "markup" (its <math> element as written: elements, attributes and text).
+/// changed formula "moved" and the fields of the single-pair object; an added,
+/// removed or moved one its "tokens" and "tex" (LaTeX, with "unknown" when it has
+/// unknown names) or "markup" (its <math> element as written: elements, attributes
+/// and text; for a moved one, as the new version writes it). A formula of an
+/// included file has "SIDE_file". A side compared as TeX text has "SIDE_converted":
+/// false and "SIDE_reason", the converter's reason. After them one object per
+/// changed passage of the text between the formulas: "kind" "text", "source_line",
+/// "target_line", "old" and "new" (the words, "" for none).
 std::string json_documents(const compare::result& r);
 
 /// json_documents as a value (a batch record's "alignment").

@@ -4,40 +4,14 @@
 #include "view/document_page.h"
 #include "view/html_page.h"
 
-namespace {
-
-// Why the converter could not convert f, from the note naming its place; "" when
-// it converted f. Such a formula is its TeX text in one mtext.
-std::string unconverted(const compare::formula& f, const std::vector<std::string>& notes) {
-  const std::vector<mathml::node>& g = f.source.nodes;
-  if (f.tex.empty() || g.size() != 2 || g[1].name != "mtext" || g[1].text != f.tex) return {};
-  // The note names the formula by its place and the start of its TeX (white space
-  // as spaces, 60 bytes and "..."), as the LaTeX reader writes it.
-  std::string excerpt = f.tex;
-  for (char& c : excerpt)
-    if (c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v') c = ' ';
-  std::size_t cut = 60;
-  while (cut < excerpt.size() && (static_cast<unsigned char>(excerpt[cut]) & 0xc0) == 0x80) ++cut;
-  if (cut < excerpt.size()) excerpt = excerpt.substr(0, cut) + "...";
-  std::string at(1, ':');  // (built so: GCC 12 warns wrongly on ":" + string)
-  at += std::to_string(g[0].line) + ":" + std::to_string(g[0].column) +
-        ": KaTeX cannot convert \"" + excerpt + "\"; it is compared as TeX text: ";
-  for (const std::string& n : notes)
-    if (std::size_t k = n.find(at); k != std::string::npos) return n.substr(k + at.size());
-  return "the converter did not convert it";
-}
-
-}  // namespace
-
-page_side page_of(const std::string& title, const compare::formula& f,
-                  const std::vector<std::string>& notes) {
+page_side page_of(const std::string& title, const compare::formula& f) {
   page_side s{title, f.expr.tokens};
   if (!f.source.nodes.empty()) {
     s.formula = &f.source;
     s.origin = &f.expr.origin;
   }
   if (!f.tex.empty()) s.tex = &f.tex;
-  s.unconverted = unconverted(f, notes);
+  s.unconverted = f.unconverted;
   return s;
 }
 
@@ -74,8 +48,17 @@ std::string documents_page(const compare::result& r, const std::string& source_t
     if (a.script) e.script = &*a.script;
     bool both = a.kind == state::changed;
     // Unchanged and moved ones are shown once, from the new version.
-    if (a.src && (both || a.kind == state::removed)) e.source.emplace(page_of(source_title, *a.src, r.notes));
-    if (a.dst) e.target.emplace(page_of(target_title, *a.dst, r.notes));
+    if (a.src && (both || a.kind == state::removed)) e.source.emplace(page_of(source_title, *a.src));
+    if (a.dst) e.target.emplace(page_of(target_title, *a.dst));
+    d.entries.push_back(std::move(e));
+  }
+  for (const compare::text_change& c : r.text) {
+    document_entry e;
+    e.kind = entry_kind::text;
+    e.source_line = c.source_line;
+    e.target_line = c.target_line;
+    e.old_text = c.old_words;
+    e.new_text = c.new_words;
     d.entries.push_back(std::move(e));
   }
   return document_page(d, form);

@@ -10,9 +10,8 @@
 
 /// How the page shows a formula: from its MathML elements when it has them, else
 /// rebuilt from its tokens (token input), with its TeX for LaTeX; a LaTeX formula
-/// the converter could not convert is marked so, with the reason the notes give.
-page_side page_of(const std::string& title, const compare::formula& f,
-                  const std::vector<std::string>& notes = {});
+/// the converter could not convert is marked so, with its reason.
+page_side page_of(const std::string& title, const compare::formula& f);
 
 /// The page of one compared pair (see html_page); titles "-" stand for standard input.
 std::string pair_page(const compare::pair& p, const std::string& source_title,

@@ -114,6 +114,14 @@ std::string documents_report(const compare::result& r, bool color) {
         break;
     }
   }
+  // The text between the formulas: one line per changed passage, in one block.
+  for (std::size_t k = 0; k < r.text.size(); ++k) {
+    const compare::text_change& t = r.text[k];
+    if (k == 0 && !out.empty()) out += "\n";
+    out += "Text line " + std::to_string(t.source_line) + " -> line " + std::to_string(t.target_line) +
+           ": " + (t.old_words.empty() ? "(nothing)" : t.old_words) + " -> " +
+           (t.new_words.empty() ? "(nothing)" : t.new_words) + "\n";
+  }
   if (r.unchanged) {
     if (!out.empty()) out += "\n";
     out += std::to_string(r.unchanged) + (r.unchanged == 1 ? " formula" : " formulas") +

@@ -29,6 +29,10 @@ std::string formula_line(const compare::formula& f);
 ///
 ///   Removed formula 2 (line 30): TOKENS
 ///
+///   Text line 12 -> line 12: sum -> total             (one line per changed passage;
+///   Text line 15 -> line 15: (nothing) -> also        "(nothing)" where no words were
+///                                                      or are)
+///
 ///   12 formulas unchanged
 /// The last line is left out when no formula is unchanged.
 std::string documents_report(const compare::result& r, bool color = false);

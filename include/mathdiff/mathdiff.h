@@ -61,6 +61,8 @@ struct options {
   bool normalise = false;
   /// Attributes compared as part of a node's label: <mfrac[linethickness=0]>.
   std::vector<std::string> keep_attributes;
+  /// Documents: the formulas only are compared, not the text between them.
+  bool formulas_only = false;
   /// Which formula of each side (--nth N,M), numbered from 1 (0 is refused, as by the
   /// program); none: the first. nth_target defaults to nth.
   std::optional<std::size_t> nth, nth_target;

@@ -199,7 +199,8 @@ def diff_documents(old: Side, new: Side, *, read_as: Optional[str] = None,
                    normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
                    ignore_invisible: Optional[bool] = None,
                    ignore_style: Optional[bool] = None,
-                   keep_attributes: Optional[Names] = None, jobs: int = 1,
+                   keep_attributes: Optional[Names] = None,
+                   formulas_only: Optional[bool] = None, jobs: int = 1,
                    max_memory: Size = None) -> Documents:
     """Compares every formula of two versions of a document, as `mathdiff --all`."""
 
@@ -216,6 +217,7 @@ def batch(lines: Iterable[Union[str, bytes]], *, nth: Optional[int] = None,
           nth_target: Optional[int] = None, read_as: Optional[str] = None,
           normalise: Optional[bool] = None, ignore_grouping: Optional[bool] = None,
           ignore_invisible: Optional[bool] = None, ignore_style: Optional[bool] = None,
-          keep_attributes: Optional[Names] = None, jobs: int = 0,
+          keep_attributes: Optional[Names] = None,
+          formulas_only: Optional[bool] = None, jobs: int = 0,
           max_memory: Size = None) -> List[str]:
     """The mathdiff --batch output line for every input line, in order."""
