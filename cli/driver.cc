@@ -9,10 +9,6 @@
 #include "compare/serve.h"
 #include "view/text_report.h"
 
-void write_error(std::ostream& err, const std::string& what) {
-  err << "mathdiff: error: " << what << "\n";
-}
-
 bool reader_gone() { return errno == EPIPE; }
 
 int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostream& out,
@@ -20,12 +16,8 @@ int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostr
   outcome o;
   try {
     make(o);
-  } catch (const std::bad_alloc&) {
-    o.error = "out of memory";
-  } catch (const std::exception& e) {
-    o.error = std::string("internal error: ") + e.what();
   } catch (...) {
-    o.error = "internal error";
+    o.error = diagnostics::current_exception_message();
   }
   if (!o.error.empty()) {
     write_error(err, o.error);

@@ -9,13 +9,13 @@
 
 #include "compare/memory_limit.h"
 #include "compare/read.h"
+#include "model/diagnostics.h"
 
 constexpr int exit_ok = 0;
 constexpr int exit_differ = 1;  // only with --exit-code
 constexpr int exit_error = 2;
 
-/// Writes the one error line "mathdiff: error: WHAT".
-void write_error(std::ostream& err, const std::string& what);
+using diagnostics::write_error;
 
 /// What a run made: the text for standard output or an error, and whether the
 /// compared sides differ.

@@ -254,7 +254,7 @@ int folders(const settings& s, const environment& env, std::ostream& out, std::o
                                 : to_file(s.output, inputs, make, s.exit_code, err);
   for (const std::string& e : errors) write_error(err, e);
   if (status != exit_error)
-    for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
+    for (const std::string& n : notes) diagnostics::write_note(err, n);
   return errors.empty() ? status : exit_error;
 }
 
@@ -288,7 +288,7 @@ int comparison(const settings& s, const environment& env, std::ostream& out, std
   int status = s.output.empty() ? respond(make, s.exit_code, out, err)
                                 : to_file(s.output, s.files, make, s.exit_code, err);
   if (status != exit_error)
-    for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
+    for (const std::string& n : notes) diagnostics::write_note(err, n);
   return status;
 }
 

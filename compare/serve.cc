@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "frontends/notations.h"
 #include "mathml/normalise.h"
+#include "model/diagnostics.h"
 
 namespace compare {
 
@@ -259,9 +260,7 @@ std::optional<anchored> run_engine(const formula& s, const formula& d, const req
   return std::nullopt;
 }
 
-std::string where(const formula& f) {
-  return "formula " + std::to_string(f.index + 1) + " (line " + std::to_string(f.line) + ")";
-}
+std::string where(const formula& f) { return diagnostics::formula_place(f.index + 1, f.line); }
 
 // Formula k (from 1) of a side, or an error naming what it holds.
 std::shared_ptr<const formula> pick(const loaded& l, std::size_t k, std::string& error) {
@@ -379,7 +378,7 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
     if (no_formula(why)) return std::vector<std::shared_ptr<const formula>>{};
     error = why;
   } catch (const std::bad_alloc&) {
-    error = "out of memory";
+    error = diagnostics::out_of_memory;
   }
   return std::nullopt;
 }
@@ -389,15 +388,12 @@ result serve(const request& r) {
   try {
     serve_checked(r, out);
   } catch (const std::bad_alloc&) {
-    out.error = "out of memory";
+    out.error = diagnostics::out_of_memory;
     out.out_of_memory = true;
   } catch (const cancelled&) {
     out.error = "interrupted";
-  } catch (const std::exception& e) {
-    // A std::length_error is a fault in the program, not a lack of memory.
-    out.error = std::string("internal error: ") + e.what();
   } catch (...) {
-    out.error = "internal error";
+    out.error = diagnostics::current_exception_message();
   }
   if (!out.error.empty()) {
     result failed;

@@ -14,6 +14,7 @@
 
 #include "compare/memory_limit.h"
 #include "compare/serve.h"
+#include "model/diagnostics.h"
 
 namespace compare {
 
@@ -266,7 +267,7 @@ class server {
 void ran_out(slot& s) noexcept {
   s.ans.id = "null";
   s.ans.got = result{};
-  s.ans.got.error = "out of memory";
+  s.ans.got.error = diagnostics::out_of_memory;
   s.ans.got.out_of_memory = true;
   s.ans.kind = failure::memory;
   s.ans.number = s.number;

@@ -20,6 +20,7 @@
 #include "mathml/encoding.h"
 #include "mathml/entities.h"
 #include "mathml/html_text.h"
+#include "model/diagnostics.h"
 
 namespace mathml {
 
@@ -304,11 +305,8 @@ void on_error(void* ctx, xmlErrorPtr e) {
       unsigned char c = static_cast<unsigned char>(*m);
       if (c == '\n' || c == '\r' || c == '\t') {
         text += ' ';
-      } else if (c < 0x20 || c == 0x7f) {
-        static const char hex[] = "0123456789abcdef";
-        text += "\\x";
-        text += hex[c >> 4];
-        text += hex[c & 15];
+      } else if (diagnostics::is_control(c)) {
+        diagnostics::append_hex(text, c);
       } else {
         text += static_cast<char>(c);
       }

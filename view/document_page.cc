@@ -6,6 +6,7 @@
 // prefix + "e<k>-from"; run r (from 1) of unchanged ones prefix + "r<r>".
 #include "view/document_page.h"
 
+#include "model/diagnostics.h"
 #include "view/formula_markup.h"
 #include "view/html_escape.h"
 #include "view/pair_markup.h"
@@ -46,7 +47,7 @@ bool moved(const document_entry& e) {
 }
 
 std::string place(std::int32_t number, std::int32_t line) {
-  return "formula " + std::to_string(number) + " (line " + std::to_string(line) + ")";
+  return diagnostics::formula_place(number, line);
 }
 
 // Where the entry's formula stands in the two versions.
@@ -123,8 +124,8 @@ std::string entry(const document_entry& e, const std::string& id) {
 // At a moved formula's old place: where it went, linked.
 std::string stub(const document_entry& e, const std::string& id) {
   return "<p class=\"stub\" id=\"" + id + "-from\"><a href=\"#" + id + "\">" +
-         html_escape("Formula " + std::to_string(e.source_number) + " (line " +
-                     std::to_string(e.source_line) + ") of the old version moved to " +
+         html_escape(diagnostics::formula_place(e.source_number, e.source_line, "Formula") +
+                     " of the old version moved to " +
                      place(e.target_number, e.target_line)) +
          "</a>.</p>\n";
 }
