@@ -64,11 +64,6 @@ std::optional<std::string> text_of(const side& s, const request& r, std::string&
   return text;
 }
 
-// Whether a reading failed only for want of a formula (a hint may follow).
-bool no_formula(const std::string& error) {
-  return error.find(": no <math> element") != std::string::npos;
-}
-
 std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index) {
   auto f = std::make_shared<formula>();
   f->index = index;
@@ -147,10 +142,11 @@ std::optional<loaded> load(const side& s, const request& r, std::string& error) 
   // A text is named like a file in errors ("source:LINE: what"), and an HTML page is
   // read as HTML, as a file holding it would be.
   const std::string path = s.kind == side::from::text ? s.name : s.value;
+  bool none = false;  // read, but holds no formula
   std::optional<std::vector<mathml::converted>> all = mathml::convert_all(
-      *text, path, n ? n->markup : std::nullopt, error, r.convert);
+      *text, path, n ? n->markup : std::nullopt, error, r.convert, &none);
   if (!all) {
-    if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
+    if (r.none_is_empty && r.scope.kind == scope::what::all && none) {
       error.clear();
       return loaded{{name_of(s), 0}, {}, {}};
     }
@@ -235,7 +231,7 @@ std::size_t held_bytes(const loaded& x, const loaded& y) {
 
 std::optional<anchored> run_engine(const formula& s, const formula& d, const request& r,
                                    std::size_t resident, std::string& error,
-                                   bool& out_of_memory) {
+                                   failure& kind) {
   // The budget is the whole request's: what the formulas read hold (resident) comes
   // off it, and room for the script (at most one operation per node) and its report.
   const std::size_t nodes = (s.expr.tokens.size() + d.expr.tokens.size()) / 2;
@@ -255,7 +251,7 @@ std::optional<anchored> run_engine(const formula& s, const formula& d, const req
         t.needed > std::numeric_limits<std::size_t>::max() - held ? t.needed : t.needed + held;
     error = "comparing these needs about " + readable_size(needed) +
             " of memory, more than --max-memory " + size_option(r.memory) + " allows";
-    out_of_memory = true;
+    kind = failure::memory;
   }
   return std::nullopt;
 }
@@ -289,7 +285,7 @@ void serve_pair(const request& r, const loaded& x, const loaded& y, result& out)
   compare::pair p{s, d, {}};
   if (r.action == action::compare) {
     std::optional<anchored> a =
-        run_engine(*s, *d, r, held_bytes(x, y), out.error, out.out_of_memory);
+        run_engine(*s, *d, r, held_bytes(x, y), out.error, out.kind);
     if (!a) return;
     p.script = std::move(*a);
   }
@@ -300,7 +296,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
   if (std::size_t need = alignment_memory(x.formulas, y.formulas); r.memory && need > r.memory) {
     out.error = "aligning these documents needs about " + readable_size(need) +
                 " of memory, more than --max-memory " + size_option(r.memory) + " allows";
-    out.out_of_memory = true;
+    out.kind = failure::memory;
     return;
   }
   out.alignment = align(x.formulas, y.formulas);
@@ -315,7 +311,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
         ++out.changed;
         if (r.action != action::compare) break;
         std::string why;
-        e.script = run_engine(*e.src, *e.dst, r, resident, why, out.out_of_memory);
+        e.script = run_engine(*e.src, *e.dst, r, resident, why, out.kind);
         if (!e.script) {
           out.error = where(*e.src) + " -> " + where(*e.dst) + ": " + why;
           return;
@@ -375,7 +371,6 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
     std::string why;
     std::optional<loaded> l = load(s, whole, why);
     if (l) return l->formulas;
-    if (no_formula(why)) return std::vector<std::shared_ptr<const formula>>{};
     error = why;
   } catch (const std::bad_alloc&) {
     error = diagnostics::out_of_memory;
@@ -389,16 +384,17 @@ result serve(const request& r) {
     serve_checked(r, out);
   } catch (const std::bad_alloc&) {
     out.error = diagnostics::out_of_memory;
-    out.out_of_memory = true;
+    out.kind = failure::memory;
   } catch (const cancelled&) {
     out.error = "interrupted";
+    out.kind = failure::interrupted;
   } catch (...) {
     out.error = diagnostics::current_exception_message();
   }
   if (!out.error.empty()) {
     result failed;
     failed.error = std::move(out.error);
-    failed.out_of_memory = out.out_of_memory;
+    failed.kind = out.kind == failure::none ? failure::input : out.kind;
     out = std::move(failed);
   }
   return out;
