@@ -2,13 +2,10 @@
 // the exit status.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
 
-#include "compare/memory_limit.h"
-#include "compare/read.h"
 #include "model/diagnostics.h"
 
 constexpr int exit_ok = 0;
@@ -36,11 +33,3 @@ bool reader_gone();
 /// its reader has gone, as in "mathdiff ... | head").
 int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostream& out,
             std::ostream& err);
-
-/// Token mode: input lists from in, the report to out, errors to err, within
-/// max_memory bytes (0: no limit). Returns the exit status as respond does.
-int run(byte_stream& in, std::ostream& out, std::ostream& err, bool exit_code = false,
-        std::size_t max_memory = memory_limit());
-
-/// Token mode on a stream, without an input limit.
-int run(std::istream& in, std::ostream& out, std::ostream& err);
