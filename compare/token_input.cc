@@ -16,7 +16,7 @@ constexpr std::size_t shown_bytes = 40;
 struct space_table {
   bool is[256] = {};
   constexpr space_table() {
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) is[c] = true;
+    for (int c = 0; c < 256; ++c) is[c] = is_token_space(static_cast<char>(c));
   }
 };
 constexpr space_table spaces;

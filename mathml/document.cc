@@ -17,6 +17,7 @@
 #include <new>
 
 #include "mathml/attribute_count.h"
+#include "mathml/classes.h"
 #include "mathml/encoding.h"
 #include "mathml/entities.h"
 #include "mathml/html_text.h"
@@ -190,8 +191,7 @@ bool builder::page_ends_inside(std::size_t at) const {
     if (tag.size() < name.size() + 3 || tag.substr(0, 2) != "</") return false;
     char next = tag[name.size() + 2];
     return local_lower(tag.substr(2, name.size())) == name &&
-           (next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
-            next == '\f');
+           (next == '>' || is_markup_space(next));
   };
   if (is_end_tag("math")) return false;
   return at >= parsed_.size() || is_end_tag("body") || is_end_tag("html");

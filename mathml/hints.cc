@@ -4,23 +4,20 @@
 #include <vector>
 
 #include "frontends/notations.h"
+#include "model/forest.h"
 
 namespace mathml {
 
 namespace {
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 // Three lists as the token mode reads them: two ended by ".", the last by "-1".
 bool looks_like_tokens(std::string_view text) {
   int stops = 0;
   std::string_view last;
   for (std::size_t i = 0; i < text.size();) {
-    while (i < text.size() && is_space(text[i])) ++i;
+    while (i < text.size() && is_token_space(text[i])) ++i;
     std::size_t start = i;
-    while (i < text.size() && !is_space(text[i])) ++i;
+    while (i < text.size() && !is_token_space(text[i])) ++i;
     if (i == start) break;
     last = text.substr(start, i - start);
     stops += last == ".";
@@ -35,7 +32,7 @@ bool holds_math(std::string_view text) {
     std::string_view tag = text.substr(at + 1, 5);
     if (tag.size() == 5 && (tag[0] | 0x20) == 'm' && (tag[1] | 0x20) == 'a' &&
         (tag[2] | 0x20) == 't' && (tag[3] | 0x20) == 'h' &&
-        (is_space(tag[4]) || tag[4] == '>' || tag[4] == '/'))
+        (frontends::is_text_space(tag[4]) || tag[4] == '>' || tag[4] == '/'))
       return true;
   }
   return false;

@@ -45,9 +45,8 @@ const std::string* attribute(const node& n, std::string_view name) {
 }  // namespace
 
 std::optional<variant> variant_named(std::string_view value) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!value.empty() && space(value.front())) value.remove_prefix(1);
-  while (!value.empty() && space(value.back())) value.remove_suffix(1);
+  while (!value.empty() && is_xml_space(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_xml_space(value.back())) value.remove_suffix(1);
   for (std::size_t i = 0; i < std::size(names); ++i)
     if (value == names[i]) return static_cast<variant>(i);
   return std::nullopt;
