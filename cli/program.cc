@@ -25,6 +25,7 @@
 #include "cli/progress.h"
 #include "cli/textconv.h"
 #include "compare/serve.h"
+#include "compare/serve_many.h"
 #include "view/result_pages.h"
 #include "view/json_report.h"
 #include "view/text_report.h"
@@ -86,13 +87,11 @@ compare::side side_of(const settings& s, std::size_t k) {
   return d;
 }
 
-unsigned threads(const settings& s) { return s.jobs ? std::min(s.jobs, default_jobs()) : default_jobs(); }
-
 // The request the options make, for files or (without them) token input.
 compare::request request_of(const settings& s, const environment& env, std::size_t budget) {
   compare::request r = s.req;
   r.memory = budget;
-  r.threads = threads(s);
+  r.threads = compare::batch_threads(s.jobs);
   r.standard_input = env.in;
   if (s.all) r.scope.kind = compare::scope::what::all;
   if (s.tokens) r.action = compare::action::tokens;

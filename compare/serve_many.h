@@ -80,7 +80,8 @@ many_outcome serve_many(const next_line_fn& next, const make_record_fn& make,
 /// the batch). A path that does not exist is left to the comparison to name.
 std::string refusal_of(const std::string& path, const std::vector<file_id>& refused);
 
-/// The threads serve_many uses for jobs (0: one per core), at most one per core.
+/// The threads jobs (0: one per core) asks for, at most one per core: the records
+/// serve_many compares at once, or the threads of one large comparison.
 unsigned batch_threads(unsigned jobs);
 
 }  // namespace compare
