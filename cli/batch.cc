@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -52,7 +53,7 @@ bool next_line(byte_stream& in, std::string& line, std::size_t limit, bool& long
 }
 
 bool blank(const std::string& line) {
-  return line.find_first_not_of(" \t\r\n") == std::string::npos;
+  return std::all_of(line.begin(), line.end(), compare::is_json_space);
 }
 
 // Draws "done/total pairs, pairs per second, time left" at most five times a second.

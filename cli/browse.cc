@@ -145,7 +145,7 @@ int browse(const std::function<int(std::ostream& out, std::ostream& err)>& page,
     for (const std::vector<std::string>& command : browser_commands(std::getenv("BROWSER"), path))
       if ((error = open_page(command, path)).empty()) break;
   if (!error.empty()) {
-    err << "mathdiff: error: " << error << "\n";
+    write_error(err, error);
     return exit_error;
   }
   return exit_ok;

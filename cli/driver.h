@@ -2,20 +2,17 @@
 // the exit status.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <iosfwd>
 #include <string>
 
-#include "compare/memory_limit.h"
-#include "compare/read.h"
+#include "model/diagnostics.h"
 
 constexpr int exit_ok = 0;
 constexpr int exit_differ = 1;  // only with --exit-code
 constexpr int exit_error = 2;
 
-/// Writes the one error line "mathdiff: error: WHAT".
-void write_error(std::ostream& err, const std::string& what);
+using diagnostics::write_error;
 
 /// What a run made: the text for standard output or an error, and whether the
 /// compared sides differ.
@@ -36,11 +33,3 @@ bool reader_gone();
 /// its reader has gone, as in "mathdiff ... | head").
 int respond(const std::function<void(outcome&)>& make, bool exit_code, std::ostream& out,
             std::ostream& err);
-
-/// Token mode: input lists from in, the report to out, errors to err, within
-/// max_memory bytes (0: no limit). Returns the exit status as respond does.
-int run(byte_stream& in, std::ostream& out, std::ostream& err, bool exit_code = false,
-        std::size_t max_memory = memory_limit());
-
-/// Token mode on a stream, without an input limit.
-int run(std::istream& in, std::ostream& out, std::ostream& err);

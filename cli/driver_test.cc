@@ -1,4 +1,5 @@
-// End-to-end tests of the driver: whole reports from whole inputs, and bad input.
+// End-to-end tests of token mode as the program runs it: whole reports from whole
+// inputs on standard input, and bad input.
 #include "cli/driver.h"
 
 #include <gtest/gtest.h>
@@ -8,25 +9,38 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "cli/program.h"
+#include "compare/memory_limit.h"
+#include "compare/serve.h"
 #include "tests/test_util.h"
+#include "view/text_report.h"
 
 namespace {
 
-run_result run_on(const std::string& input) {
-  std::istringstream in(input);
+// The program without arguments, its standard input handing over piece bytes at a
+// time and failing after fail_after bytes, within the machine's memory as main() runs.
+run_result run_in_pieces(const std::string& input, std::size_t piece,
+                         std::size_t fail_after = std::string::npos, bool exit_code = false) {
+  std::vector<std::string> args;
+  if (exit_code) args.push_back("--exit-code");
+  environment env{text_reader(input, fail_after, EIO, piece), false, memory_limit()};
   std::ostringstream out, err;
-  int status = run(in, out, err);
+  int status = program(args, env, out, err);
   return {status, out.str(), err.str()};
 }
 
-// The same through a descriptor-like source that hands over piece bytes at a time.
-run_result run_in_pieces(const std::string& input, std::size_t piece,
-                         std::size_t fail_after = std::string::npos, std::size_t limit = 0,
-                         bool exit_code = false) {
+run_result run_on(const std::string& input) { return run_in_pieces(input, 1 << 16); }
+
+// Token input read within limit bytes (the program's limit is its budget's share):
+// the report, or the error line the program writes.
+std::string served_within(const std::string& input, std::size_t piece, std::size_t fail_after,
+                          std::size_t limit) {
   byte_stream in(text_reader(input, fail_after, EIO, piece), limit);
-  std::ostringstream out, err;
-  int status = run(in, out, err, exit_code);
-  return {status, out.str(), err.str()};
+  compare::request r;
+  r.token_input = &in;
+  compare::result got = compare::serve(r);
+  if (!got) return std::string(diagnostics::error_prefix) + got.error + "\n";
+  return report(got.pair->script.script);
 }
 
 TEST(Driver, WorkedCases) {
@@ -203,7 +217,12 @@ TEST(Driver, ReadErrorsAndTheInputLimit) {
   };
   for (const Case& c : cases) {
     for (std::size_t piece : {1, 7, 1000}) {
-      run_result got = run_in_pieces(c.input, piece, c.fail_after, c.limit);
+      if (c.limit) {
+        EXPECT_EQ(served_within(c.input, piece, c.fail_after, c.limit), c.out + c.err)
+            << c.name << ", piece " << piece;
+        continue;
+      }
+      run_result got = run_in_pieces(c.input, piece, c.fail_after);
       EXPECT_EQ(got.status, c.status) << c.name << ", piece " << piece;
       EXPECT_EQ(got.out, c.out) << c.name << ", piece " << piece;
       EXPECT_EQ(got.err, c.err) << c.name << ", piece " << piece;
@@ -225,7 +244,7 @@ TEST(Driver, ExitCodes) {
       {"bad input", "x @ . y @ . 5 -1", true, 2},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(run_in_pieces(c.input, 100, std::string::npos, 0, c.exit_code).status, c.status)
+    EXPECT_EQ(run_in_pieces(c.input, 100, std::string::npos, c.exit_code).status, c.status)
         << c.name;
 }
 

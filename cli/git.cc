@@ -156,7 +156,7 @@ std::string file_section(const side& a, const side& b, const std::string& rename
   const std::size_t limit = input_limit(memory_limit());
   if ((a.exists() && !read_file(a.file, limit, old_text.emplace(), error)) ||
       (b.exists() && !read_file(b.file, limit, new_text.emplace(), error))) {
-    err << "mathdiff: error: " << error << "\n";
+    write_error(err, error);
     return text + "formulas not compared: " + error + "\n";
   }
   if (old_text == new_text) return text;
@@ -170,7 +170,7 @@ std::string file_section(const side& a, const side& b, const std::string& rename
   try {
     reports = formula_reports(old_text, a, new_text, b, note);
   } catch (const std::bad_alloc&) {
-    note = "out of memory";
+    note = diagnostics::out_of_memory;
   }
   if (reports) return text + *reports;
   if (note.empty()) return text + line_diff(a, b);  // prose only: git's own diff
@@ -206,7 +206,7 @@ int git_diff(const std::vector<std::string>& args, std::ostream& out, std::ostre
     // Files are parted by a blank line, as a reader of several sections needs.
     text = file_section(a, b, args.size() == 9 ? args[8] : "", err) + "\n";
   } catch (const std::bad_alloc&) {
-    error = "out of memory";
+    error = diagnostics::out_of_memory;
   }
   int status = answer(text, error, out, err);
   // Whoever reads git's output has stopped ("git diff | head"): git stops too, but

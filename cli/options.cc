@@ -11,12 +11,6 @@
 
 namespace {
 
-std::optional<std::size_t> number(const std::string& s) {
-  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
-    return std::nullopt;
-  return std::stoul(s);
-}
-
 void set_color(settings& s, const std::string& v, std::string& problem) {
   if (v.empty() || v == "always") s.color = when::always;
   else if (v == "never") s.color = when::never;
@@ -105,7 +99,7 @@ std::vector<option_row> make_table() {
      "threads: pairs compared at once with --batch, else for one large comparison\n"
      "(default and 0: one per core; never more than the cores)",
      [](S& s, const P& v, P& problem) {
-       std::optional<std::size_t> n = number(v);
+       std::optional<std::size_t> n = compare::option_number(v);
        if (!n || *n > 4096) problem = "-j needs a number of threads from 0 (one per core) to 4096";
        else s.jobs = static_cast<unsigned>(*n);
      }},

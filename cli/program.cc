@@ -26,6 +26,7 @@
 #include "cli/textconv.h"
 #include "compare/serve.h"
 #include "frontends/notations.h"
+#include "compare/serve_many.h"
 #include "view/result_pages.h"
 #include "view/json_report.h"
 #include "view/text_report.h"
@@ -111,13 +112,11 @@ compare::side side_of(const settings& s, std::size_t k) {
   return d;
 }
 
-unsigned threads(const settings& s) { return s.jobs ? std::min(s.jobs, default_jobs()) : default_jobs(); }
-
 // The request the options make, for files or (without them) token input.
 compare::request request_of(const settings& s, const environment& env, std::size_t budget) {
   compare::request r = s.req;
   r.memory = budget;
-  r.threads = threads(s);
+  r.threads = compare::batch_threads(s.jobs);
   r.standard_input = env.in;
   if (s.all) r.scope.kind = compare::scope::what::all;
   if (s.tokens) r.action = compare::action::tokens;
@@ -279,7 +278,7 @@ int folders(const settings& s, const environment& env, std::ostream& out, std::o
                                 : to_file(s.output, inputs, make, s.exit_code, err);
   for (const std::string& e : errors) write_error(err, e);
   if (status != exit_error)
-    for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
+    for (const std::string& n : notes) diagnostics::write_note(err, n);
   return errors.empty() ? status : exit_error;
 }
 
@@ -313,7 +312,7 @@ int comparison(const settings& s, const environment& env, std::ostream& out, std
   int status = s.output.empty() ? respond(make, s.exit_code, out, err)
                                 : to_file(s.output, s.files, make, s.exit_code, err);
   if (status != exit_error)
-    for (const std::string& n : notes) err << "mathdiff: note: " << n << "\n";
+    for (const std::string& n : notes) diagnostics::write_note(err, n);
   return status;
 }
 

@@ -11,18 +11,18 @@
 
 namespace compare {
 
-namespace {
-
-std::optional<std::size_t> number(const std::string& s) {
+std::optional<std::size_t> option_number(const std::string& s) {
   if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos)
     return std::nullopt;
   return std::stoul(s);
 }
 
+namespace {
+
 void set_nth(request& r, const std::string& v, std::string& problem) {
   std::size_t comma = v.find(',');
-  std::optional<std::size_t> n = number(v.substr(0, comma)),
-                             m = comma == std::string::npos ? n : number(v.substr(comma + 1));
+  std::optional<std::size_t> n = option_number(v.substr(0, comma)),
+                             m = comma == std::string::npos ? n : option_number(v.substr(comma + 1));
   if (!n || !m || *n == 0 || *m == 0) {
     problem = "nth needs N or N,M (formula numbers from 1)";
     return;

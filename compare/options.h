@@ -5,6 +5,8 @@
 // made from this table or checked against it.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,5 +47,8 @@ const option* find_option(const std::string& key);
 
 /// The command line's name of an option: "--" and the key with "-" for "_".
 std::string flag_of(const char* key);
+
+/// A count as an option's value: one to nine decimal digits, nothing else.
+std::optional<std::size_t> option_number(const std::string& s);
 
 }  // namespace compare

@@ -179,7 +179,7 @@ std::size_t string_end(std::string_view t, std::size_t i) {
 }
 
 std::size_t skip_space(std::string_view t, std::size_t i) {
-  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\r' || t[i] == '\n')) ++i;
+  while (i < t.size() && is_json_space(t[i])) ++i;
   return i;
 }
 

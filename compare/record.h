@@ -23,6 +23,9 @@
 
 namespace compare {
 
+/// JSON's white space, between the tokens of a record.
+inline bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 /// What one line asks for: the request, or the error that stands for its result.
 struct record {
   /// The "id" as JSON text, "null" when the line has none.

@@ -76,13 +76,22 @@ struct text_change {
   std::string old_words, new_words;
 };
 
-/// What a request found. On failure error holds one line without "mathdiff: error: "
-/// and nothing else is set.
+/// Why a request (or a batch record) failed.
+enum class failure {
+  none,
+  input,        // the request, or a file or text it names, cannot be read or compared
+  memory,       // the budget does not suffice (the comparison needs more than the
+                // request's budget), or memory ran out
+  refused,      // a batch record names standard input, a file that is no regular
+                // file, or the batch's own input or output
+  interrupted,  // stopped before its comparison was done
+};
+
+/// What a request found. On failure error holds one line without "mathdiff: error: ",
+/// kind says why, and nothing else is set.
 struct result {
   std::string error;
-  /// The error is a lack of memory: the comparison needs more than the request's
-  /// budget, or memory ran out.
-  bool out_of_memory = false;
+  failure kind = failure::none;
   side_info source, target;
   /// For scope first and nth: the one pair compared (with action tokens, its script
   /// is empty).

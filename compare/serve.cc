@@ -17,6 +17,7 @@
 #include "frontends/notations.h"
 #include "mathml/html_text.h"
 #include "mathml/normalise.h"
+#include "model/diagnostics.h"
 
 namespace compare {
 
@@ -80,11 +81,6 @@ std::optional<std::string> text_of(const side& s, const request& r, std::string&
     return std::nullopt;
   }
   return text;
-}
-
-// Whether a reading failed only for want of a formula (a hint may follow).
-bool no_formula(const std::string& error) {
-  return error.find(": no <math> element") != std::string::npos;
 }
 
 std::shared_ptr<formula> from_converted(mathml::converted&& c, std::size_t index) {
@@ -231,14 +227,15 @@ std::optional<loaded> load_formulas(const frontends::notation* n, const side& s,
   const std::string path = s.kind == side::from::text ? s.name : s.value;
   mathml::convert_options convert = r.convert;
   convert.memory = r.memory == 0 ? 0 : r.memory > used ? r.memory - used : 1;
+  bool none = false;  // read, but holds no formula
   std::optional<std::vector<mathml::converted>> all;
   try {
-    all = mathml::convert_all(text, path, n ? n->markup : std::nullopt, error, convert);
+    all = mathml::convert_all(text, path, n ? n->markup : std::nullopt, error, convert, &none);
   } catch (const mathml::formulas_too_large& t) {
     return refused(s, r, used + t.needed, error, out_of_memory);
   }
   if (!all) {
-    if (r.none_is_empty && r.scope.kind == scope::what::all && no_formula(error)) {
+    if (r.none_is_empty && r.scope.kind == scope::what::all && none) {
       error.clear();
       return loaded{{name_of(s), 0}, {}, {}, {}, {}};
     }
@@ -337,7 +334,7 @@ std::size_t held_bytes(const loaded& x, const loaded& y) {
 
 std::optional<anchored> run_engine(const formula& s, const formula& d, const request& r,
                                    std::size_t resident, std::string& error,
-                                   bool& out_of_memory) {
+                                   failure& kind) {
   // The budget is the whole request's: what the formulas read hold (resident) comes
   // off it, and room for the script (at most one operation per node) and its report.
   const std::size_t nodes = (s.expr.tokens.size() + d.expr.tokens.size()) / 2;
@@ -357,14 +354,12 @@ std::optional<anchored> run_engine(const formula& s, const formula& d, const req
         t.needed > std::numeric_limits<std::size_t>::max() - held ? t.needed : t.needed + held;
     error = "comparing these needs about " + readable_size(needed) +
             " of memory, more than --max-memory " + size_option(r.memory) + " allows";
-    out_of_memory = true;
+    kind = failure::memory;
   }
   return std::nullopt;
 }
 
-std::string where(const formula& f) {
-  return "formula " + std::to_string(f.index + 1) + " (line " + std::to_string(f.line) + ")";
-}
+std::string where(const formula& f) { return diagnostics::formula_place(f.index + 1, f.line); }
 
 // Formula k (from 1) of a side, or an error naming what it holds.
 std::shared_ptr<const formula> pick(const loaded& l, std::size_t k, std::string& error) {
@@ -393,7 +388,7 @@ void serve_pair(const request& r, const loaded& x, const loaded& y, result& out)
   compare::pair p{s, d, {}};
   if (r.action == action::compare) {
     std::optional<anchored> a =
-        run_engine(*s, *d, r, held_bytes(x, y), out.error, out.out_of_memory);
+        run_engine(*s, *d, r, held_bytes(x, y), out.error, out.kind);
     if (!a) return;
     p.script = std::move(*a);
   }
@@ -404,7 +399,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
   if (std::size_t need = alignment_memory(x.formulas, y.formulas); r.memory && need > r.memory) {
     out.error = "aligning these documents needs about " + readable_size(need) +
                 " of memory, more than --max-memory " + size_option(r.memory) + " allows";
-    out.out_of_memory = true;
+    out.kind = failure::memory;
     return;
   }
   out.alignment = align(x.formulas, y.formulas);
@@ -420,7 +415,7 @@ void serve_documents(const request& r, const loaded& x, const loaded& y, result&
         ++out.changed;
         if (r.action != action::compare) break;
         std::string why;
-        e.script = run_engine(*e.src, *e.dst, r, resident, why, out.out_of_memory);
+        e.script = run_engine(*e.src, *e.dst, r, resident, why, out.kind);
         if (!e.script) {
           out.error = where(*e.src) + " -> " + where(*e.dst) + ": " + why;
           return;
@@ -478,13 +473,15 @@ void serve_checked(const request& r, result& out) {
     // What each side holds counts as it is read: one past the budget stops the rest.
     std::size_t held = 0;
     for (auto [s, l] : {std::pair{&r.source, &x}, std::pair{&r.target, &y}}) {
-      *l = load(*s, r, held, out.error, out.out_of_memory);
+      bool out_of_memory = false;
+      *l = load(*s, r, held, out.error, out_of_memory);
+      if (out_of_memory) out.kind = failure::memory;
       if (!*l) return;
       for (const auto& f : (*l)->formulas) held += held_bytes(*f);
       if (r.memory && held > r.memory) {
         out.error = "reading these needs about " + readable_size(held) +
                     " of memory, more than --max-memory " + size_option(r.memory) + " allows";
-        out.out_of_memory = true;
+        out.kind = failure::memory;
         return;
       }
     }
@@ -516,10 +513,9 @@ std::optional<std::vector<std::shared_ptr<const formula>>> read_formulas(const s
     bool out_of_memory = false;
     std::optional<loaded> l = load(s, whole, 0, why, out_of_memory);
     if (l) return l->formulas;
-    if (no_formula(why)) return std::vector<std::shared_ptr<const formula>>{};
     error = why;
   } catch (const std::bad_alloc&) {
-    error = "out of memory";
+    error = diagnostics::out_of_memory;
   }
   return std::nullopt;
 }
@@ -529,20 +525,18 @@ result serve(const request& r) {
   try {
     serve_checked(r, out);
   } catch (const std::bad_alloc&) {
-    out.error = "out of memory";
-    out.out_of_memory = true;
+    out.error = diagnostics::out_of_memory;
+    out.kind = failure::memory;
   } catch (const cancelled&) {
     out.error = "interrupted";
-  } catch (const std::exception& e) {
-    // A std::length_error is a fault in the program, not a lack of memory.
-    out.error = std::string("internal error: ") + e.what();
+    out.kind = failure::interrupted;
   } catch (...) {
-    out.error = "internal error";
+    out.error = diagnostics::current_exception_message();
   }
   if (!out.error.empty()) {
     result failed;
     failed.error = std::move(out.error);
-    failed.out_of_memory = out.out_of_memory;
+    failed.kind = out.kind == failure::none ? failure::input : out.kind;
     out = std::move(failed);
   }
   return out;

@@ -15,6 +15,7 @@
 #include "compare/memory_limit.h"
 #include "compare/serve.h"
 #include "frontends/notations.h"
+#include "model/diagnostics.h"
 
 namespace compare {
 
@@ -211,7 +212,7 @@ class server {
     a.id = rec.id;
     if (!rec.req) {
       a.got.error = rec.error;
-      a.kind = failure::input;
+      a.got.kind = failure::input;
       return a;
     }
     if (!rec.req->token_input)
@@ -219,7 +220,7 @@ class server {
         if (sd->kind == side::from::file && !sd->absent)
           if (std::string no = refusal_of(sd->value, o_.refused); !no.empty()) {
             a.got.error = std::move(no);
-            a.kind = failure::refused;
+            a.got.kind = failure::refused;
             return a;
           }
     rec.req->memory = memory;
@@ -233,7 +234,7 @@ class server {
     reservation taken(pool_, held);
     if (cancel) {  // stopped while it waited: no converter or file is started
       a.got.error = "interrupted";
-      a.kind = failure::interrupted;
+      a.got.kind = failure::interrupted;
       return a;
     }
     if (here && o_.interrupted) {
@@ -252,9 +253,8 @@ class server {
     }
     a.got = serve(*rec.req);
     if (!a.got) {
-      a.kind = cancel ? failure::interrupted : a.got.out_of_memory ? failure::memory
-                                                                    : failure::input;
-      if (retry) *retry = a.kind != failure::interrupted;
+      if (cancel) a.got.kind = failure::interrupted;
+      if (retry) *retry = a.got.kind != failure::interrupted;
     }
     return a;
   }
@@ -270,9 +270,8 @@ class server {
 void ran_out(slot& s) noexcept {
   s.ans.id = "null";
   s.ans.got = result{};
-  s.ans.got.error = "out of memory";
-  s.ans.got.out_of_memory = true;
-  s.ans.kind = failure::memory;
+  s.ans.got.error = diagnostics::out_of_memory;
+  s.ans.got.kind = failure::memory;
   s.ans.number = s.number;
 }
 
@@ -351,7 +350,7 @@ many_outcome serve_many(const next_line_fn& next, const make_record_fn& make,
       s.line.clear();
       s.ans.number = s.number;
       s.ans.got.error = std::move(error);
-      s.ans.kind = failure::input;
+      s.ans.got.kind = failure::input;
       s.done = true;
       tick();
     }

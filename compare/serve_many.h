@@ -23,16 +23,6 @@
 
 namespace compare {
 
-/// Why a record failed.
-enum class failure {
-  none,
-  input,        // the record, or a file or text it names, cannot be read or compared
-  memory,       // the whole budget does not suffice, or memory ran out
-  refused,      // it names standard input, a file that is no regular file, or the
-                // batch's own input or output
-  interrupted,  // the batch was stopped before its comparison was done
-};
-
 /// A file by device and inode.
 struct file_id {
   unsigned long long dev = 0, ino = 0;
@@ -48,8 +38,7 @@ struct file_id {
 struct answer {
   std::size_t number = 0;  // input line number, from 1
   std::string id = "null";  // the record's "id" as JSON text
-  result got;
-  failure kind = failure::none;
+  result got;  // got.kind says why it failed
 };
 
 struct many_options {
@@ -91,7 +80,8 @@ many_outcome serve_many(const next_line_fn& next, const make_record_fn& make,
 /// the batch). A path that does not exist is left to the comparison to name.
 std::string refusal_of(const std::string& path, const std::vector<file_id>& refused);
 
-/// The threads serve_many uses for jobs (0: one per core), at most one per core.
+/// The threads jobs (0: one per core) asks for, at most one per core: the records
+/// serve_many compares at once, or the threads of one large comparison.
 unsigned batch_threads(unsigned jobs);
 
 }  // namespace compare

@@ -6,6 +6,8 @@
 
 #include <istream>
 
+#include "model/diagnostics.h"
+
 namespace {
 
 constexpr std::size_t shown_bytes = 40;
@@ -14,7 +16,7 @@ constexpr std::size_t shown_bytes = 40;
 struct space_table {
   bool is[256] = {};
   constexpr space_table() {
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) is[c] = true;
+    for (int c = 0; c < 256; ++c) is[c] = is_token_space(static_cast<char>(c));
   }
 };
 constexpr space_table spaces;
@@ -41,20 +43,9 @@ bool next_word(byte_stream& in, std::string& word) {
 
 // A word as it may appear in an error line: quoted, cut short, control bytes escaped.
 std::string shown(const std::string& word) {
-  std::string out = "\"";
-  for (std::size_t i = 0; i < word.size() && i < shown_bytes; ++i) {
-    unsigned char c = static_cast<unsigned char>(word[i]);
-    if (c < 0x20 || c == 0x7f || c == '"' || c == '\\') {
-      static const char hex[] = "0123456789abcdef";
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  if (word.size() > shown_bytes) out += "...";
-  return out + "\"";
+  std::string out = diagnostics::quoted(std::string_view(word).substr(0, shown_bytes));
+  if (word.size() > shown_bytes) out.insert(out.size() - 1, "...");
+  return out;
 }
 
 // An optional sign and decimal digits, within 32 bits.

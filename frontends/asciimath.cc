@@ -61,15 +61,11 @@ const node_converter& mathjax() {
   return c;
 }
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 // The formula inside one pair of backticks, if the whole text is so wrapped.
 std::string unwrapped(const std::string& text) {
   std::size_t b = 0, e = text.size();
-  while (b < e && is_space(text[b])) ++b;
-  while (e > b && is_space(text[e - 1])) --e;
+  while (b < e && is_text_space(text[b])) ++b;
+  while (e > b && is_text_space(text[e - 1])) --e;
   if (e - b >= 2 && text[b] == '`' && text[e - 1] == '`' && text.find('`', b + 1) == e - 1)
     return text.substr(b + 1, e - b - 2);
   return text;
@@ -116,7 +112,7 @@ std::vector<span> formulas_of(std::string_view t, const std::string& path,
 std::string text_label(std::string_view text) {
   std::string out;
   for (char c : text)
-    if (!is_space(c)) out += c;
+    if (!is_text_space(c)) out += c;
   // A label of its own kind: not empty, not a closer ("@").
   return out.empty() || out[0] == '@' ? "`" + out + "`" : out;
 }

@@ -7,10 +7,6 @@ namespace frontends {
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
 }  // namespace
 
 std::optional<mathml::converted> placed_formula(const std::string& markup, const formula_place& at,
@@ -57,7 +53,7 @@ void place_in_text(mathml::expression& e, std::string_view text) {
   std::int32_t first = 1, last = 1, line = 1;
   bool seen = false;
   for (char c : text) {
-    if (!is_space(c)) {
+    if (!is_text_space(c)) {
       if (!seen) first = line;
       seen = true;
       last = line;

@@ -14,6 +14,12 @@
 
 namespace frontends {
 
+/// The white space of a formula's or a document's text in a notation: the six ASCII
+/// bytes C's isspace takes in the "C" locale.
+inline bool is_text_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+
 /// Every formula of a document in some notation, converted.
 struct document_formulas {
   /// Per formula its MathML as read (every node placed at the formula's opening

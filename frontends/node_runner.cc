@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "model/diagnostics.h"
 #include "model/run_program.h"
 #include "model/utf8.h"
 
@@ -188,10 +189,8 @@ std::string one_line(std::string_view text) {
       out += "\\u00";
       out += hex[d >> 4];
       out += hex[d & 15];
-    } else if (n == 0 || c < 0x20 || c == 0x7f) {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
+    } else if (n == 0 || diagnostics::is_control(c)) {
+      diagnostics::append_hex(out, c);
       n = 1;
     } else {
       out.append(text.substr(i, n));

@@ -9,15 +9,12 @@ namespace frontends {
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // TeX: not markup, and a "$", a "\command", a "^" or a "_" outside any markup.
 bool looks_like_latex(std::string_view text) {
   std::size_t first = 0;
-  while (first < text.size() && is_space(text[first])) ++first;
+  while (first < text.size() && is_text_space(text[first])) ++first;
   if (first < text.size() && text[first] == '<') return false;
   bool in_tag = false;
   for (std::size_t i = first; i < text.size(); ++i) {

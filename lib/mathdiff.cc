@@ -117,7 +117,7 @@ compare::request request_of(const options& o, std::string& problem) {
 error_kind kind_of(const compare::result& got, bool interrupted) {
   if (got) return error_kind::none;
   if (interrupted) return error_kind::interrupted;
-  return got.out_of_memory ? error_kind::memory : error_kind::input;
+  return got.kind == compare::failure::memory ? error_kind::memory : error_kind::input;
 }
 
 error_kind kind_of(compare::failure f) {
@@ -499,7 +499,7 @@ std::vector<result> diff_many(const std::vector<sides>& pairs, const options& o)
   std::vector<bool> answered(pairs.size());
   auto deliver = [&](compare::answer& a) {
     const sides& p = pairs[a.number - 1];
-    out[a.number - 1] = pair_of(std::move(a.got), kind_of(a.kind),
+    out[a.number - 1] = pair_of(std::move(a.got), kind_of(a.got.kind),
                                 p.files ? p.source : "source", p.files ? p.target : "target");
     answered[a.number - 1] = true;
     return true;

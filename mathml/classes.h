@@ -10,6 +10,16 @@ inline bool is_markup_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+/// XML's white space (its S production): in attribute values and between elements.
+inline bool is_xml_space(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+/// Whether text holds only XML white space.
+inline bool is_xml_blank(std::string_view text) {
+  for (char c : text)
+    if (!is_xml_space(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
 inline bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 /// The token elements, each of which becomes one leaf.

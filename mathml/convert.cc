@@ -154,15 +154,17 @@ std::size_t held_bytes(const expression& e, const formula& source) {
 
 std::optional<std::vector<converted>> convert_all(std::string_view text, const std::string& path,
                                                   std::optional<syntax> kind, std::string& error,
-                                                  const convert_options& options) {
+                                                  const convert_options& options, bool* none) {
   bool html_like = false;
   std::optional<document> d = parse(text, kind ? *kind : detect(path, text), error, &html_like);
   if (d && d->formulas.empty()) error = std::to_string(d->last_line) + ": no <math> element";
   if (!d || d->formulas.empty()) {
-    if (std::string binary = binary_kind(text); !binary.empty())
+    if (std::string binary = binary_kind(text); !binary.empty()) {
       error = "1: a binary file (" + binary + "), not MathML";
-    else
+    } else {
+      if (d && none) *none = true;
       error += hint(text, path, html_like);
+    }
     return std::nullopt;
   }
   std::vector<converted> out;

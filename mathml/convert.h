@@ -83,9 +83,11 @@ std::size_t held_bytes(const expression& e, const formula& source);
 /// Every <math> element of text, the content of the file path, read as kind or,
 /// without one, as detect() finds; a <math> inside another is part of the outer one,
 /// and none at all is an error. On failure error is "LINE: what" and a hint when the
-/// file looks like something else (see hint()).
+/// file looks like something else (see hint()); none, when given, is then set true
+/// when the text was read and only holds no <math> element (no binary file).
 std::optional<std::vector<converted>> convert_all(std::string_view text, const std::string& path,
                                                   std::optional<syntax> kind, std::string& error,
-                                                  const convert_options& options = {});
+                                                  const convert_options& options = {},
+                                                  bool* none = nullptr);
 
 }  // namespace mathml

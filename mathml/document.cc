@@ -17,9 +17,11 @@
 #include <new>
 
 #include "mathml/attribute_count.h"
+#include "mathml/classes.h"
 #include "mathml/encoding.h"
 #include "mathml/entities.h"
 #include "mathml/html_text.h"
+#include "model/diagnostics.h"
 
 namespace mathml {
 
@@ -189,8 +191,7 @@ bool builder::page_ends_inside(std::size_t at) const {
     if (tag.size() < name.size() + 3 || tag.substr(0, 2) != "</") return false;
     char next = tag[name.size() + 2];
     return local_lower(tag.substr(2, name.size())) == name &&
-           (next == '>' || next == ' ' || next == '\t' || next == '\n' || next == '\r' ||
-            next == '\f');
+           (next == '>' || is_markup_space(next));
   };
   if (is_end_tag("math")) return false;
   return at >= parsed_.size() || is_end_tag("body") || is_end_tag("html");
@@ -304,11 +305,8 @@ void on_error(void* ctx, xmlErrorPtr e) {
       unsigned char c = static_cast<unsigned char>(*m);
       if (c == '\n' || c == '\r' || c == '\t') {
         text += ' ';
-      } else if (c < 0x20 || c == 0x7f) {
-        static const char hex[] = "0123456789abcdef";
-        text += "\\x";
-        text += hex[c >> 4];
-        text += hex[c & 15];
+      } else if (diagnostics::is_control(c)) {
+        diagnostics::append_hex(text, c);
       } else {
         text += static_cast<char>(c);
       }

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "mathml/classes.h"
+#include "model/diagnostics.h"
 #include "model/utf8.h"
 
 namespace mathml {
@@ -79,19 +80,7 @@ std::string shown(std::string_view label) {
     plain = plain && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                       (c != '\0' && std::strchr("-_.:+", c)));
   if (plain) return std::string(label);
-  static const char hex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (char ch : label.substr(0, most)) {
-    unsigned char c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7f || c == '"' || c == '\\') {
-      out += "\\x";
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    } else {
-      out += ch;
-    }
-  }
-  return out + (label.size() > most ? "\"..." : "\"");
+  return diagnostics::quoted(label.substr(0, most), true) + (label.size() > most ? "..." : "");
 }
 
 struct iconv_closer {

@@ -6,23 +6,20 @@
 #include "frontends/notations.h"
 #include "mathml/encoding.h"
 #include "model/utf8.h"
+#include "model/forest.h"
 
 namespace mathml {
 
 namespace {
-
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 // Three lists as the token mode reads them: two ended by ".", the last by "-1".
 bool looks_like_tokens(std::string_view text) {
   int stops = 0;
   std::string_view last;
   for (std::size_t i = 0; i < text.size();) {
-    while (i < text.size() && is_space(text[i])) ++i;
+    while (i < text.size() && is_token_space(text[i])) ++i;
     std::size_t start = i;
-    while (i < text.size() && !is_space(text[i])) ++i;
+    while (i < text.size() && !is_token_space(text[i])) ++i;
     if (i == start) break;
     last = text.substr(start, i - start);
     stops += last == ".";
@@ -37,7 +34,7 @@ bool holds_math(std::string_view text) {
     std::string_view tag = text.substr(at + 1, 5);
     if (tag.size() == 5 && (tag[0] | 0x20) == 'm' && (tag[1] | 0x20) == 'a' &&
         (tag[2] | 0x20) == 't' && (tag[3] | 0x20) == 'h' &&
-        (is_space(tag[4]) || tag[4] == '>' || tag[4] == '/'))
+        (frontends::is_text_space(tag[4]) || tag[4] == '>' || tag[4] == '/'))
       return true;
   }
   return false;
@@ -70,7 +67,7 @@ std::string binary_kind(std::string_view text) {
   std::size_t controls = 0, not_utf8 = 0;
   for (std::size_t i = 0; i < head.size();) {
     unsigned char c = static_cast<unsigned char>(head[i]);
-    if ((c < 0x20 && !is_space(static_cast<char>(c))) || c == 0x7f) ++controls;
+    if ((c < 0x20 && !is_token_space(static_cast<char>(c))) || c == 0x7f) ++controls;
     std::size_t n = utf8::length_at(head, i);
     // A sequence cut by the 8000 bytes is no fault of the text.
     if (n == 0 && i + 4 <= text.size()) ++not_utf8;

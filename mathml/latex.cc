@@ -13,15 +13,13 @@
 
 namespace {
 
-bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
+using frontends::is_text_space;
 
 // The formula inside one pair of math delimiters, if the whole text is so wrapped.
 std::string unwrapped(const std::string& tex) {
   std::size_t b = 0, e = tex.size();
-  while (b < e && is_space(tex[b])) ++b;
-  while (e > b && is_space(tex[e - 1])) --e;
+  while (b < e && is_text_space(tex[b])) ++b;
+  while (e > b && is_text_space(tex[e - 1])) --e;
   std::string_view t(tex.data() + b, e - b);
   for (auto [open, close] : {std::pair{"$$", "$$"}, std::pair{"\\[", "\\]"},
                              std::pair{"\\(", "\\)"}, std::pair{"$", "$"}}) {
@@ -101,9 +99,9 @@ std::string tex_label(std::string_view tex) {
   for (std::size_t i = 0; i < tex.size(); ++i) {
     char c = tex[i];
     bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (is_space(c)) {
+    if (is_text_space(c)) {
       std::size_t j = i;
-      while (j < tex.size() && is_space(tex[j])) ++j;
+      while (j < tex.size() && is_text_space(tex[j])) ++j;
       bool next_letter = j < tex.size() && ((tex[j] >= 'a' && tex[j] <= 'z') ||
                                             (tex[j] >= 'A' && tex[j] <= 'Z'));
       if (word && next_letter) out += "{}";
@@ -129,7 +127,7 @@ std::string tex_label(std::string_view tex) {
 std::string excerpt(const latex::formula& f) {
   std::string t = f.written;
   for (char& c : t)
-    if (is_space(c)) c = ' ';
+    if (is_text_space(c)) c = ' ';
   std::size_t cut = 60;
   while (cut < t.size() && (static_cast<unsigned char>(t[cut]) & 0xc0) == 0x80) ++cut;
   return cut < t.size() ? t.substr(0, cut) + "..." : t;

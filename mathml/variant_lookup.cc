@@ -58,9 +58,8 @@ std::optional<std::string> slanted_letter(std::string_view text) {
 }  // namespace
 
 std::optional<variant> variant_named(std::string_view value) {
-  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!value.empty() && space(value.front())) value.remove_prefix(1);
-  while (!value.empty() && space(value.back())) value.remove_suffix(1);
+  while (!value.empty() && is_xml_space(value.front())) value.remove_prefix(1);
+  while (!value.empty() && is_xml_space(value.back())) value.remove_suffix(1);
   for (std::size_t i = 0; i < std::size(names); ++i)
     if (value == names[i]) return static_cast<variant>(i);
   return std::nullopt;

@@ -11,6 +11,12 @@ using ints = std::vector<std::int32_t>;
 /// A missing position, as returned by form and last2.
 constexpr std::int32_t no_pos = -1;
 
+/// The white space that parts the words of token input: the six ASCII bytes C's
+/// isspace takes in the "C" locale.
+constexpr bool is_token_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
 /// True for a token that closes a node: one whose first character is '@'.
 bool is_closer(const std::string& token);
 

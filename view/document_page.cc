@@ -6,6 +6,7 @@
 // prefix + "e<k>-from"; run r (from 1) of unchanged ones prefix + "r<r>".
 #include "view/document_page.h"
 
+#include "model/diagnostics.h"
 #include "view/formula_markup.h"
 #include "view/html_escape.h"
 #include "view/pair_markup.h"
@@ -46,8 +47,7 @@ bool moved(const document_entry& e) {
 }
 
 std::string place(std::int32_t number, std::int32_t line, const std::string& file) {
-  return "formula " + std::to_string(number) +
-         (file.empty() ? " (line " : " (" + html_escape(file) + ":") + std::to_string(line) + ")";
+  return html_escape(diagnostics::formula_place(number, line, "formula", file));
 }
 
 // Where the entry's formula stands in the two versions.
@@ -126,8 +126,11 @@ std::string entry(const document_entry& e, const std::string& id) {
 // At a moved formula's old place: where it went, linked.
 std::string stub(const document_entry& e, const std::string& id) {
   return "<p class=\"stub\" id=\"" + id + "-from\"><a href=\"#" + id + "\">" +
-         "F" + place(e.source_number, e.source_line, e.source_file).substr(1) +
-         " of the old version moved to " + place(e.target_number, e.target_line, e.target_file) +
+         html_escape(diagnostics::formula_place(e.source_number, e.source_line, "Formula",
+                                                e.source_file) +
+                     " of the old version moved to " +
+                     diagnostics::formula_place(e.target_number, e.target_line, "formula",
+                                                e.target_file)) +
          "</a>.</p>\n";
 }
 

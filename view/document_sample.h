@@ -1,31 +1,53 @@
 // Test support: a small document diff built from MathML by the program's own
-// conversion and engine, with one entry of every kind.
+// comparison (compare::serve), with one entry of every kind.
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
-#include "engine/engine.h"
-#include "mathml/convert.h"
+#include "compare/serve.h"
+#include "frontends/notations.h"
 #include "view/document_page.h"
 
 struct document_sample {
-  std::deque<mathml::converted> formulas;  // stable: entries point into them
+  // Stable: entries point into them.
+  std::deque<std::shared_ptr<const compare::formula>> formulas;
   std::deque<anchored> scripts;
   document_diff diff;
 
-  // One formula of MathML markup (the <math> element), converted.
-  mathml::converted& formula(const std::string& markup) {
-    std::string error;
-    auto all = mathml::convert_all(markup, "sample.mml", mathml::syntax::xml, error);
-    if (!all) throw std::runtime_error("sample formula: " + error);
-    formulas.push_back(std::move(all->front()));
-    return formulas.back();
+  static compare::side text(const std::string& markup) {
+    return compare::side::text(markup, "sample.mml");
   }
 
-  static page_side side(const mathml::converted& c) {
-    return {"", c.expr.tokens, &c.source, &c.expr.origin};
+  // A formula of MathML markup (the <math> element) as the program reads it.
+  const compare::formula* formula(const std::string& markup) {
+    compare::request r;
+    r.read = frontends::find_notation("xml");
+    std::string error;
+    auto all = compare::read_formulas(text(markup), r, error);
+    if (!all || all->empty()) throw std::runtime_error("sample formula: " + error);
+    formulas.push_back(all->front());
+    return formulas.back().get();
+  }
+  // Two formulas as the program reads them, compared when scripted.
+  compare::pair served(const std::string& old_markup, const std::string& new_markup,
+                       bool scripted) {
+    compare::request r;
+    r.source = text(old_markup);
+    r.target = text(new_markup);
+    r.read = frontends::find_notation("xml");
+    r.action = scripted ? compare::action::compare : compare::action::tokens;
+    compare::result got = compare::serve(r);
+    if (!got) throw std::runtime_error("sample pair: " + got.error);
+    formulas.push_back(got.pair->src);
+    formulas.push_back(got.pair->dst);
+    return std::move(*got.pair);
+  }
+
+  static page_side side(const compare::formula& f) {
+    return {"", f.expr.tokens, &f.source, &f.expr.origin};
   }
 
   // An entry of kind k; old and new are <math> markup, "" where the side has none.
@@ -37,17 +59,23 @@ struct document_sample {
     e.target_number = new_number;
     e.source_line = old_number * 10;
     e.target_line = new_number * 10;
-    const mathml::converted* s = old_markup.empty() ? nullptr : &formula(old_markup);
-    const mathml::converted* d = new_markup.empty() ? nullptr : &formula(new_markup);
+    const compare::formula* s = nullptr;
+    const compare::formula* d = nullptr;
+    if (!old_markup.empty() && !new_markup.empty()) {
+      const bool changed = k == entry_kind::changed || k == entry_kind::moved_changed;
+      compare::pair p = served(old_markup, new_markup, changed);
+      s = p.src.get();
+      d = p.dst.get();
+      if (changed) {
+        scripts.push_back(std::move(p.script));
+        e.script = &scripts.back();
+      }
+    } else {
+      s = old_markup.empty() ? nullptr : formula(old_markup);
+      d = new_markup.empty() ? nullptr : formula(new_markup);
+    }
     if (s) e.source.emplace(side(*s));
     if (d) e.target.emplace(side(*d));
-    if (s && d && (k == entry_kind::changed || k == entry_kind::moved_changed)) {
-      const mathml::expression& x = s->expr;
-      std::int32_t lo = x.lines.empty() ? x.math_line : 0;
-      std::int32_t hi = x.lines.empty() ? x.math_end_line : x.lines.back();
-      scripts.push_back(solve(x.tokens, x.lines, d->expr.tokens, lo, hi));
-      e.script = &scripts.back();
-    }
     diff.entries.push_back(std::move(e));
     return diff.entries.back();
   }

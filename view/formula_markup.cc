@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "mathml/classes.h"
 #include "mathml/document.h"
 #include "mathml/variants.h"
 #include "model/char_names.h"
@@ -149,7 +150,7 @@ fences fences_of(const std::vector<std::pair<std::string, std::string>>& attrs) 
       for (std::size_t i = 0; i < value.size();) {
         std::size_t at = i;
         std::optional<char32_t> c = utf8::next(value, i);
-        if (c && (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\r')) continue;
+        if (c && mathml::is_xml_space(*c)) continue;
         f.separators.push_back(value.substr(at, i - at));
       }
     }

@@ -1,6 +1,8 @@
 // The result as one JSON object (schema 1, described in doc/mathdiff-schema.json).
 #include "view/json_report.h"
 
+#include "mathml/classes.h"
+
 namespace {
 
 struct side_view {
@@ -166,7 +168,7 @@ std::string markup_of(const mathml::formula& f) {
     for (const auto& [k, v] : n.attributes) out += " " + k + "=\"" + escaped(v, true) + "\"";
     out += ">";
     std::string text = n.text;
-    if (text.find_first_not_of(" \t\r\n") == std::string::npos) text.clear();
+    if (mathml::is_xml_blank(text)) text.clear();
     out += escaped(text, false);
     open.push_back(i);
   }

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "model/char_names.h"
+#include "model/diagnostics.h"
 
 namespace {
 
@@ -48,23 +49,19 @@ std::string report(const var& v, bool color) {
 
 std::string formula_place(const char* what, const compare::formula& f) {
   // A formula of an included file is named by that file: "(ch.tex:3)".
-  return std::string(what) + " " + std::to_string(f.index + 1) +
-         (f.file.empty() ? " (line " : " (" + f.file + ":") + std::to_string(f.line) + ")";
+  return diagnostics::formula_place(f.index + 1, f.line, what, f.file);
 }
 
 std::string formula_line(const compare::formula& f) {
   if (!f.tex.empty()) {
     // One line, and no control byte reaches the terminal: written as notes write it.
-    static const char hex[] = "0123456789abcdef";
     std::string one;
     for (char c : f.tex) {
       unsigned char b = static_cast<unsigned char>(c);
       if (c == '\n' || c == '\r') {
         one += ' ';
-      } else if ((b < 0x20 && c != '\t') || b == 0x7f) {
-        one += "\\x";
-        one += hex[b >> 4];
-        one += hex[b & 15];
+      } else if (c != '\t' && diagnostics::is_control(b)) {
+        diagnostics::append_hex(one, b);
       } else {
         one += c;
       }
