@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 namespace compare {
 

@@ -6,7 +6,7 @@
 
 #include "compare/serve.h"
 #include "mathml/html_text.h"
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mathml/convert.h"
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 namespace frontends {
 

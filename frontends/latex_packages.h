@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 namespace frontends {
 

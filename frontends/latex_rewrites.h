@@ -16,7 +16,7 @@
 //   - as definitions made before the document's own (which may replace them):
 //     \mathup (\mathrm), \mbox (\text), \qedhere, \nobreak and \xspace (nothing),
 //     \intertext and \shortintertext (a row of text), \ensuremath (its argument);
-//     \mathbfcal is bold calligraphic by the converter itself (mathml/katex.h);
+//     \mathbfcal is bold calligraphic by the converter itself (frontends/katex.h);
 //   - a definition whose body draws (\tikz, tikzpicture, \includegraphics) or
 //     branches (\if..., \ifthenelse) stands for its arguments; without arguments it
 //     is not made, so that the name is drawn as a named symbol.

@@ -3,7 +3,7 @@
 
 #include "frontends/asciimath.h"
 #include "mathml/html_text.h"
-#include "mathml/latex.h"
+#include "frontends/latex.h"
 
 namespace frontends {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "compare/includes.h"
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // LaTeX documents: a scanner over the text that knows just enough TeX to find the
 // formulas and definitions (control sequences, braces, comments, environments).
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 #include <algorithm>
 #include <array>

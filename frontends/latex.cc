@@ -1,5 +1,5 @@
 // LaTeX in: KaTeX's MathML read as a MathML file, with places from the TeX.
-#include "mathml/latex.h"
+#include "frontends/latex.h"
 
 #include <filesystem>
 #include <set>
@@ -8,7 +8,7 @@
 
 #include "frontends/latex_packages.h"
 #include "frontends/latex_rewrites.h"
-#include "mathml/katex.h"
+#include "frontends/katex.h"
 #include "model/utf8.h"
 
 namespace {

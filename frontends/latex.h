@@ -1,5 +1,5 @@
 // LaTeX in: formulas and whole documents converted to MathML by KaTeX, run as a
-// separate program (mathml/katex.h), then converted as MathML files are.
+// separate program (frontends/katex.h), then converted as MathML files are.
 #pragma once
 
 #include <cstddef>
@@ -10,7 +10,7 @@
 
 #include "frontends/converted_formulas.h"
 #include "mathml/convert.h"
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 /// The MathML that KaTeX makes of tex (display mode, errors thrown, MathML output
 /// only). A formula wrapped in $...$, $$...$$, \[...\] or \(...\) is unwrapped

@@ -1,7 +1,7 @@
 // Tests for finding the formulas and definitions of LaTeX documents: delimiters and
 // environments, what is skipped, what is dropped, places in characters, definitions
 // as KaTeX is given them, and \input files.
-#include "mathml/latex_document.h"
+#include "frontends/latex_document.h"
 
 #include <gtest/gtest.h>
 

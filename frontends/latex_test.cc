@@ -1,7 +1,7 @@
 // Tests of LaTeX documents through the real converter (KaTeX on node): the
 // document's own macros change what a formula is, mapped environments convert, a
 // formula KaTeX cannot convert is a note and its TeX text, messages stay one line.
-#include "mathml/latex.h"
+#include "frontends/latex.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "mathml/katex.h"
+#include "frontends/katex.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // KaTeX on node: its program, and where it is installed.
-#include "mathml/katex.h"
+#include "frontends/katex.h"
 
 namespace latex {
 
