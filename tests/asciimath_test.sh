@@ -8,15 +8,7 @@ set -u
 bin=$(realpath "$1") fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-check() {  # name, expected output, expected status, command...
-  local name=$1 want=$2 status=$3 got rc
-  shift 3
-  got=$("$@" 2>&1); rc=$?
-  if [ "$got" != "$want" ] || [ "$rc" -ne "$status" ]; then
-    printf 'FAIL: %s: status %s\n--- got\n%s\n--- wanted\n%s\n' "$name" "$rc" "$got" "$want"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/check.sh"
 check "expressions" "Edit Cost is: 0.5
 
 The Modify operations are : 

@@ -10,15 +10,7 @@ set -u
 bin=$(realpath "$1") fail=0 peaks=${2:-}
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-check() {  # name, expected output, expected status, command...
-  local name=$1 want=$2 status=$3 got rc
-  shift 3
-  got=$("$@" 2>&1); rc=$?
-  if [ "$got" != "$want" ] || [ "$rc" -ne "$status" ]; then
-    printf 'FAIL: %s: status %s\n--- got\n%s\n--- wanted\n%s\n' "$name" "$rc" "$got" "$want"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/check.sh"
 # Runs a command under /usr/bin/time: fails unless its peak (with the converter's)
 # stays below max KB and its output holds want.
 peak_check() {  # name, max KB, wanted text, command...

@@ -8,15 +8,7 @@ set -u
 bin=$(realpath "$1") data=$2 fail=0
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-check() {  # name, expected output, expected status, command...
-  local name=$1 want=$2 status=$3 got rc
-  shift 3
-  got=$("$@" 2>&1); rc=$?
-  if [ "$got" != "$want" ] || [ "$rc" -ne "$status" ]; then
-    printf 'FAIL: %s: status %s\n--- got\n%s\n--- wanted\n%s\n' "$name" "$rc" "$got" "$want"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/check.sh"
 printf 'x^2\n+1\n' > "$dir/a.tex"
 printf '$$x^3\n+1$$\n' > "$dir/b.tex"
 printf '\\frac{1}{\n' > "$dir/bad.tex"
