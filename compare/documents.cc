@@ -33,7 +33,7 @@ std::vector<aligned> align(const formula_list& x, const formula_list& y) {
   out.reserve(a->entries.size());
   for (const align_entry& e : a->entries) {
     aligned o;
-    o.kind = static_cast<aligned::state>(e.kind);
+    o.kind = e.kind;
     o.moved = e.moved && e.kind == align_kind::changed;
     if (e.src != no_pos) o.src = x[e.src];
     if (e.dst != no_pos) o.dst = y[e.dst];

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "compare/align.h"
 #include "mathml/convert.h"
 #include "model/forest.h"
 #include "model/place.h"
@@ -60,7 +61,7 @@ struct pair {
 
 /// One formula of a document's alignment.
 struct aligned {
-  enum class state { unchanged, moved, changed, added, removed };
+  using state = align_kind;  // the aligner's own kinds, end to end
   state kind = state::unchanged;
   bool moved = false;  // a changed formula that also moved
   std::shared_ptr<const formula> src, dst;  // null where the side does not apply

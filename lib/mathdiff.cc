@@ -29,6 +29,19 @@ struct detail {
 
 namespace {
 
+// The library's name of an alignment kind.
+entry::kind_t kind_of(compare::aligned::state k) {
+  using state = compare::aligned::state;
+  switch (k) {
+    case state::unchanged: return entry::kind_t::unchanged;
+    case state::moved: return entry::kind_t::moved;
+    case state::changed: return entry::kind_t::changed;
+    case state::added: return entry::kind_t::added;
+    case state::removed: return entry::kind_t::removed;
+  }
+  return entry::kind_t::unchanged;
+}
+
 // The parser library is set up once, before any comparison.
 void prepare() {
   static std::once_flag once;
@@ -291,7 +304,7 @@ documents documents_result(const options& o, compare::side source, compare::side
     }
     for (const compare::aligned& a : g.alignment) {
       entry e;
-      e.kind = static_cast<entry::kind_t>(a.kind);
+      e.kind = kind_of(a.kind);
       e.moved = a.moved || a.kind == compare::aligned::state::moved;
       if (a.src) e.source_number = a.src->index + 1, e.source_line = a.src->line;
       if (a.dst) e.target_number = a.dst->index + 1, e.target_line = a.dst->line;
