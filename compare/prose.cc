@@ -209,4 +209,67 @@ std::vector<text_change> compare_prose(const word_list& a, const word_list& b) {
   return out;
 }
 
+namespace {
+
+bool ends_sentence(const std::string& w) {
+  return !w.empty() && (w.back() == '.' || w.back() == '?' || w.back() == '!');
+}
+
+// The sentence around the formula mark at words[at], clipped to context_words words
+// on either side.
+std::string context_at(const word_list& words, std::size_t at) {
+  auto shown = [](const mathml::prose_word& w) -> std::string {
+    return is_mark(w) ? "[\xe2\x80\xa6]" : w.text;
+  };
+  std::vector<std::string> before;
+  std::size_t i = at;
+  while (i > 0) {
+    const mathml::prose_word& w = words[i - 1];
+    if (w.text == mathml::paragraph_end || ends_sentence(w.text)) break;
+    if (before.size() == static_cast<std::size_t>(context_words)) {
+      before.push_back("\xe2\x80\xa6");
+      break;
+    }
+    before.push_back(shown(w));
+    --i;
+  }
+  std::vector<std::string> shown_words(before.rbegin(), before.rend());
+  shown_words.push_back("[formula]");
+  int after = 0;
+  for (std::size_t j = at + 1; j < words.size() && words[j].text != mathml::paragraph_end; ++j) {
+    if (after == context_words) {
+      shown_words.push_back("\xe2\x80\xa6");
+      break;
+    }
+    shown_words.push_back(shown(words[j]));
+    ++after;
+    if (ends_sentence(words[j].text)) break;
+  }
+  // Punctuation that follows a formula is a word of its own: written against it.
+  std::string out;
+  for (const std::string& w : shown_words) {
+    if (!out.empty() && std::string_view(".,;:!?)").find(w.front()) == std::string_view::npos)
+      out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> formula_contexts(const word_list& words,
+                                          const std::vector<std::shared_ptr<const formula>>& formulas) {
+  std::vector<std::string> out(formulas.size());
+  std::size_t w = 0;
+  for (std::size_t f = 0; f < formulas.size(); ++f) {
+    if (!formulas[f]->file.empty()) continue;
+    const std::int32_t line = formulas[f]->line;
+    while (w < words.size() && (!is_mark(words[w]) || words[w].line < line)) ++w;
+    if (w == words.size()) break;
+    if (words[w].line != line) continue;
+    out[f] = context_at(words, w++);
+  }
+  return out;
+}
+
 }  // namespace compare

@@ -267,6 +267,9 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
   if (l && r.scope.kind == scope::what::all && !r.formulas_only && !l->one_formula) {
     auto prose = n ? n->read_prose : mathml::markup_prose;
     if (prose) l->words = prose(*text);
+    std::vector<std::string> contexts = formula_contexts(l->words, l->formulas);
+    for (std::size_t i = 0; i < contexts.size(); ++i)
+      std::const_pointer_cast<formula>(l->formulas[i])->context = std::move(contexts[i]);
   }
   return l;
 }
@@ -319,7 +322,8 @@ constexpr std::size_t script_bytes_per_node = 160;
 // The bytes a formula holds while it is compared: its tokens with their lines, origins
 // and places, and its elements as written.
 std::size_t held_bytes(const formula& f) {
-  return sizeof(formula) + f.tex.capacity() + f.places.capacity() * sizeof(place) +
+  return sizeof(formula) + f.tex.capacity() + f.context.capacity() +
+         f.places.capacity() * sizeof(place) +
          mathml::held_bytes(f.expr, f.source);
 }
 
