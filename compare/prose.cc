@@ -216,50 +216,49 @@ bool ends_sentence(const std::string& w) {
 }
 
 // The sentence around the formula mark at words[at], clipped to context_words words
-// on either side.
+// on either side; "" when it holds no word but formulas.
 std::string context_at(const word_list& words, std::size_t at) {
-  auto shown = [](const mathml::prose_word& w) -> std::string {
-    return is_mark(w) ? "[\xe2\x80\xa6]" : w.text;
-  };
-  std::vector<std::string> before;
-  std::size_t i = at;
-  while (i > 0) {
-    const mathml::prose_word& w = words[i - 1];
-    if (w.text == mathml::paragraph_end || ends_sentence(w.text)) break;
-    if (before.size() == static_cast<std::size_t>(context_words)) {
-      before.push_back("\xe2\x80\xa6");
+  const auto limit = static_cast<std::size_t>(context_words);
+  std::size_t from = at, to = at + 1;
+  bool cut_before = false, cut_after = false;
+  while (from > 0) {
+    const std::string& w = words[from - 1].text;
+    if (w == mathml::paragraph_end || ends_sentence(w)) break;
+    if (at - from == limit) {
+      cut_before = true;
       break;
     }
-    before.push_back(shown(w));
-    --i;
+    --from;
   }
-  std::vector<std::string> shown_words(before.rbegin(), before.rend());
-  shown_words.push_back("[formula]");
-  int after = 0;
-  for (std::size_t j = at + 1; j < words.size() && words[j].text != mathml::paragraph_end; ++j) {
-    if (after == context_words) {
-      shown_words.push_back("\xe2\x80\xa6");
+  while (to < words.size() && words[to].text != mathml::paragraph_end) {
+    if (to - at - 1 == limit) {
+      cut_after = true;
       break;
     }
-    shown_words.push_back(shown(words[j]));
-    ++after;
-    if (ends_sentence(words[j].text)) break;
+    if (ends_sentence(words[to++].text)) break;
   }
+  bool any = false;
+  for (std::size_t k = from; k < to; ++k) any = any || !is_mark(words[k]);
+  if (!any) return "";
   // Punctuation that follows a formula is a word of its own: written against it.
   std::string out;
-  for (const std::string& w : shown_words) {
+  auto put = [&out](std::string_view w) {
     if (!out.empty() && std::string_view(".,;:!?)").find(w.front()) == std::string_view::npos)
       out += ' ';
     out += w;
-  }
+  };
+  if (cut_before) put("\xe2\x80\xa6");
+  for (std::size_t k = from; k < to; ++k)
+    put(k == at ? "[formula]" : is_mark(words[k]) ? "[\xe2\x80\xa6]" : words[k].text);
+  if (cut_after) put("\xe2\x80\xa6");
   return out;
 }
 
 }  // namespace
 
-std::vector<std::string> formula_contexts(const word_list& words,
-                                          const std::vector<std::shared_ptr<const formula>>& formulas) {
-  std::vector<std::string> out(formulas.size());
+std::vector<std::pair<std::size_t, std::string>> formula_contexts(
+    const word_list& words, const std::vector<std::shared_ptr<const formula>>& formulas) {
+  std::vector<std::pair<std::size_t, std::string>> out;
   std::size_t w = 0;
   for (std::size_t f = 0; f < formulas.size(); ++f) {
     if (!formulas[f]->file.empty()) continue;
@@ -267,7 +266,7 @@ std::vector<std::string> formula_contexts(const word_list& words,
     while (w < words.size() && (!is_mark(words[w]) || words[w].line < line)) ++w;
     if (w == words.size()) break;
     if (words[w].line != line) continue;
-    out[f] = context_at(words, w++);
+    if (std::string c = context_at(words, w++); !c.empty()) out.emplace_back(f, std::move(c));
   }
   return out;
 }

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compare/result.h"
@@ -22,13 +23,14 @@ std::vector<text_change> compare_prose(const std::vector<mathml::prose_word>& ol
 
 inline constexpr int max_prose_edits = 1000;
 
-/// The words a reader sees around each formula of a side, one per formula: for a formula whose
+/// The words a reader sees around the formulas of a side, by formula index (those with
+/// none left out): for a formula whose
 /// place in words is found (a formula mark on the formula's line, marks and formulas
 /// both taken in reading order), its sentence, at most context_words words on either
 /// side and never past a paragraph's end, with "[formula]" for it and "[…]" for other
-/// formulas, "…" where words were left off. Formulas of other files ("ch.tex") have
-/// no place in words and stay "".
-std::vector<std::string> formula_contexts(
+/// formulas, "…" where words were left off; none around formulas alone. Formulas of
+/// other files ("ch.tex") have no place in words.
+std::vector<std::pair<std::size_t, std::string>> formula_contexts(
     const std::vector<mathml::prose_word>& words,
     const std::vector<std::shared_ptr<const formula>>& formulas);
 

@@ -183,6 +183,7 @@ TEST(Prose, ContextOfEachFormula) {
       {"at most twelve words a side",
        "<p>z " + twelve + " " + m + " " + twelve + " z</p>",
        {"\xe2\x80\xa6 " + twelve + " [formula] " + twelve + " \xe2\x80\xa6"}},
+      {"formulas alone have none", "<p>" + m + "\n" + m + "</p><p>" + m + " x</p>", {"", "", "[formula] x"}},
       {"two on one line, in order", "<p>" + m + " then " + m + ".</p>",
        {"[formula] then [\xe2\x80\xa6].", "[\xe2\x80\xa6] then [formula]."}},
   };

@@ -267,9 +267,8 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
   if (l && r.scope.kind == scope::what::all && !r.formulas_only && !l->one_formula) {
     auto prose = n ? n->read_prose : mathml::markup_prose;
     if (prose) l->words = prose(*text);
-    std::vector<std::string> contexts = formula_contexts(l->words, l->formulas);
-    for (std::size_t i = 0; i < contexts.size(); ++i)
-      std::const_pointer_cast<formula>(l->formulas[i])->context = std::move(contexts[i]);
+    for (auto& [i, c] : formula_contexts(l->words, l->formulas))
+      std::const_pointer_cast<formula>(l->formulas[i])->context = std::move(c);
   }
   return l;
 }
