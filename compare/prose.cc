@@ -209,4 +209,66 @@ std::vector<text_change> compare_prose(const word_list& a, const word_list& b) {
   return out;
 }
 
+namespace {
+
+bool ends_sentence(const std::string& w) {
+  return !w.empty() && (w.back() == '.' || w.back() == '?' || w.back() == '!');
+}
+
+// The sentence around the formula mark at words[at], clipped to context_words words
+// on either side; "" when it holds no word but formulas.
+std::string context_at(const word_list& words, std::size_t at) {
+  const auto limit = static_cast<std::size_t>(context_words);
+  std::size_t from = at, to = at + 1;
+  bool cut_before = false, cut_after = false;
+  while (from > 0) {
+    const std::string& w = words[from - 1].text;
+    if (w == mathml::paragraph_end || ends_sentence(w)) break;
+    if (at - from == limit) {
+      cut_before = true;
+      break;
+    }
+    --from;
+  }
+  while (to < words.size() && words[to].text != mathml::paragraph_end) {
+    if (to - at - 1 == limit) {
+      cut_after = true;
+      break;
+    }
+    if (ends_sentence(words[to++].text)) break;
+  }
+  bool any = false;
+  for (std::size_t k = from; k < to; ++k) any = any || !is_mark(words[k]);
+  if (!any) return "";
+  // Punctuation that follows a formula is a word of its own: written against it.
+  std::string out;
+  auto put = [&out](std::string_view w) {
+    if (!out.empty() && std::string_view(".,;:!?)").find(w.front()) == std::string_view::npos)
+      out += ' ';
+    out += w;
+  };
+  if (cut_before) put("\xe2\x80\xa6");
+  for (std::size_t k = from; k < to; ++k)
+    put(k == at ? "[formula]" : is_mark(words[k]) ? "[\xe2\x80\xa6]" : words[k].text);
+  if (cut_after) put("\xe2\x80\xa6");
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::size_t, std::string>> formula_contexts(
+    const word_list& words, const std::vector<std::shared_ptr<const formula>>& formulas) {
+  std::vector<std::pair<std::size_t, std::string>> out;
+  std::size_t w = 0;
+  for (std::size_t f = 0; f < formulas.size(); ++f) {
+    if (!formulas[f]->file.empty()) continue;
+    const std::int32_t line = formulas[f]->line;
+    while (w < words.size() && (!is_mark(words[w]) || words[w].line < line)) ++w;
+    if (w == words.size()) break;
+    if (words[w].line != line) continue;
+    if (std::string c = context_at(words, w++); !c.empty()) out.emplace_back(f, std::move(c));
+  }
+  return out;
+}
+
 }  // namespace compare

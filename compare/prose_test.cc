@@ -161,3 +161,52 @@ TEST(Prose, ServedWithTheFormulas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The sentence around each formula of a side, as the page shows it.
+TEST(Prose, ContextOfEachFormula) {
+  struct Case {
+    const char* name;
+    std::string page;
+    std::vector<std::string> want;  // per formula
+  };
+  const std::string m = "<math><mi>x</mi></math>";
+  const std::string twelve = "a b c d e f g h i j k l";
+  const Case cases[] = {
+      {"its sentence, not the one before or after",
+       "<p>Before. Let " + m + " be real. After.</p>", {"Let [formula] be real."}},
+      {"a paragraph ends it", "<p>Take</p><p>" + m + " now</p><p>next</p>", {"[formula] now"}},
+      {"other formulas are elided, each formula its own",
+       "<p>Both " + m + " and " + m + " hold.</p>",
+       {"Both [formula] and [\xe2\x80\xa6] hold.", "Both [\xe2\x80\xa6] and [formula] hold."}},
+      {"at most twelve words a side",
+       "<p>z " + twelve + " " + m + " " + twelve + " z</p>",
+       {"\xe2\x80\xa6 " + twelve + " [formula] " + twelve + " \xe2\x80\xa6"}},
+      {"formulas alone have none", "<p>" + m + "\n" + m + "</p><p>" + m + " x</p>", {"", "", "[formula] x"}},
+      {"two on one line, in order", "<p>" + m + " then " + m + ".</p>",
+       {"[formula] then [\xe2\x80\xa6].", "[\xe2\x80\xa6] then [formula]."}},
+  };
+  for (const Case& c : cases) {
+    compare::request r;
+    r.scope.kind = compare::scope::what::all;
+    r.source = compare::side::text(c.page, "old.html");
+    r.target = compare::side::text(c.page, "new.html");
+    compare::result got = compare::serve(r);
+    ASSERT_TRUE(got) << got.error;
+    std::vector<std::string> contexts;
+    for (const compare::aligned& a : got.alignment) contexts.push_back(a.src->context);
+    EXPECT_EQ(contexts, c.want) << c.name;
+  }
+  // Without the text (formulas only), no context.
+  compare::request r;
+  r.scope.kind = compare::scope::what::all;
+  r.formulas_only = true;
+  r.source = r.target = compare::side::text("<p>Let " + m + " be.</p>", "a.html");
+  compare::result got = compare::serve(r);
+  ASSERT_TRUE(got) << got.error;
+  ASSERT_EQ(got.alignment.size(), 1u);
+  EXPECT_EQ(got.alignment[0].src->context, "");
+}
+
+}  // namespace

@@ -45,6 +45,9 @@ struct formula {
   /// Why the converter could not convert it, for a LaTeX formula compared as its TeX
   /// text ("" otherwise).
   std::string unconverted;
+  /// The sentence around it in its document's text, for the page ("" when the text
+  /// is not read or the formula has no place in it).
+  std::string context;
 };
 
 /// One side as the writers name it: how errors and the page call it.

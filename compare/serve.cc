@@ -267,6 +267,8 @@ std::optional<loaded> load(const side& s, const request& r, std::size_t used, st
   if (l && r.scope.kind == scope::what::all && !r.formulas_only && !l->one_formula) {
     auto prose = n ? n->read_prose : mathml::markup_prose;
     if (prose) l->words = prose(*text);
+    for (auto& [i, c] : formula_contexts(l->words, l->formulas))
+      std::const_pointer_cast<formula>(l->formulas[i])->context = std::move(c);
   }
   return l;
 }
@@ -319,7 +321,8 @@ constexpr std::size_t script_bytes_per_node = 160;
 // The bytes a formula holds while it is compared: its tokens with their lines, origins
 // and places, and its elements as written.
 std::size_t held_bytes(const formula& f) {
-  return sizeof(formula) + f.tex.capacity() + f.places.capacity() * sizeof(place) +
+  return sizeof(formula) + f.tex.capacity() + f.context.capacity() +
+         f.places.capacity() * sizeof(place) +
          mathml::held_bytes(f.expr, f.source);
 }
 

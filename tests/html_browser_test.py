@@ -16,6 +16,8 @@ n, p (j, k), the buttons, the skip link and Tab lead from change to change, the
 filter and the print view hold (load and print times are reported, not tested);
 styled letters, edge counts, replaced formulas, carets, sources, dark and forced
 colours, a LaTeX pair through KaTeX, and two results in one notebook-like page.
+Each document entry shows the sentence around its formula; side by side, the two
+boxes of a pair are level, and so are the rows of two tables.
 
 usage: html_browser_test.py MATHDIFF ROOT [--document-sample EXE] [--corpus DIR]
        html_browser_test.py MATHDIFF ROOT --screenshot PNG [--document-sample EXE
@@ -810,6 +812,71 @@ def notebook_problems(b, frags, work):
     return problems
 
 
+def check_context(b, bin_, work):
+    """Each entry of a document page shows the sentence around its formula, escaped."""
+    m = '<math xmlns="http://www.w3.org/1998/Math/MathML">'
+    docs = []
+    for name, x in (("old", "<mi>a</mi>"), ("new", "<mi>b</mi>")):
+        docs.append(os.path.join(work, f"context-{name}.xhtml"))
+        with open(docs[-1], "w", encoding="utf-8") as f:
+            f.write('<html xmlns="http://www.w3.org/1999/xhtml"><body>\n<p>First. Let ' + m + x +
+                    "</math> be &lt;b&gt;real&lt;/b&gt;. Then more.</p>\n<p>Alone " + m +
+                    "<mn>1</mn></math></p>\n</body></html>\n")
+    page = mathdiff(bin_, ["--html", "--all"], docs, None).decode("utf-8")
+    s = b.open(write(work, "context", page))
+    got = b.evaluate(s, r"""(() => { const run = document.querySelector('details.run');
+      if (run) { run.open = true; run.dispatchEvent(new Event('toggle')); }
+      return [...document.querySelectorAll('.entry')].map(e => {
+        const c = e.querySelector('.context');
+        return [e.classList[1], c ? c.textContent : null, c ? c.children.length : 0]; }); })()""")
+    want = [["changed", "Let [formula] be <b>real</b>.", 0], ["unchanged", "Alone [formula]", 0]]
+    return [] if got == want else [f"entries and their context: {got}, not {want}"]
+
+
+def check_rows(b, bin_, corpus, work):
+    """Side by side at 1280x900 the two boxes of a pair have one top and one height,
+    and the rows of two tables are level: each pair of rows has one top, one height
+    and one baseline (on a table whose rows differ in height, and on corpus pair
+    0453, where they drifted apart)."""
+    m = '<math xmlns="http://www.w3.org/1998/Math/MathML" display="block"><mtable>'
+    rows = {"old": ["<mi>x</mi>", "<mfrac><mi>a</mi><mi>b</mi></mfrac>", "<mn>1</mn>"],
+            "new": ["<mfrac><mi>x</mi><msqrt><mi>y</mi></msqrt></mfrac>", "<mi>a</mi>",
+                    "<msup><mn>2</mn><mn>3</mn></msup>"]}
+    files = []
+    for name, cells in rows.items():
+        files.append(os.path.join(work, f"rows-{name}.mml"))
+        with open(files[-1], "w", encoding="utf-8") as f:
+            f.write(m + "".join(f"<mtr><mtd>{c}</mtd></mtr>" for c in cells) + "</mtable></math>")
+    pages = {"rows": mathdiff(bin_, ["--html"], files, None)}
+    if corpus:
+        pages["0453"] = mathdiff(bin_, ["--html"], [], os.path.join(corpus, "pairs", "0453.in"))
+    problems = []
+    for name, page in pages.items():
+        s = b.open(write(work, "rows-" + name, page.decode("utf-8")), width=1280, height=900)
+        time.sleep(0.3)  # the rows are levelled as their pair comes into view
+        got = b.evaluate(s, r"""(() => {
+          const boxes = ['source', 'target'].map(id => document.getElementById(id));
+          const r = boxes.map(x => x.getBoundingClientRect());
+          const rows = boxes.map((x, k) => [...x.querySelector('mtable').children].map(row => {
+            const p = document.createElementNS('http://www.w3.org/1998/Math/MathML', 'mspace');
+            row.querySelector('mtd').appendChild(p);
+            const q = row.getBoundingClientRect(), base = p.getBoundingClientRect().top;
+            p.remove();
+            return [q.top - r[k].top, q.height, base - r[k].top].map(Math.round); }));
+          return {tops: r.map(q => Math.round(q.top)), heights: r.map(q => Math.round(q.height)),
+                  rows}; })()""")
+        if got["tops"][0] != got["tops"][1] or got["heights"][0] != got["heights"][1]:
+            problems.append(f"{name}: the boxes' tops {got['tops']} and heights {got['heights']}")
+        src, dst = got["rows"]
+        if len(src) < 3 or len(dst) < 3:
+            problems.append(f"{name}: {len(src)} and {len(dst)} rows found")
+        off = [(k, a, c) for k, (a, c) in enumerate(zip(src, dst))
+               if any(abs(x - y) > 1 for x, y in zip(a, c))]
+        if off:
+            problems.append(f"{name}: rows not level (row, [top, height, baseline] each side): {off[:3]}")
+    return problems
+
+
 def cases(root, corpus):
     ex, pages = os.path.join(root, "examples"), os.path.join(root, "testdata", "pages")
     found = [("tokens.in", [], os.path.join(ex, "tokens.in"))]
@@ -887,6 +954,10 @@ def main():
                        lambda: check_changes_first(b, a.mathdiff, axe, work, timings)))
         checks.append(("every cue true", lambda: check_cues(b, a.mathdiff, work, axe)))
         checks.append(("LaTeX document", lambda: check_latex(b, a.mathdiff, work)))
+        checks.append(("the sentence around each formula",
+                       lambda: check_context(b, a.mathdiff, work)))
+        checks.append(("rows level side by side",
+                       lambda: check_rows(b, a.mathdiff, corpus, work)))
         checks.append(("document page of --html --all",
                        lambda: check_document(b, axe, None, work,
                                               all_documents(a.mathdiff, work))))

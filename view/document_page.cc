@@ -88,13 +88,18 @@ std::string passages(const document_entry& e) {
          "</p></div><div><h3>New</h3><p>" + d.new_html + "</p></div></div>\n";
 }
 
+// The sentence around the formula, when there is one.
+std::string context(const document_entry& e) {
+  return e.context.empty() ? "" : "<p class=\"context\">" + html_escape(e.context) + "</p>\n";
+}
+
 std::string entry(const document_entry& e, const std::string& id) {
   kind_text k = text_of(e.kind);
   std::string heading = "<span class=\"kind\">" + std::string(k.name) + "</span>: " + places(e);
   if (e.kind == entry_kind::unchanged) {
     const std::optional<page_side>& shown = e.target ? e.target : e.source;
     return "<section class=\"entry unchanged\" id=\"" + id + "\" aria-labelledby=\"" + id +
-           "-h\">\n<h2 id=\"" + id + "-h\">" + heading + "</h2>\n" +
+           "-h\">\n<h2 id=\"" + id + "-h\">" + heading + "</h2>\n" + context(e) +
            (shown ? single(*shown, id) : "") + "</section>\n";
   }
   bool changed = e.kind == entry_kind::changed || e.kind == entry_kind::moved_changed;
@@ -107,7 +112,7 @@ std::string entry(const document_entry& e, const std::string& id) {
     out += "<p>Moved from <a href=\"#" + id + "-from\">" +
            place(e.source_number, e.source_line, e.source_file) +
            " of the old version</a>.</p>\n";
-  if (!e.context.empty()) out += "<p class=\"context\">" + html_escape(e.context) + "</p>\n";
+  out += context(e);
   if (e.kind == entry_kind::text) {
     out += passages(e);
   } else if (changed && e.script && e.source && e.target) {

@@ -52,7 +52,8 @@ const char style[] = R"(
 .mathdiff .tools { display: flex; flex-wrap: wrap; gap: 0.5em; align-items: center;
   margin: 0.5em 0 1em; }
 .mathdiff .keys { color: var(--quiet); }
-.mathdiff .sides { display: flex; gap: 1em 2em; align-items: flex-start; flex-wrap: wrap; }
+/* Side by side, both boxes as tall as the taller: their rows level (see the script). */
+.mathdiff .sides { display: flex; gap: 1em 2em; align-items: stretch; flex-wrap: wrap; }
 .mathdiff .side { flex: 1 1 20em; min-width: 0; border: 1px solid var(--line);
   padding: 0.5em 1em; overflow: auto; }
 /* While the operations of a long list are gone through, their formulas stay in view. */
@@ -393,6 +394,67 @@ const char script[] = R"(
   };
   print.addEventListener('change', fit);
   if (print.matches) fit();
+  // Side by side, the rows of two tables are drawn level: each pair of rows (by
+  // their order) as tall as the taller, their baselines at one height, by padding
+  // the cells of the shorter. Baselines are found by a zero-sized probe in a cell.
+  const rowsOf = box => {
+    const t = box.querySelector('math mtable');
+    return t ? [...t.children].filter(r => r.localName === 'mtr') : [];
+  };
+  const padded = new Map();  // a .sides: the cells it padded
+  const level = sides => {
+    for (const c of padded.get(sides) || []) c.style.paddingTop = c.style.paddingBottom = '';
+    padded.delete(sides);
+    const boxes = sides.querySelectorAll(':scope > .side');
+    if (boxes.length !== 2 || print.matches || !shown(sides)) return;
+    const [a, b] = boxes;
+    if (Math.abs(a.getBoundingClientRect().top - b.getBoundingClientRect().top) > 1) return;
+    const ra = rowsOf(a), rb = rowsOf(b), n = Math.min(ra.length, rb.length);
+    if (n < 2) return;
+    const rows = [...ra.slice(0, n), ...rb.slice(0, n)];
+    const probes = rows.map(r => {
+      const cell = r.querySelector(':scope > mtd');
+      if (!cell) return null;
+      const p = document.createElementNS('http://www.w3.org/1998/Math/MathML', 'mspace');
+      cell.appendChild(p);
+      return p;
+    });
+    const got = rows.map((r, k) => {
+      if (!probes[k]) return null;
+      const q = r.getBoundingClientRect(), base = probes[k].getBoundingClientRect().top;
+      const cells = [...r.querySelectorAll(':scope > mtd')].map(c => {
+        const s = getComputedStyle(c);
+        return [c, parseFloat(s.paddingTop), parseFloat(s.paddingBottom)];
+      });
+      return {up: base - q.top, down: q.bottom - base, cells};
+    });
+    for (const p of probes) if (p) p.remove();
+    const mine = [];
+    for (let i = 0; i < n; ++i) {
+      const x = got[i], y = got[n + i];
+      if (!x || !y) continue;
+      const up = Math.max(x.up, y.up), down = Math.max(x.down, y.down);
+      for (const r of [x, y])
+        for (const [c, top, bottom] of r.cells) {
+          c.style.paddingTop = top + up - r.up + 'px';
+          c.style.paddingBottom = bottom + down - r.down + 'px';
+          mine.push(c);
+        }
+    }
+    padded.set(sides, mine);
+    edge(a);
+    edge(b);
+  };
+  const levelled = new Set();
+  const near = new IntersectionObserver(list => {
+    for (const x of list)
+      if (x.isIntersecting && !levelled.has(x.target)) { levelled.add(x.target); level(x.target); }
+  });
+  for (const sides of root.querySelectorAll('.sides')) if (rowsOf(sides).length) near.observe(sides);
+  const relevel = () => levelled.forEach(level);
+  addEventListener('resize', relevel);
+  print.addEventListener('change', relevel);
+  if (document.fonts) document.fonts.ready.then(relevel);
 })();
 )";
 

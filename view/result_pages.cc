@@ -50,6 +50,7 @@ std::string documents_page(const compare::result& r, const std::string& source_t
     // Unchanged and moved ones are shown once, from the new version.
     if (a.src && (both || a.kind == state::removed)) e.source.emplace(page_of(source_title, *a.src));
     if (a.dst) e.target.emplace(page_of(target_title, *a.dst));
+    e.context = a.dst ? a.dst->context : a.src ? a.src->context : "";
     d.entries.push_back(std::move(e));
   }
   for (const compare::text_change& c : r.text) {
