@@ -66,10 +66,10 @@ TEST(Json, Strings) {
       {"control bytes", std::string("a\0b\x1f", 4), "\"a\\u0000b\\u001f\""},
       {"valid UTF-8 kept", "\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5",
        "\"\xce\xb1\xe2\x81\xa2\xf0\x9d\x91\xa5\""},
-      {"invalid bytes escaped", "\xff\xc3(", "\"\\udcff\\udcc3(\""},
+      {"invalid bytes escaped", "\xff\xc3(", "\"\\\\xff\\\\xc3(\""},
       {"overlong and surrogate escaped", "\xc0\xaf\xed\xa0\x80",
-       "\"\\udcc0\\udcaf\\udced\\udca0\\udc80\""},
-      {"truncated sequence", "\xe2\x81", "\"\\udce2\\udc81\""},
+       "\"\\\\xc0\\\\xaf\\\\xed\\\\xa0\\\\x80\""},
+      {"truncated sequence", "\xe2\x81", "\"\\\\xe2\\\\x81\""},
   };
   for (const Case& c : cases) EXPECT_EQ(json_string(c.in), c.out) << c.name;
 }
@@ -98,7 +98,7 @@ TEST(Json, WhatWasDecodedAgainstBytesThatAreNoCharacter) {
   // A raw byte 0xFF of token input, against the U+00FF that a Latin-1 0xFF decodes to.
   run_result got = call({"--json"}, "\xff @ . \xc3\xbf @ . 1 1 -1");
   EXPECT_EQ(got.status, 0) << got.err;
-  EXPECT_NE(got.out.find("\"old\": \"\\udcff\", \"new\": \"\xc3\xbf\""), std::string::npos)
+  EXPECT_NE(got.out.find("\"old\": \"\\\\xff\", \"new\": \"\xc3\xbf\""), std::string::npos)
       << got.out;
 }
 

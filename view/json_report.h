@@ -37,7 +37,7 @@ double similarity(std::int32_t count, std::int32_t src_nodes, std::int32_t dst_n
 /// also "old" and "new". "matches" lists the kept node pairs as {"source", "target"} token indices.
 /// "source_unknown" and "target_unknown" list a side's unknown names, when it has some.
 /// Labels are written as json_string writes them: UTF-8 where they are valid UTF-8,
-/// any other byte as a lone surrogate.
+/// any other byte named \xHH.
 json_value json_pair(const anchored& a, const json_side& src, const json_side& dst);
 
 /// json_pair in the readable layout.

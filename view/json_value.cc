@@ -129,11 +129,11 @@ std::string json_string(const std::string& s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t len = utf8::length_at(s, i);
     if (len == 0) {
-      // A byte that is no character is no U+0080 to U+00FF either (a decoded "Ã¿"
-      // is): written as the lone surrogate U+DC80 + (b - 0x80), as Python's
-      // surrogateescape keeps it, so that a reader tells the two apart and can
-      // have the byte back.
-      std::snprintf(buf, sizeof buf, "\\u%04x", 0xdc00 + c);
+      // A byte that is no character is no U+0080 to U+00FF either (a decoded "ÿ"
+      // is): it is named as the text report names it, \xHH, so that a reader tells
+      // the two apart. (A lone surrogate would say the same, but strict JSON
+      // readers refuse it.)
+      std::snprintf(buf, sizeof buf, "\\\\x%02x", c);
       out += buf;
       ++i;
     } else if (c == '"' || c == '\\') {

@@ -48,6 +48,6 @@ std::string write_readable(const json_value& v);
 std::string write_one_line(const json_value& v);
 
 /// s as a JSON string literal, quotes included: UTF-8 where it is valid, any other
-/// byte b (0x80 to 0xff) as the lone surrogate U+DC00 + b ("\udcff" for 0xff, as
-/// Python's surrogateescape decodes it), never as a character a text could hold.
+/// byte named as the text report names it, \xHH ("\\xff" in the literal for 0xff),
+/// never as a character a decoded text could hold; every JSON reader takes it.
 std::string json_string(const std::string& s);

@@ -26,7 +26,7 @@ TEST(JsonValue, Strings) {
   EXPECT_EQ(json_string("a\"b\\c\n\x01"), "\"a\\\"b\\\\c\\u000a\\u0001\"");
   // A byte that is no character, against the character U+00FF that a Latin-1 0xFF
   // decodes to.
-  EXPECT_EQ(json_string("\xce\xbb \xff"), "\"\xce\xbb \\udcff\"");
+  EXPECT_EQ(json_string("\xce\xbb \xff"), "\"\xce\xbb \\\\xff\"");
   EXPECT_EQ(json_string("\xc3\xbf"), "\"\xc3\xbf\"");
 }
 
