@@ -86,7 +86,8 @@ struct scratch {
     return path.is_string() && (path == in.string() || path == out.string() ||
                                 path == same.string() || path == link.string());
   }
-  static inline const std::string previous = "the output of an earlier run\n";
+  // MathML, so that a record reading it without -o gets a result.
+  static inline const std::string previous = "<math><mi>x</mi></math>\n";
 };
 
 // text with each placeholder word replaced by the scratch path it stands for.
