@@ -11,6 +11,7 @@
 #include <exception>
 #include <mutex>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -19,10 +20,35 @@
 #include "compare/memory_limit.h"
 #include "compare/options.h"
 #include "mathdiff/mathdiff.h"
+#include "model/diagnostics.h"
 
 namespace py = pybind11;
 
 namespace {
+
+// A message of the module's own in the program's words, raised as mathdiff.Error.
+struct program_error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// mathdiff.Error, made once with the module and kept for the life of the process.
+PyObject* error_type = nullptr;
+
+// Any C++ exception of a call as mathdiff.Error in the program's words ("out of
+// memory", "internal error: ..."); pybind11's own (a TypeError for an argument that
+// does not convert) passes on to pybind11. A Python exception already raised
+// (KeyboardInterrupt from a signal's handler) never comes here: pybind11 raises it.
+void translate(std::exception_ptr p) {
+  try {
+    std::rethrow_exception(p);
+  } catch (const py::builtin_exception&) {
+    throw;
+  } catch (const program_error& e) {
+    PyErr_SetString(error_type, e.what());
+  } catch (...) {
+    PyErr_SetString(error_type, diagnostics::current_exception_message().c_str());
+  }
+}
 
 // Checks for signals (Ctrl-C, Jupyter's interrupt) from a call that runs without the
 // interpreter lock: true when a handler raised, whose exception the call then raises.
@@ -85,7 +111,7 @@ const char* entry_kind_name(mathdiff::entry::kind_t k) {
 // A writer's output; a failed result has no state to write from.
 template <class T>
 std::string written(const T& r, std::string (T::*writer)() const) {
-  if (!r) throw std::invalid_argument("a failed comparison has no report: " + r.error);
+  if (!r) throw program_error("a failed comparison has no report: " + r.error);
   return (r.*writer)();
 }
 
@@ -130,7 +156,8 @@ py::object html_or_none(const T& r) {
 PYBIND11_MODULE(_mathdiff, m) {
   m.doc() = "The compiled comparisons behind the mathdiff package.";
   m.attr("__version__") = MATHDIFF_VERSION;
-  py::register_exception<std::invalid_argument>(m, "Error", PyExc_ValueError);
+  error_type = py::exception<program_error>(m, "Error", PyExc_ValueError).release().ptr();
+  py::register_local_exception_translator(translate);
 
   py::class_<mathdiff::options>(m, "Options")
       .def(py::init<>())
@@ -140,7 +167,7 @@ PYBIND11_MODULE(_mathdiff, m) {
           "set",
           [](mathdiff::options& o, const std::string& key, const std::string& value) {
             std::string problem = mathdiff::set_option(o, key, value);
-            if (!problem.empty()) throw std::invalid_argument(problem);
+            if (!problem.empty()) throw program_error(problem);
           },
           "Sets an option from its text as the program takes it; raises Error.")
       .def("texts", [](const mathdiff::options& o) { return mathdiff::option_texts(o); });

@@ -306,6 +306,33 @@ def test_a_failed_result_has_no_report():
         r.html()
 
 
+def test_failures_of_the_module_raise_the_programs_words():
+    # Out of memory while a call takes its arguments (a batch line copied for the
+    # library) is mathdiff.Error "out of memory", as the program says it, not Python's
+    # MemoryError; and it leaves the module working.
+    script = textwrap.dedent("""
+        import resource, mathdiff
+        line = b'{"source_mathml": "' + b"x" * (512 << 20) + b'"}'
+        size = int(open("/proc/self/status").read().split("VmSize:")[1].split()[0]) * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20), resource.RLIM_INFINITY))
+        try:
+            mathdiff.batch([line], jobs=1)
+        except Exception as e:
+            print(type(e).__name__, isinstance(e, ValueError), e)
+        print(mathdiff.diff_tokens("x @ . y @ . 5 5 -1").cost)
+    """)
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                          timeout=120, check=False)
+    assert (done.returncode, done.stdout) == (0, "Error True out of memory\n1.0\n"), \
+        done.stderr[-2000:]
+    # The module's own message; pybind11's TypeError for an argument of the wrong type.
+    with pytest.raises(mathdiff.Error) as caught:
+        mathdiff._mathdiff.Options().set("read_as", "tex")
+    assert type(caught.value) is mathdiff.Error and "not \"tex\"" in str(caught.value)
+    with pytest.raises(TypeError):
+        mathdiff._mathdiff.compare_tokens(1, mathdiff._mathdiff.Options())
+
+
 def test_diff_many_keeps_order_and_failures_in_place():
     a, b = (example(n) for n in PAIRS[0])
     pairs = [(a, b), ("/nonexistent/x.mml", b), (b, a)] * 20

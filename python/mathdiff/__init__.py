@@ -9,8 +9,9 @@ file. With read_as a notation that takes formulas as text ("latex", "asciimath")
 is the formula itself and only an os.PathLike names a file: a str that names an
 existing file then gives a UserWarning (compare pathlib.Path("a.tex") for the file). The options are the program's, by their batch
 keys; an option left None is the program's default. Comparisons run without the
-interpreter lock and stop on Ctrl-C (KeyboardInterrupt). Errors raise mathdiff.Error
-(a ValueError) with the program's message; wrong argument types raise TypeError.
+interpreter lock and stop on Ctrl-C (KeyboardInterrupt). Errors, running out of memory
+included, raise mathdiff.Error (a ValueError) with the program's message; wrong
+argument types raise TypeError.
 """
 from __future__ import annotations
 
