@@ -118,14 +118,9 @@ bool names_a_batch_file(const nlohmann::json& line) {
   return false;
 }
 
-// An output record as JSON. A byte that is not UTF-8 is written as the lone surrogate
-// U+DC00 + byte, which the parser here refuses: it reads it as U+0000 + byte instead.
-nlohmann::json parse_record(std::string record) {
-  for (std::size_t i = 0; i + 1 < record.size(); ++i) {
-    if (record[i] != '\\') continue;
-    if (record.compare(i + 1, 3, "udc") == 0) record.replace(i + 2, 2, "00");
-    ++i;  // the escaped character, never the start of an escape
-  }
+// An output record as JSON: every record is JSON a strict reader takes (a byte that is
+// no character is written \xHH, never as a lone surrogate).
+nlohmann::json parse_record(const std::string& record) {
   return nlohmann::json::parse(record, nullptr, false);
 }
 
