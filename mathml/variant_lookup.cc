@@ -49,6 +49,7 @@ std::optional<std::string> slanted_letter(std::string_view text) {
   auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   while (!text.empty() && space(text.front())) text.remove_prefix(1);
   while (!text.empty() && space(text.back())) text.remove_suffix(1);
+  if (text.empty()) return std::nullopt;
   std::size_t i = 0;
   std::optional<char32_t> c = utf8::next(text, i);
   if (!c || i != text.size() || form_of(*c, variant::italic) == *c) return std::nullopt;

@@ -132,6 +132,9 @@ TEST(Variants, UprightLetters) {
        "2 @ d @ d @"},
       {"other variants style as ever", "<math><mi mathvariant='bold'>x</mi></math>", "\U0001D431 @"},
       {"a value without styled forms", "<math><mi mathvariant='initial'>x</mi></math>", "x @"},
+      {"an empty mi or one of white space alone holds no letter",
+       "<math><mi mathvariant='normal'></mi><mi mathvariant='italic'> </mi></math>",
+       "<mi> @ <mi> @"},
       {"an mglyph inside is no letter",
        "<math><mi mathvariant='normal'><mglyph alt='x'/></mi></math>", "x @"},
   };
