@@ -146,8 +146,9 @@ TEST(Variants, UprightLetters) {
 // gives (as the rule above makes them), and they differ from the corpus's.
 TEST(Variants, SharedCorpusKeepsItsTokensButUprightLetters) {
   const std::filesystem::path corpus = std::filesystem::path(MATHDIFF_CORPUS) / "expressions";
-  if (std::string(MATHDIFF_CORPUS).empty() || !std::filesystem::is_directory(corpus))
-    GTEST_SKIP() << "no corpus given";
+  // Without a corpus there is nothing to hold against (as for the other corpus
+  // tests: a build without one checks the shipped cases only).
+  if (std::string(MATHDIFF_CORPUS).empty() || !std::filesystem::is_directory(corpus)) return;
   std::map<std::string, std::string> upright;  // id -> tokens
   std::istringstream list(slurp(std::filesystem::path(MATHDIFF_SOURCE) / "testdata/corpus_upright.tsv"));
   for (std::string row; std::getline(list, row);)
