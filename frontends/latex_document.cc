@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "frontends/tex_text.h"
+
 namespace latex {
 
 namespace {
@@ -29,10 +31,9 @@ struct shared {
   std::vector<const std::string*> open;  // the files being read, the document first
 };
 
-bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '@';
-}
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+using frontends::tex::control_end;
+using frontends::tex::is_letter;
+using frontends::tex::is_space;
 
 // Where the environment's content has its own delimiters, and how KaTeX is to see it.
 struct math_env {
@@ -78,20 +79,6 @@ bool is_document_word(std::string_view word) {
 // Control words whose argument (if any) and themselves leave a formula before KaTeX.
 bool dropped_in_math(std::string_view word) {
   return word == "nonumber" || word == "notag" || word == "shoveleft" || word == "shoveright";
-}
-
-// The end of the control sequence starting with the backslash at i.
-std::size_t control_end(std::string_view t, std::size_t i) {
-  std::size_t j = i + 1;
-  if (j >= t.size()) return j;
-  if (!is_letter(t[j])) {
-    // A control symbol: the backslash and one character (a whole UTF-8 sequence).
-    ++j;
-    while (j < t.size() && (static_cast<unsigned char>(t[j]) & 0xc0) == 0x80) ++j;
-    return j;
-  }
-  while (j < t.size() && is_letter(t[j])) ++j;
-  return j;
 }
 
 // Past the comment starting at the % at i: its line end too.

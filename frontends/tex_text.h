@@ -1,5 +1,5 @@
-// The few lexical rules of TeX that the LaTeX rewrites and the package reader share:
-// letters, control sequences, braced and bracketed groups.
+// The few lexical rules of TeX that the document reader, the rewrites and the package
+// reader share: letters, white space, control sequences, braced and bracketed groups.
 #pragma once
 
 #include <cstddef>
