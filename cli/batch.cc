@@ -59,8 +59,17 @@ bool blank(const std::string& line) {
 // Draws "done/total pairs, pairs per second, time left" at most five times a second.
 class meter {
  public:
+  // The line is drawn from the threads that finish records while another writes the
+  // records: a stream tied to theirs (std::cerr to std::cout) would flush their buffer
+  // from two threads at once, writing records twice, so the tie is undone meanwhile.
   meter(std::ostream& out, bool on, std::size_t expected)
-      : out_(out), on_(on), expected_(expected), start_(clock::now()), last_(start_) {}
+      : out_(out), on_(on), expected_(expected), start_(clock::now()), last_(start_),
+        tied_(on ? out.tie(nullptr) : nullptr) {}
+  ~meter() {
+    if (on_) out_.tie(tied_);
+  }
+  meter(const meter&) = delete;
+  meter& operator=(const meter&) = delete;
   void tick(std::size_t done, bool force = false) {
     if (!on_) return;
     std::lock_guard<std::mutex> lock(mutex_);
@@ -92,6 +101,7 @@ class meter {
   std::size_t expected_;
   clock::time_point start_, last_;
   std::mutex mutex_;
+  std::ostream* tied_;  // the stream out_ was tied to
 };
 
 }  // namespace
