@@ -128,14 +128,14 @@ void read_package(const std::string& file, reading& r, int depth) {
   }
 }
 
-// The \newcommand arguments of a plain argument spec ("m m", "O{x}mm"): "[2]",
+// The \newcommand arguments of a plain argument signature ("m m", "O{x}mm"): "[2]",
 // "[2][x]"; "" when it is not plain.
-std::string plain_spec(std::string_view spec) {
+std::string plain_signature(std::string_view signature) {
   int n = 0;
   std::string default_arg;
   bool optional_first = false;
-  for (std::size_t i = 0; i < spec.size(); ++i) {
-    char c = spec[i];
+  for (std::size_t i = 0; i < signature.size(); ++i) {
+    char c = signature[i];
     if (is_space(c)) continue;
     if (c == 'm') {
       ++n;
@@ -143,11 +143,11 @@ std::string plain_spec(std::string_view spec) {
       optional_first = true;
       ++n;
       if (c == 'O') {
-        std::size_t j = skip(spec, i + 1);
-        std::size_t e =
-            j < spec.size() && spec[j] == '{' ? group_end(spec, j, '{') : std::string_view::npos;
+        std::size_t j = skip(signature, i + 1);
+        std::size_t e = j < signature.size() && signature[j] == '{' ? group_end(signature, j, '{')
+                                                                    : std::string_view::npos;
         if (e == std::string_view::npos) return "";
-        default_arg = std::string(spec.substr(j + 1, e - j - 2));
+        default_arg = std::string(signature.substr(j + 1, e - j - 2));
         i = e - 1;
       }
     } else {
@@ -190,7 +190,7 @@ std::string document_commands_as_newcommand(std::string_view t) {
                                                                                 : nullptr;
     std::size_t e = i + 15;
     if (!as || (e < t.size() && is_letter(t[e]))) continue;
-    // The name, braced or not, then the spec.
+    // The name, braced or not, then the signature.
     std::size_t j = skip(t, e), name_end;
     if (j < t.size() && t[j] == '{')
       name_end = group_end(t, j, '{');
@@ -201,9 +201,9 @@ std::string document_commands_as_newcommand(std::string_view t) {
     if (name_end == std::string_view::npos) continue;
     std::size_t s = skip(t, name_end);
     if (s >= t.size() || t[s] != '{') continue;
-    std::size_t spec_end = group_end(t, s, '{');
-    if (spec_end == std::string_view::npos) continue;
-    std::string args = plain_spec(t.substr(s + 1, spec_end - s - 2));
+    std::size_t signature_end = group_end(t, s, '{');
+    if (signature_end == std::string_view::npos) continue;
+    std::string args = plain_signature(t.substr(s + 1, signature_end - s - 2));
     if (args.empty()) continue;
     out.append(t.substr(copied, b - copied));
     std::string_view name = t.substr(j, name_end - j);
@@ -217,9 +217,9 @@ std::string document_commands_as_newcommand(std::string_view t) {
     }
     out += args;
     // The lines the header spanned stay, so that later places do not move.
-    for (char c : t.substr(b, spec_end - b))
+    for (char c : t.substr(b, signature_end - b))
       if (c == '\n') out += "%\n";
-    copied = spec_end;
+    copied = signature_end;
   }
   out.append(t.substr(copied));
   return out;

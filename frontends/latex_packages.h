@@ -22,7 +22,7 @@ std::vector<latex::definition> package_definitions(std::string_view text, const 
                                                    std::vector<std::string>& notes);
 
 /// text with each \NewDocumentCommand (\RenewDocumentCommand, \ProvideDocumentCommand,
-/// \DeclareDocumentCommand) whose argument spec is plain (m arguments, the first
+/// \DeclareDocumentCommand) whose argument signature is plain (m arguments, the first
 /// perhaps o or O{default}) written as the \newcommand it is, lines kept.
 std::string document_commands_as_newcommand(std::string_view text);
 
