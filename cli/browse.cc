@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/driver.h"
+#include "model/run_program.h"
 
 extern char** environ;
 
@@ -103,12 +104,7 @@ std::string open_page(const std::vector<std::string>& command, const std::string
   const std::string& browser = command[0];
   // The browser gets SIGPIPE back, which this program ignores.
   posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  child_attributes(attr);
   pid_t pid;
   int failed = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);

@@ -2,6 +2,8 @@
 // limit, its standard input given and its output collected.
 #pragma once
 
+#include <spawn.h>
+
 #include <chrono>
 #include <string>
 #include <utility>
@@ -33,3 +35,7 @@ child_result run_program(const std::vector<std::string>& argv, const std::string
                          const std::vector<std::pair<std::string, std::string>>& env = {},
                          std::size_t max_output = std::size_t{1} << 28,
                          std::size_t address_space = 0);
+
+/// Spawn attributes for a child that gets SIGPIPE's default action back (this program
+/// ignores it), with flags added to POSIX_SPAWN_SETSIGDEF; destroy them after the spawn.
+void child_attributes(posix_spawnattr_t& attr, short flags = 0);
